@@ -37,6 +37,28 @@ struct Vector2 {
     static constexpr Vector2 LerpUnclamped(Vector2 a, Vector2 b, float t) {
         return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
     }
+    // Unsigned angle between two directions in degrees, [0, 180]; 0 when either is ~zero.
+    static float Angle(Vector2 from, Vector2 to) {
+        float denominator = std::sqrt(from.SqrMagnitude() * to.SqrMagnitude());
+        if (denominator < 1e-15f) return 0.0f;
+        float cosine = Dot(from, to) / denominator;
+        cosine = cosine < -1 ? -1 : (cosine > 1 ? 1 : cosine);
+        return std::acos(cosine) * 57.29578f;
+    }
+    // Angle from `from` to `to`, positive counter-clockwise, in [-180, 180].
+    static float SignedAngle(Vector2 from, Vector2 to) {
+        float cross = from.x * to.y - from.y * to.x;
+        return Angle(from, to) * (cross >= 0 ? 1.0f : -1.0f);
+    }
+    // Moves current toward target by at most maxDistanceDelta, never past it.
+    static Vector2 MoveTowards(Vector2 current, Vector2 target, float maxDistanceDelta) {
+        Vector2 to = target - current;
+        float sqrDist = to.SqrMagnitude();
+        if (sqrDist == 0 ||
+            (maxDistanceDelta >= 0 && sqrDist <= maxDistanceDelta * maxDistanceDelta))
+            return target;
+        return current + to / std::sqrt(sqrDist) * maxDistanceDelta;
+    }
     static constexpr Vector2 zero() { return {0, 0}; }
     static constexpr Vector2 one() { return {1, 1}; }
     static constexpr Vector2 up() { return {0, 1}; }
