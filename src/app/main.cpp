@@ -1,1 +1,41 @@
-int main() { return 0; }
+// treadfire: the game's entry point. Parses the flags, finds the data folder,
+// loads the settings and runs the frame loop, in a window or headless.
+#include <cstdio>
+
+#include "engine/command_line.h"
+#include "engine/engine.h"
+#include "engine/files.h"
+#include "engine/log.h"
+#include "engine/main_loop.h"
+#include "engine/prefs.h"
+#include "engine/scene.h"
+#include "engine/settings.h"
+#include "engine/window.h"
+
+int main(int argc, char** argv) {
+    engine::CommandLine cl;
+    if (auto err = engine::CommandLine::Parse(argc, argv, cl)) {
+        std::fprintf(stderr, "treadfire: %s\n%s", err->c_str(), engine::CommandLine::Usage());
+        return 2;
+    }
+    if (cl.help) {
+        std::fputs(engine::CommandLine::Usage(), stdout);
+        return 0;
+    }
+    if (!cl.headless && !engine::Window::DisplayAvailable()) {
+        std::fprintf(stderr, "treadfire: no display found; run with --headless or set DISPLAY\n");
+        return 1;
+    }
+    engine::CommandLine::SetCurrent(cl);
+    engine::Paths::SetDataDir(cl.dataDir.empty() ? engine::Paths::DefaultDataDir()
+                                                 : std::filesystem::path(cl.dataDir));
+    engine::Settings::Load(cl.settings);
+    if (cl.headless) engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
+
+    engine::Engine eng;
+    engine::SceneManager::Register("Boot", [](engine::Scene&) {});
+    engine::SceneManager::LoadScene("Boot");
+    int code = engine::RunMainLoop(eng, cl);
+    engine::Prefs::FlushIfDirty();
+    return code;
+}

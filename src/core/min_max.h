@@ -34,7 +34,9 @@ struct MinMaxFloat : MinMax<float> {
     using MinMax<float>::MinMax;
     // Uniform in [min, max], both ends reachable.
     float Random() const { return engine::Random::Range(min, max); }
-    constexpr float ClampInside(float val) const { return std::clamp(val, min, std::max(min, max)); }
+    constexpr float ClampInside(float val) const {
+        return std::clamp(val, min, std::max(min, max));
+    }
 };
 
 // JSON form: {"min": a, "max": b}.
@@ -42,11 +44,15 @@ inline void from_json(const nlohmann::json& j, MinMaxInt& m) {
     m.min = j.at("min").get<int>();
     m.max = j.at("max").get<int>();
 }
-inline void to_json(nlohmann::json& j, const MinMaxInt& m) { j = {{"min", m.min}, {"max", m.max}}; }
+inline void to_json(nlohmann::json& j, const MinMaxInt& m) {
+    j = {{"min", m.min}, {"max", m.max}};
+}
 inline void from_json(const nlohmann::json& j, MinMaxFloat& m) {
     m.min = j.at("min").get<float>();
     m.max = j.at("max").get<float>();
 }
-inline void to_json(nlohmann::json& j, const MinMaxFloat& m) { j = {{"min", m.min}, {"max", m.max}}; }
+inline void to_json(nlohmann::json& j, const MinMaxFloat& m) {
+    j = {{"min", m.min}, {"max", m.max}};
+}
 
 }  // namespace game

@@ -26,7 +26,8 @@ fs::path& AssetsDirRef() {
 
 fs::path Paths::DefaultDataDir() {
     if (const char* env = std::getenv("TREADFIRE_DATA_DIR"); env && *env) return env;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "treadfire";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return fs::path(xdg) / "treadfire";
     if (const char* home = std::getenv("HOME"); home && *home)
         return fs::path(home) / ".local" / "share" / "treadfire";
     return fs::temp_directory_path() / "treadfire";
@@ -62,7 +63,9 @@ const fs::path& Paths::AssetsDir() {
     return dir;
 }
 
-void Paths::SetAssetsDir(fs::path dir) { AssetsDirRef() = std::move(dir); }
+void Paths::SetAssetsDir(fs::path dir) {
+    AssetsDirRef() = std::move(dir);
+}
 
 std::error_code Files::WriteAtomic(const fs::path& path, std::string_view data) {
     std::error_code ec;

@@ -8,7 +8,7 @@
 namespace engine {
 
 class Paths {
-public:
+  public:
     // Where saves, preferences and logs live. Set once by the application
     // (from --data-dir, TREADFIRE_DATA_DIR or XDG); tests set a temporary folder.
     static const std::filesystem::path& DataDir();
@@ -23,7 +23,7 @@ public:
 };
 
 class Files {
-public:
+  public:
     // Writes the whole file or nothing: a temporary file beside it is written,
     // flushed to disk and renamed over the target. Returns the failure, if any
     // (ENOSPC means the disk is full).

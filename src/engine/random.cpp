@@ -22,7 +22,9 @@ float Rng::Range(float min, float max) {
     return v > max ? max : v;
 }
 
-float Rng::Value() { return Range(0.0f, 1.0f); }
+float Rng::Value() {
+    return Range(0.0f, 1.0f);
+}
 
 int Rng::Next() {
     std::uniform_int_distribution<int> d(0, 0x7ffffffe);

@@ -10,7 +10,7 @@
 namespace engine {
 
 class Rng {
-public:
+  public:
     Rng();  // seeded from the device's entropy
     explicit Rng(uint64_t seed) : gen_(seed) {}
     void Seed(uint64_t seed) { gen_.seed(seed); }
@@ -29,13 +29,13 @@ public:
 
     std::mt19937_64& Engine() { return gen_; }
 
-private:
+  private:
     std::mt19937_64 gen_;
 };
 
 // The engine-wide generator.
 class Random {
-public:
+  public:
     static void InitState(uint64_t seed) { Shared().Seed(seed); }
     static int Range(int min, int max) { return Shared().Range(min, max); }
     static float Range(float min, float max) { return Shared().Range(min, max); }

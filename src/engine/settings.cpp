@@ -25,7 +25,8 @@ void ApplyOverrides(const nlohmann::json& overrides, std::string_view source) {
         Log::Errorf("settings: {} is not a JSON object; ignored", source);
         return;
     }
-    for (auto it = overrides.begin(); it != overrides.end(); ++it) Settings::Set(it.key(), it.value());
+    for (auto it = overrides.begin(); it != overrides.end(); ++it)
+        Settings::Set(it.key(), it.value());
 }
 }  // namespace
 
@@ -75,7 +76,8 @@ bool Settings::Set(std::string_view key, const nlohmann::json& value) {
         return false;
     }
     if (!SameKind(*it, value)) {
-        Log::Errorf("settings: \"{}\" wants a {}, got {}; ignored", key, it->type_name(), value.type_name());
+        Log::Errorf("settings: \"{}\" wants a {}, got {}; ignored", key, it->type_name(),
+                    value.type_name());
         return false;
     }
     if (it->is_number_float() && value.is_number_integer())

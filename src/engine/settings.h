@@ -12,7 +12,7 @@
 namespace engine {
 
 class Settings {
-public:
+  public:
     // Loads the defaults and the data folder's overrides, then applies the
     // command line's key=value pairs. Safe to call again (tests do).
     static void Load(const std::vector<std::string>& commandLine = {});
