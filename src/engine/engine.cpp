@@ -24,25 +24,24 @@ Engine::Internals& In() {
 void Engine::Internals::Register(Component* c) {
     if (c->registered_) return;
     c->registered_ = true;
+    c->listIndex_ = components.size();
     components.push_back(c);
 }
 
 void Engine::Internals::Unregister(Component* c) {
     if (!c->registered_) return;
     c->registered_ = false;
-    // Searching from the back is quick for the common case of short-lived
-    // objects; holes are compacted at the end of the frame.
-    for (size_t i = components.size(); i-- > 0;)
-        if (components[i] == c) {
-            components[i] = nullptr;
-            ++holes;
-            return;
-        }
+    // Leaves a hole; holes are compacted at the end of the frame.
+    if (c->listIndex_ < components.size() && components[c->listIndex_] == c) {
+        components[c->listIndex_] = nullptr;
+        ++holes;
+    }
 }
 
 void Engine::Internals::Compact() {
     if (holes == 0) return;
     std::erase(components, nullptr);
+    for (size_t i = 0; i < components.size(); ++i) components[i]->listIndex_ = i;
     holes = 0;
 }
 

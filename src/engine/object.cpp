@@ -1,6 +1,7 @@
 #include "engine/object.h"
 
 #include <cmath>
+#include <unordered_set>
 
 #include "engine/detail/engine_internals.h"
 #include "engine/log.h"
@@ -315,10 +316,11 @@ void GameObject::SetActive(bool active) {
 
 std::unique_ptr<GameObject> GameObject::Detach() {
     auto& list = parent_ ? parent_->children_ : scene_->roots_;
-    for (auto it = list.begin(); it != list.end(); ++it) {
-        if (it->get() == this) {
-            auto owned = std::move(*it);
-            list.erase(it);
+    // From the back: tear-downs go newest first.
+    for (size_t i = list.size(); i-- > 0;) {
+        if (list[i].get() == this) {
+            auto owned = std::move(list[i]);
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
             return owned;
         }
     }
@@ -515,16 +517,14 @@ void Component::Invoke(std::function<void()> action, float seconds) {
 namespace detail {
 
 namespace {
-// Children first, in reverse; snapshots, since hooks may change the tree.
+// Children first, in reverse. Index loops re-read the lists, since hooks may
+// add to them.
 void TeardownHooks(GameObject* obj) {
-    std::vector<Ref<GameObject>> kids;
-    for (auto& k : obj->children()) kids.emplace_back(k.get());
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it)
-        if (GameObject* k = it->get()) TeardownHooks(k);
-    std::vector<Ref<Component>> comps;
-    for (auto& c : obj->components()) comps.emplace_back(c.get());
-    for (auto& r : comps)
-        if (Component* c = r.get()) DestroyComponentNow(c);
+    for (size_t i = obj->children().size(); i-- > 0;) {
+        if (i >= obj->children().size()) continue;
+        TeardownHooks(obj->children()[i].get());
+    }
+    for (size_t i = 0; i < obj->components().size(); ++i) DestroyComponentNow(obj->components()[i].get());
 }
 }  // namespace
 
@@ -534,9 +534,9 @@ void DestroyComponentNow(Component* c) {
         c->enableSeen_ = false;
         c->OnDisable();
     }
-    c->StopAllCoroutines();
+    if (!c->routines_.empty()) c->StopAllCoroutines();
     if (c->awoken_) c->OnDestroy();
-    c->StopAllCoroutines();
+    if (!c->routines_.empty()) c->StopAllCoroutines();
     c->destroyed_ = true;
     if (c->registered_) In().Unregister(c);
 }
@@ -554,8 +554,7 @@ void DestroyNow(GameObject* obj) {
 
 void FlushDestroyQueue() {
     auto& in = In();
-    for (int guard = 0; guard < 64 && (!in.destroyObjects.empty() || !in.destroyComponents.empty());
-         ++guard) {
+    for (int guard = 0; guard < 64 && (!in.destroyObjects.empty() || !in.destroyComponents.empty()); ++guard) {
         auto comps = std::move(in.destroyComponents);
         in.destroyComponents.clear();
         for (auto& ref : comps) {
@@ -566,10 +565,33 @@ void FlushDestroyQueue() {
             auto& list = const_cast<std::vector<std::unique_ptr<Component>>&>(owner->components());
             std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
         }
+        // Hooks first for every object, then one pass over each sibling list
+        // frees them, so destroying many objects stays linear.
         auto objs = std::move(in.destroyObjects);
         in.destroyObjects.clear();
-        for (auto& ref : objs)
-            if (GameObject* o = ref.get()) DestroyNow(o);
+        std::vector<GameObject*> doomed;
+        for (auto& ref : objs) {
+            GameObject* o = ref.get();
+            if (!o) continue;
+            TeardownHooks(o);
+            if (ref) doomed.push_back(o);
+        }
+        std::vector<std::vector<std::unique_ptr<GameObject>>*> lists;
+        std::unordered_set<const void*> seen;
+        for (GameObject* o : doomed) {
+            o->pendingFree_ = true;
+            auto* list = o->parent() ? &const_cast<std::vector<std::unique_ptr<GameObject>>&>(o->parent()->children())
+                                     : &const_cast<std::vector<std::unique_ptr<GameObject>>&>(o->scene()->roots());
+            if (seen.insert(list).second) lists.push_back(list);
+        }
+        for (auto* list : lists) {
+            // Move the doomed out first: their destructors must not run while
+            // the list is being rearranged.
+            std::vector<std::unique_ptr<GameObject>> graveyard;
+            auto keep = std::stable_partition(list->begin(), list->end(), [](auto& p) { return !p->pendingFree_; });
+            for (auto it = keep; it != list->end(); ++it) graveyard.push_back(std::move(*it));
+            list->erase(keep, list->end());
+        }
     }
 }
 

@@ -258,6 +258,7 @@ class GameObject final : public Object {
     friend class Component;
     friend class Transform;
     friend void detail::DestroyNow(GameObject*);
+    friend void detail::FlushDestroyQueue();
     GameObject(std::string name, Scene* scene);
 
     void AttachComponent(std::unique_ptr<Component> c);
@@ -280,6 +281,7 @@ class GameObject final : public Object {
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool markedForDestroy_ = false;
+    bool pendingFree_ = false;
     Transform transform_;
     GameObject* parent_ = nullptr;
     Scene* scene_ = nullptr;
@@ -375,6 +377,7 @@ class Component : public Object {
     bool wantsLateUpdate_ = true;
     bool registered_ = false;
     bool startQueued_ = false;
+    size_t listIndex_ = 0;  // place in the engine's component list while registered
     std::vector<std::shared_ptr<RoutineState>> routines_;
 };
 
