@@ -19,6 +19,7 @@
 #include "engine/log.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
+#include "support/engine_fixture.h"
 
 using engine::DateTime;
 using engine::DateTimeKind;
@@ -311,7 +312,24 @@ TEST(Utilities, ScreenDeviceAndPoints) {
     EXPECT_EQ(Utilities::GetClosestToVectorFromList({0, 0}, {}), Vector2::positiveInfinity());
 }
 
-TEST(Globals, SettingsWithBuiltInFallbacks) {
+namespace {
+// Settings read from the real defaults, with a private data folder so no
+// player's overrides take part.
+class GlobalsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        engine::Paths::SetDataDir(dataDir_.path());
+        engine::Settings::Load();
+    }
+    void TearDown() override {
+        engine::Settings::Load();
+        game::Globals::Load();
+    }
+    testsupport::TempDir dataDir_;
+};
+}  // namespace
+
+TEST_F(GlobalsTest, SettingsWithBuiltInFallbacks) {
     using game::Globals;
     const std::string key = engine::Settings::GetString("save.xorKey");
     const std::string salt = engine::Settings::GetString("save.xorSalt");
@@ -346,9 +364,4 @@ TEST(Globals, SettingsWithBuiltInFallbacks) {
         EXPECT_EQ(Globals::ServerAddress(), "https://game.example.org/api/krv/") << server;
     }
     EXPECT_EQ(Globals::LocalSaveXORKey(), otherKey);
-
-    engine::Settings::Set("save.xorKey", key);
-    engine::Settings::Set("save.xorSalt", salt);
-    engine::Settings::Set("backend.serverAddress", "");
-    Globals::Load();
 }

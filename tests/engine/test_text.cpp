@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "engine/files.h"
