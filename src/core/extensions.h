@@ -14,6 +14,7 @@
 #include "engine/datetime.h"
 #include "engine/log.h"
 #include "engine/math_types.h"
+#include "engine/object.h"
 #include "engine/random.h"
 
 namespace game {
@@ -140,6 +141,22 @@ class Extensions {
     static auto ToList(const Array& arr) {
         using Element = std::remove_cvref_t<decltype(*std::begin(arr))>;
         return std::vector<Element>(std::begin(arr), std::end(arr));
+    }
+
+    // Climbs from root's parent through at most depth + 1 ancestors, only
+    // through those whose layer is in layerMask, and answers the first T.
+    template <class T>
+    static T* GetComponentInParents(const engine::GameObject* root, int depth, uint32_t layerMask) {
+        while (root) {
+            const engine::GameObject* parent = root->parent();
+            if (!parent) return nullptr;
+            if (T* found = parent->GetComponent<T>()) return found;
+            if (depth == 0) return nullptr;
+            if (parent->layer() < 0 || parent->layer() > 31 || !(layerMask & (1u << parent->layer()))) return nullptr;
+            root = parent;
+            --depth;
+        }
+        return nullptr;
     }
 };
 

@@ -81,3 +81,23 @@ TEST_F(ComponentBases, SocketWaitEndsOnCompletionOrWhenNotPending) {
 }
 
 }  // namespace
+
+#include "core/extensions.h"
+
+namespace {
+
+class Marker : public engine::Component {};
+
+TEST_F(ComponentBases, GetComponentInParentsClimbsOnlyThroughMaskedLayers) {
+    auto* top = GameObject::Create("top");
+    top->AddComponent<Marker>();
+    auto* mid = GameObject::Create("mid", top);
+    mid->SetLayer(3);
+    auto* leaf = GameObject::Create("leaf", mid);
+    EXPECT_EQ(game::Extensions::GetComponentInParents<Marker>(top, 5, ~0u), nullptr) << "no parent";
+    EXPECT_EQ(game::Extensions::GetComponentInParents<Marker>(leaf, 1, 1u << 3), top->GetComponent<Marker>());
+    EXPECT_EQ(game::Extensions::GetComponentInParents<Marker>(leaf, 0, ~0u), nullptr) << "depth 0 looks at the parent only";
+    EXPECT_EQ(game::Extensions::GetComponentInParents<Marker>(leaf, 1, 1u << 4), nullptr) << "mid's layer not in the mask";
+}
+
+}  // namespace
