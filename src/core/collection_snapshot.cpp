@@ -7,7 +7,7 @@
 namespace game {
 
 namespace {
-int Lookup(const std::map<std::string, int>& m, const std::string& key) {
+int Lookup(const std::unordered_map<std::string, int>& m, const std::string& key) {
     auto it = m.find(key);
     return it == m.end() ? 0 : it->second;
 }
@@ -50,10 +50,31 @@ TankPool CollectionSnapshot::GetTanksWithNoCards() const {
     return pool;
 }
 
-Booster CollectionSnapshot::Filled(const Tank& tank, const Booster& configured) const {
+size_t CollectionSnapshot::TankIndex(const Tank& tank) const {
+    const auto& all = variables_->tanks;
+    if (&tank >= all.data() && &tank < all.data() + all.size())
+        return static_cast<size_t>(&tank - all.data());
+    return all.size();  // not one of the configuration's records
+}
+
+const std::string& CollectionSnapshot::CachedBoosterId(size_t tankIndex,
+                                                       size_t boosterIndex) const {
+    const auto& tanks = variables_->tanks;
+    const auto& boosters = variables_->boosters;
+    if (boosterIds_.size() != tanks.size() * boosters.size()) {
+        boosterIds_.clear();
+        for (const auto& t : tanks)
+            for (const auto& b : boosters) boosterIds_.push_back(BoosterId(t, b.type));
+    }
+    return boosterIds_[tankIndex * boosters.size() + boosterIndex];
+}
+
+Booster CollectionSnapshot::Filled(const Tank& tank, size_t tankIndex, size_t boosterIndex) const {
+    const Booster& configured = variables_->boosters[boosterIndex];
     Booster b(configured);
     b.tankName = tank.name;
-    b.id = BoosterId(tank, configured.type);
+    b.id = tankIndex < variables_->tanks.size() ? CachedBoosterId(tankIndex, boosterIndex)
+                                                : BoosterId(tank, configured.type);
     b.Level = Lookup(boosterLevels_, b.id);
     b.Count = Lookup(boosterCards_, b.id);
     b.NextLevelCount = variables_->GetBoosterCardCountNextLevel(b.Level);
@@ -66,20 +87,24 @@ Booster CollectionSnapshot::Filled(const Tank& tank, const Booster& configured) 
 std::vector<Booster> CollectionSnapshot::GetTankBoosters(const Tank& tank) const {
     std::vector<Booster> out;
     out.reserve(variables_->boosters.size());
-    for (const auto& b : variables_->boosters) out.push_back(Filled(tank, b));
+    size_t ti = TankIndex(tank);
+    for (size_t k = 0; k < variables_->boosters.size(); ++k) out.push_back(Filled(tank, ti, k));
     return out;
 }
 
 std::vector<Booster> CollectionSnapshot::GetBoostersForOwnedTanks() const {
-    std::vector<Booster> out;
-    for (const auto& t : variables_->tanks) {
-        if (GetTankCardCount(t) <= 0) continue;
-        for (const auto& b : variables_->boosters) {
-            Booster f = Filled(t, b);
-            if (f.Count != f.MaxCount) out.push_back(std::move(f));
+    if (ownedBoostersValid_) return ownedBoosters_;
+    ownedBoosters_.clear();
+    const auto& tanks = variables_->tanks;
+    for (size_t ti = 0; ti < tanks.size(); ++ti) {
+        if (GetTankCardCount(tanks[ti]) <= 0) continue;
+        for (size_t k = 0; k < variables_->boosters.size(); ++k) {
+            Booster f = Filled(tanks[ti], ti, k);
+            if (f.Count != f.MaxCount) ownedBoosters_.push_back(std::move(f));
         }
     }
-    return out;
+    ownedBoostersValid_ = true;
+    return ownedBoosters_;
 }
 
 int CollectionSnapshot::GetChestsOpenedUnluckyCount(Rarity rarity) const {

@@ -5,6 +5,7 @@
 // configuration, which must outlive it.
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include "core/player_collection.h"
 
@@ -19,12 +20,17 @@ class CollectionSnapshot : public PlayerCollection {
     // A booster's id: the tank's name in lower case followed by the booster type's name.
     static std::string BoosterId(const Tank& tank, BoosterGameplayType type);
 
-    void SetTankCards(const std::string& tankId, int cards) { tankCards_[tankId] = cards; }
+    void SetTankCards(const std::string& tankId, int cards) {
+        tankCards_[tankId] = cards;
+        ownedBoostersValid_ = false;
+    }
     void SetBoosterCards(const std::string& boosterId, int cards) {
         boosterCards_[boosterId] = cards;
+        ownedBoostersValid_ = false;
     }
     void SetBoosterLevel(const std::string& boosterId, int level) {
         boosterLevels_[boosterId] = level;
+        ownedBoostersValid_ = false;
     }
     void SetUnlucky(Rarity rarity, int chests, int days) {
         unluckyChests_[rarity] = chests;
@@ -42,12 +48,18 @@ class CollectionSnapshot : public PlayerCollection {
     int GetDaysUnlucky(Rarity rarity) const override;
 
   private:
-    Booster Filled(const Tank& tank, const Booster& configured) const;
+    Booster Filled(const Tank& tank, size_t tankIndex, size_t boosterIndex) const;
+    const std::string& CachedBoosterId(size_t tankIndex, size_t boosterIndex) const;
+    size_t TankIndex(const Tank& tank) const;
 
     const Variables* variables_;
-    std::map<std::string, int> tankCards_;
-    std::map<std::string, int> boosterCards_;
-    std::map<std::string, int> boosterLevels_;
+    std::unordered_map<std::string, int> tankCards_;
+    std::unordered_map<std::string, int> boosterCards_;
+    std::unordered_map<std::string, int> boosterLevels_;
+    mutable std::vector<std::string> boosterIds_;  // [tank * boosters + booster], on first use
+    // Chests ask for the owned tanks' boosters again and again; kept until a count changes.
+    mutable std::vector<Booster> ownedBoosters_;
+    mutable bool ownedBoostersValid_ = false;
     std::map<Rarity, int> unluckyChests_;
     std::map<Rarity, int> unluckyDays_;
 };

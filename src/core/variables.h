@@ -380,6 +380,8 @@ class Variables {
     int GetChestDiscountPrice(int index, Rarity rarity) const;
 
   private:
+    size_t RandomBoosterIndex(bool firstHasCards, engine::Rng& rng) const;
+    int RandomBoosterCoinValue(bool firstHasCards, engine::Rng& rng) const;
     ChestRewards GenerateTankRewards(const ChestGenerationSettings& chest,
                                      const PlayerCollection& player, engine::Rng& rng) const;
     ChestRewards GenerateBoosterRewards(const ChestGenerationSettings& chest,

@@ -212,6 +212,13 @@ ChestRewards Variables::GenerateBoosterRewards(const ChestGenerationSettings& ch
         list.insert(list.end(), std::make_move_iterator(more.begin()),
                     std::make_move_iterator(more.end()));
     }
+    // The collection does not change while a chest is drawn, so the coin
+    // fallback's test of the first tank's first booster is made once.
+    bool firstHasCards = false;
+    if (!tanks.empty()) {
+        auto own = player.GetTankBoosters(tanks.front());
+        firstHasCards = !own.empty() && own.front().Count > 0;
+    }
     for (size_t i = list.size(); i > 1; --i)
         std::swap(list[i - 1], list[static_cast<size_t>(rng.Range(0, static_cast<int>(i)))]);
 
@@ -239,7 +246,7 @@ ChestRewards Variables::GenerateBoosterRewards(const ChestGenerationSettings& ch
             AddOrMerge(result.cards, std::move(card),
                        [](const Card& a, const Card& c) { return a.id == c.id; });
         } else {
-            result.coins += GetRandomBooster(player, rng).coinValue;
+            result.coins += RandomBoosterCoinValue(firstHasCards, rng);
         }
     }
     return result;

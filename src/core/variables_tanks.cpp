@@ -206,9 +206,17 @@ Booster Variables::GetRandomBooster(const PlayerCollection& player, engine::Rng&
         auto own = player.GetTankBoosters(tanks.front());
         firstHasCards = !own.empty() && own.front().Count > 0;
     }
-    if (!firstHasCards) return Booster(boosters.front());
+    return Booster(boosters[RandomBoosterIndex(firstHasCards, rng)]);
+}
+
+size_t Variables::RandomBoosterIndex(bool firstHasCards, engine::Rng& rng) const {
+    if (!firstHasCards) return 0;
     // The last configured booster is never chosen here.
-    return Booster(boosters[rng.Range(0, static_cast<int>(boosters.size()) - 1)]);
+    return static_cast<size_t>(rng.Range(0, static_cast<int>(boosters.size()) - 1));
+}
+
+int Variables::RandomBoosterCoinValue(bool firstHasCards, engine::Rng& rng) const {
+    return boosters.empty() ? 0 : boosters[RandomBoosterIndex(firstHasCards, rng)].coinValue;
 }
 
 }  // namespace game
