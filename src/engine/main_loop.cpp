@@ -2,15 +2,40 @@
 
 #include <SDL2/SDL.h>
 
+#include "engine/input/input.h"
 #include "engine/log.h"
+#include "engine/render/render_system.h"
 #include "engine/window.h"
 
 namespace engine {
+namespace {
+
+// The frame budget is spent (or a quit was asked for) after this frame.
+bool LastFrame(const CommandLine& cl, int i) {
+    return cl.frames >= 0 && i == cl.frames - 1;
+}
+
+// A run that ended before its last planned frame (a quit) still leaves a picture.
+void CaptureIfMissed(Engine& engine, const CommandLine& cl, bool captured) {
+    if (cl.screenshot.empty() || captured) return;
+    auto& rs = engine.GetSystem<RenderSystem>();
+    rs.RequestCapture(cl.screenshot);
+    if (!rs.DrawFrame()) rs.OnRender();  // headless: drawn offscreen
+}
+
+}  // namespace
 
 int RunMainLoop(Engine& engine, const CommandLine& cl) {
+    bool captured = false;
     if (cl.headless) {
-        for (int i = 0; (cl.frames < 0 || i < cl.frames) && !engine.quitRequested(); ++i)
+        for (int i = 0; (cl.frames < 0 || i < cl.frames) && !engine.quitRequested(); ++i) {
+            if (!cl.screenshot.empty() && LastFrame(cl, i)) {
+                engine.GetSystem<RenderSystem>().RequestCapture(cl.screenshot);
+                captured = true;
+            }
             engine.Frame(1.0 / 60.0);
+        }
+        CaptureIfMissed(engine, cl, captured);
         if (!engine.quitRequested()) engine.SendApplicationQuit();
         return 0;
     }
@@ -20,14 +45,21 @@ int RunMainLoop(Engine& engine, const CommandLine& cl) {
         Log::Errorf("cannot open the game window: {}", error);
         return 1;
     }
+    engine.GetSystem<InputSystem>();
+    engine.GetSystem<RenderSystem>();
     uint64_t freq = SDL_GetPerformanceFrequency();
     uint64_t last = SDL_GetPerformanceCounter();
     for (int i = 0; (cl.frames < 0 || i < cl.frames) && !engine.quitRequested(); ++i) {
         uint64_t now = SDL_GetPerformanceCounter();
         double dt = static_cast<double>(now - last) / static_cast<double>(freq);
         last = now;
+        if (!cl.screenshot.empty() && LastFrame(cl, i)) {
+            engine.GetSystem<RenderSystem>().RequestCapture(cl.screenshot);
+            captured = true;
+        }
         engine.Frame(i == 0 ? 1.0 / 60.0 : dt);
     }
+    CaptureIfMissed(engine, cl, captured);
     if (!engine.quitRequested()) engine.SendApplicationQuit();
     return 0;
 }

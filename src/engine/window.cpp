@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 
+#include "engine/input/input.h"
 #include "engine/log.h"
+#include "engine/screen.h"
 
 namespace engine {
 
@@ -17,7 +19,7 @@ bool Window::DisplayAvailable() {
 }
 
 Window::~Window() {
-    if (renderer_) SDL_DestroyRenderer(renderer_);
+    target_.reset();  // the renderer goes before its window
     if (window_) SDL_DestroyWindow(window_);
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
 }
@@ -33,51 +35,36 @@ bool Window::Open(const std::string& title, int width, int height, std::string* 
         if (error) *error = SDL_GetError();
         return false;
     }
-    renderer_ =
-        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) {
-        if (error) *error = SDL_GetError();
-        return false;
-    }
+    target_ = RenderTarget::ForWindow(window_, true, error);
+    if (!target_) return false;
+    SDL_SetWindowMinimumSize(window_, 320, 180);
+    SyncScreenSize();
     return true;
+}
+
+void Window::SyncScreenSize() {
+    int w = 0, h = 0;
+    if (target_)
+        SDL_GetRendererOutputSize(target_->sdl(), &w, &h);
+    else if (window_)
+        SDL_GetWindowSizeInPixels(window_, &w, &h);
+    if (w > 0 && h > 0) Screen::SetSize(w, h);
+}
+
+bool Window::isFullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 }
 
 void Window::ToggleFullscreen() {
     if (!window_) return;
-    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_SetWindowFullscreen(window_, isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SyncScreenSize();
 }
 
 void Window::OnInput() {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        switch (e.type) {
-            case SDL_QUIT:
-                Engine::Current().SendApplicationQuit();
-                Engine::Current().RequestQuit();
-                break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-                    Engine::Current().SendApplicationFocus(true);
-                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                    Engine::Current().SendApplicationFocus(false);
-                }
-                break;
-            case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) ToggleFullscreen();
-                break;
-            default:
-                break;
-        }
-    }
-}
-
-void Window::OnRender() {
-    if (!renderer_) return;
-    SDL_SetRenderDrawColor(renderer_, 24, 28, 36, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderPresent(renderer_);
+    // The input system pumps the events (and hands window events back here);
+    // make sure it runs even when nothing reads input this frame.
+    Engine::Current().GetSystem<InputSystem>().EnsureFrame();
 }
 
 }  // namespace engine

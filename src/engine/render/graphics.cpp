@@ -1,0 +1,257 @@
+#include "engine/render/graphics.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/render/render_target.h"
+#include "engine/render/sprite.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+namespace {
+
+struct State {
+    RenderTarget* target = nullptr;
+    int width = 0, height = 0;
+    std::vector<Rect> clips;  // screen space
+    bool deviceClip = false;
+    SDL_Rect deviceClipRect{};
+    Texture* texture = nullptr;
+    SDL_Texture* sdlTexture = nullptr;
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    int batches = 0;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+SDL_Color ToSdl(Color c) {
+    auto ch = [](float v) {
+        v = v < 0 ? 0 : (v > 1 ? 1 : v);
+        return static_cast<Uint8>(v * 255.0f + 0.5f);
+    };
+    return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
+}
+
+Rect Intersect(Rect a, Rect b) {
+    float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    float x1 = std::min(a.x + a.width, b.x + b.width),
+          y1 = std::min(a.y + a.height, b.y + b.height);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+void ApplyClip() {
+    auto& s = S();
+    if (!s.target) return;
+    bool have = false;
+    SDL_Rect r{};
+    if (!s.clips.empty()) {
+        const Rect& c = s.clips.back();
+        int x0 = static_cast<int>(std::floor(c.x)), x1 = static_cast<int>(std::ceil(c.x + c.width));
+        int top = static_cast<int>(std::floor(s.height - (c.y + c.height)));
+        int bottom = static_cast<int>(std::ceil(s.height - c.y));
+        r = {x0, top, std::max(0, x1 - x0), std::max(0, bottom - top)};
+        have = true;
+    }
+    if (s.deviceClip) {
+        if (have) {
+            SDL_Rect out;
+            if (!SDL_IntersectRect(&r, &s.deviceClipRect, &out)) out = {0, 0, 0, 0};
+            r = out;
+        } else {
+            r = s.deviceClipRect;
+            have = true;
+        }
+    }
+    // SDL treats an empty clip rect as "no clip", so clip to one dead pixel.
+    if (have && (r.w <= 0 || r.h <= 0)) r = {-2, -2, 1, 1};
+    SDL_RenderSetClipRect(s.target->sdl(), have ? &r : nullptr);
+}
+
+void Bind(Texture* texture) {
+    auto& s = S();
+    if (texture == s.texture && !s.vertices.empty()) return;
+    Graphics::Flush();
+    s.texture = texture;
+    s.sdlTexture = texture ? texture->Acquire(*s.target) : nullptr;
+}
+
+SDL_Vertex ToDevice(const Vertex& v) {
+    return {{v.position.x, static_cast<float>(S().height) - v.position.y},
+            ToSdl(v.color),
+            {v.uv.x, v.uv.y}};
+}
+
+}  // namespace
+
+bool Graphics::drawing() {
+    return S().target != nullptr;
+}
+int Graphics::width() {
+    return S().width;
+}
+int Graphics::height() {
+    return S().height;
+}
+int Graphics::batchCount() {
+    return S().batches;
+}
+
+void Graphics::Begin(RenderTarget& target) {
+    auto& s = S();
+    s.target = &target;
+    s.width = target.width();
+    s.height = target.height();
+    s.clips.clear();
+    s.deviceClip = false;
+    s.texture = nullptr;
+    s.sdlTexture = nullptr;
+    s.vertices.clear();
+    s.indices.clear();
+    s.batches = 0;
+    SDL_RenderSetClipRect(target.sdl(), nullptr);
+}
+
+void Graphics::End() {
+    auto& s = S();
+    if (!s.target) return;
+    Flush();
+    SDL_RenderSetClipRect(s.target->sdl(), nullptr);
+    s.target = nullptr;
+    s.texture = nullptr;
+    s.sdlTexture = nullptr;
+    s.clips.clear();
+    s.deviceClip = false;
+}
+
+void Graphics::Flush() {
+    auto& s = S();
+    if (!s.target || s.indices.empty()) {
+        s.vertices.clear();
+        s.indices.clear();
+        return;
+    }
+    // A texture that could not be uploaded draws nothing rather than a blank quad.
+    if (!s.texture || s.sdlTexture) {
+        SDL_RenderGeometry(s.target->sdl(), s.sdlTexture, s.vertices.data(),
+                           static_cast<int>(s.vertices.size()), s.indices.data(),
+                           static_cast<int>(s.indices.size()));
+        ++s.batches;
+    }
+    s.vertices.clear();
+    s.indices.clear();
+}
+
+void Graphics::SubmitDevice(Texture* texture, const SDL_Vertex* vertices, int vertexCount,
+                            const int* indices, int indexCount) {
+    auto& s = S();
+    if (!s.target || vertexCount <= 0 || indexCount <= 0) return;
+    Bind(texture);
+    int base = static_cast<int>(s.vertices.size());
+    s.vertices.insert(s.vertices.end(), vertices, vertices + vertexCount);
+    for (int i = 0; i + 2 < indexCount; i += 3) {
+        int a = indices[i], b = indices[i + 1], c = indices[i + 2];
+        // A triangle with a bad index draws nothing.
+        if (a < 0 || b < 0 || c < 0 || a >= vertexCount || b >= vertexCount || c >= vertexCount)
+            continue;
+        s.indices.push_back(base + a);
+        s.indices.push_back(base + b);
+        s.indices.push_back(base + c);
+    }
+}
+
+void Graphics::DrawGeometry(Texture* texture, std::span<const Vertex> vertices,
+                            std::span<const int> indices) {
+    auto& s = S();
+    if (!s.target || vertices.empty() || indices.size() < 3) return;
+    Bind(texture);
+    int base = static_cast<int>(s.vertices.size());
+    for (const auto& v : vertices) s.vertices.push_back(ToDevice(v));
+    size_t n = indices.size() - indices.size() % 3;
+    for (size_t i = 0; i < n; i += 3) {
+        int a = indices[i], b = indices[i + 1], c = indices[i + 2];
+        int count = static_cast<int>(vertices.size());
+        if (a < 0 || b < 0 || c < 0 || a >= count || b >= count || c >= count) continue;
+        s.indices.push_back(base + a);
+        s.indices.push_back(base + b);
+        s.indices.push_back(base + c);
+    }
+}
+
+void Graphics::DrawQuad(Texture* texture, const Vector2 corners[4], const Color colors[4],
+                        const Vector2 uvs[4]) {
+    Vertex v[4];
+    for (int i = 0; i < 4; ++i) v[i] = {corners[i], colors[i], uvs[i]};
+    static const int kIdx[6] = {0, 1, 2, 0, 2, 3};
+    DrawGeometry(texture, v, kIdx);
+}
+
+void Graphics::FillRect(Rect r, Color color) {
+    const Vector2 c[4] = {
+        {r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
+    const Color col[4] = {color, color, color, color};
+    const Vector2 uv[4] = {};
+    DrawQuad(nullptr, c, col, uv);
+}
+
+void Graphics::DrawTexture(Texture& texture, Rect r, Color tint, Rect uv) {
+    const Vector2 c[4] = {
+        {r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
+    const Color col[4] = {tint, tint, tint, tint};
+    // v runs down the image: the bottom edge of the rect takes the larger v.
+    const Vector2 t[4] = {{uv.x, uv.y + uv.height},
+                          {uv.x + uv.width, uv.y + uv.height},
+                          {uv.x + uv.width, uv.y},
+                          {uv.x, uv.y}};
+    DrawQuad(&texture, c, col, t);
+}
+
+void Graphics::DrawSprite(const Sprite& sprite, Rect rect, Color tint) {
+    if (!sprite.texture()) return;
+    DrawTexture(*sprite.texture(), rect, tint,
+                {sprite.u0(), sprite.v0(), sprite.u1() - sprite.u0(), sprite.v1() - sprite.v0()});
+}
+
+void Graphics::PushClipRect(Rect rect) {
+    auto& s = S();
+    if (!s.target) return;
+    Flush();
+    Rect current = s.clips.empty()
+                       ? Rect{0, 0, static_cast<float>(s.width), static_cast<float>(s.height)}
+                       : s.clips.back();
+    s.clips.push_back(Intersect(current, rect));
+    ApplyClip();
+}
+
+void Graphics::PopClipRect() {
+    auto& s = S();
+    if (!s.target || s.clips.empty()) return;
+    Flush();
+    s.clips.pop_back();
+    ApplyClip();
+}
+
+Rect Graphics::clipRect() {
+    auto& s = S();
+    if (!s.clips.empty()) return s.clips.back();
+    return {0, 0, static_cast<float>(s.width), static_cast<float>(s.height)};
+}
+
+void Graphics::SetDeviceClip(const Rect* deviceRect) {
+    auto& s = S();
+    if (!s.target) return;
+    Flush();
+    s.deviceClip = deviceRect != nullptr;
+    if (deviceRect)
+        s.deviceClipRect = {static_cast<int>(deviceRect->x), static_cast<int>(deviceRect->y),
+                            static_cast<int>(deviceRect->width),
+                            static_cast<int>(deviceRect->height)};
+    ApplyClip();
+}
+
+}  // namespace engine

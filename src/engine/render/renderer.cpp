@@ -1,0 +1,39 @@
+#include "engine/render/renderer.h"
+
+#include <SDL2/SDL.h>
+
+#include "engine/engine.h"
+#include "engine/render/render_system.h"
+#include "engine/render/sorting_layer.h"
+
+namespace engine {
+
+Renderer::~Renderer() {
+    // A renderer destroyed without OnDisable (its engine already gone) leaves no trace.
+    if (Engine* e = Engine::TryCurrent())
+        if (auto* rs = e->FindSystem<RenderSystem>()) rs->RemoveRenderer(this);
+}
+
+int Renderer::sortingLayerValue() const {
+    return SortingLayer::GetLayerValueFromName(sortingLayerName_);
+}
+
+void Renderer::OnEnable() {
+    Engine::Current().GetSystem<RenderSystem>().AddRenderer(this);
+}
+
+void Renderer::OnDisable() {
+    if (Engine* e = Engine::TryCurrent())
+        if (auto* rs = e->FindSystem<RenderSystem>()) rs->RemoveRenderer(this);
+}
+
+SDL_Vertex MakeDeviceVertex(Vector2 device, Color color, Vector2 uv) {
+    auto ch = [](float v) {
+        v = v < 0 ? 0 : (v > 1 ? 1 : v);
+        return static_cast<Uint8>(v * 255.0f + 0.5f);
+    };
+    return {
+        {device.x, device.y}, {ch(color.r), ch(color.g), ch(color.b), ch(color.a)}, {uv.x, uv.y}};
+}
+
+}  // namespace engine

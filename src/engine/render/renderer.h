@@ -1,0 +1,83 @@
+#pragma once
+// Base of everything drawn in the world. A renderer is drawn by every camera
+// whose culling mask holds its object's layer, in sorting order: sorting layer,
+// then order in layer (both taken from the nearest enabled SortingGroup above
+// it when there is one, which keeps the group's renderers together), then
+// depth (larger z further back), then age.
+//
+// Subclasses overriding OnEnable/OnDisable must call the base versions, which
+// add the renderer to the drawing list and take it out.
+#include <cstdint>
+#include <string>
+
+#include "engine/math_types.h"
+#include "engine/object.h"
+
+struct SDL_Vertex;
+
+namespace engine {
+
+class Camera;
+
+// What a renderer draws with: the camera and its world -> device-pixel map.
+struct RenderContext {
+    const Camera* camera = nullptr;
+    Transform::Affine worldToDevice;  // world units -> SDL pixels (y down)
+    float pixelsPerUnit = 1;          // device pixels per world unit
+    Rect viewWorld;                   // the camera's world bounds
+
+    Vector2 ToDevice(Vector2 world) const { return worldToDevice.Apply(world); }
+};
+
+class Renderer : public Component {
+  public:
+    ~Renderer() override;
+
+    const std::string& sortingLayerName() const { return sortingLayerName_; }
+    void SetSortingLayerName(std::string name) { sortingLayerName_ = std::move(name); }
+    int sortingOrder() const { return sortingOrder_; }
+    void SetSortingOrder(int order) { sortingOrder_ = order; }
+    // The layer's place in the drawing order (0 = back).
+    int sortingLayerValue() const;
+
+    // Draws through Graphics::SubmitDevice.
+    virtual void Render(const RenderContext& context) = 0;
+    // World-space bounds for culling; false means "always draw".
+    virtual bool WorldBounds(Rect& out) const { return false; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // Engine internal: order of first registration, the last tie-breaker.
+    uint64_t sequence() const { return sequence_; }
+    void SetSequence(uint64_t s) { sequence_ = s; }
+
+  private:
+    std::string sortingLayerName_ = "Default";
+    int sortingOrder_ = 0;
+    uint64_t sequence_ = 0;
+};
+
+// Draws every renderer below it as one unit at its own layer and order;
+// inside the group the renderers keep their own sorting.
+class SortingGroup : public Component {
+  public:
+    const std::string& sortingLayerName() const { return sortingLayerName_; }
+    void SetSortingLayerName(std::string name) { sortingLayerName_ = std::move(name); }
+    int sortingOrder() const { return sortingOrder_; }
+    void SetSortingOrder(int order) { sortingOrder_ = order; }
+
+    // Engine internal: order of first use, the tie-breaker between units.
+    uint64_t sequence() const { return sequence_; }
+    void SetSequence(uint64_t s) { sequence_ = s; }
+
+  private:
+    std::string sortingLayerName_ = "Default";
+    int sortingOrder_ = 0;
+    uint64_t sequence_ = 0;
+};
+
+// Helpers for renderers.
+SDL_Vertex MakeDeviceVertex(Vector2 device, Color color, Vector2 uv);
+
+}  // namespace engine

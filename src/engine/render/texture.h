@@ -1,0 +1,60 @@
+#pragma once
+// An image kept in memory as an ARGB surface and uploaded to the drawing
+// target on first use (again after the target changes). Headless runs keep the
+// pixels and never upload.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/render/render_target.h"
+
+struct SDL_Texture;
+
+namespace engine {
+
+enum class FilterMode { Point, Bilinear };
+
+class Texture {
+  public:
+    // Takes the surface (converted to ARGB8888 when it is another format).
+    static std::shared_ptr<Texture> FromSurface(SurfacePtr surface, std::string name = {});
+    // A blank (transparent) texture of the given size.
+    static std::shared_ptr<Texture> Create(int width, int height, std::string name = {});
+    // Reads a PNG or JPEG file; nothing (and one log line) when unreadable.
+    static std::shared_ptr<Texture> Load(const std::filesystem::path& path);
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    const std::string& name() const { return name_; }
+    int width() const;
+    int height() const;
+    // The pixels; after changing them call MarkDirty().
+    SDL_Surface* surface() const { return surface_.get(); }
+    void MarkDirty() { dirty_ = true; }
+    // Swaps in new pixels (text re-rendered, photo downloaded).
+    void SetSurface(SurfacePtr surface);
+
+    FilterMode filterMode() const { return filter_; }
+    void SetFilterMode(FilterMode f) {
+        filter_ = f;
+        dirty_ = true;
+    }
+
+    // The SDL texture on `target`, uploaded when needed; nullptr when impossible.
+    SDL_Texture* Acquire(RenderTarget& target);
+
+  private:
+    Texture() = default;
+    void Release();
+
+    std::string name_;
+    SurfacePtr surface_;
+    SDL_Texture* uploaded_ = nullptr;
+    uint64_t uploadedTo_ = 0;
+    bool dirty_ = true;
+    FilterMode filter_ = FilterMode::Bilinear;
+};
+
+}  // namespace engine

@@ -1,0 +1,291 @@
+// Drawing: sorting, cameras, tint and culling, checked on the pixels that must
+// differ between the cases.
+#include <SDL2/SDL_image.h>
+
+#include <filesystem>
+
+#include "engine/log.h"
+#include "engine/render/graphics.h"
+#include "engine/render/screen_capture.h"
+#include "engine/render/sorting_layer.h"
+#include "engine/screen.h"
+#include "engine/window.h"
+#include "render_fixture.h"
+
+using namespace engine;
+using testsupport::Near;
+using testsupport::Rgba;
+
+namespace {
+
+const Rgba kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kBlack{0, 0, 0, 255};
+
+class RenderSorting : public testsupport::RenderTest {};
+
+struct SortCase {
+    const char* name;
+    const char* redLayer;
+    int redOrder;
+    float redZ;
+    const char* blueLayer;
+    int blueOrder;
+    float blueZ;
+    bool redOnTop;
+};
+
+TEST_F(RenderSorting, LayerThenOrderThenDepthDecideWhatIsOnTop) {
+    const SortCase cases[] = {
+        {"layer beats order", "Foreground", -5, 0, "Default", 50, 0, true},
+        {"back layer loses", "Background", 99, 0, "Default", 0, 0, false},
+        {"higher order on top", "Default", 3, 0, "Default", 2, 0, true},
+        {"lower order below", "Default", -1, 0, "Default", 0, 0, false},
+        {"same order: nearer z on top", "Default", 0, -1, "Default", 0, 0, true},
+        {"same order: farther z below", "Default", 0, 2, "Default", 0, 0, false},
+        {"unknown layer sorts as Default", "NoSuchLayer", 1, 0, "Default", 0, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* red = AddSprite(Color::red(), {0, 0, c.redZ});
+        auto* blue = AddSprite(Color::blue(), {0.5f, 0, c.blueZ});
+        red->SetSortingLayerName(c.redLayer);
+        red->SetSortingOrder(c.redOrder);
+        blue->SetSortingLayerName(c.blueLayer);
+        blue->SetSortingOrder(c.blueOrder);
+        Frames(1);
+        // Where they overlap, the one on top shows; each alone shows itself.
+        EXPECT_TRUE(Near(WorldPixel(0.2f, 0), c.redOnTop ? kRed : kBlue));
+        EXPECT_TRUE(Near(WorldPixel(-0.4f, 0), kRed));
+        EXPECT_TRUE(Near(WorldPixel(0.9f, 0), kBlue));
+        GameObject::Destroy(red->gameObject());
+        GameObject::Destroy(blue->gameObject());
+        Frames(1);
+    }
+}
+
+TEST_F(RenderSorting, SortingGroupDrawsItsChildrenAsOneUnitAtItsOrder) {
+    // A tank: body (order 0) and turret (order 1) under a group of order 100.
+    auto* tank = GameObject::Create("tank");
+    auto* group = tank->AddComponent<SortingGroup>();
+    group->SetSortingOrder(100);
+    auto* body = GameObject::Create("body", tank);
+    body->AddComponent<SpriteRenderer>(testsupport::SolidSprite(Color::red()));
+    auto* turret = GameObject::Create("turret", tank);
+    turret->transform().SetLocalPosition({0.5f, 0, 0});
+    turret->AddComponent<SpriteRenderer>(testsupport::SolidSprite(Color::green()))
+        ->SetSortingOrder(1);
+    // A lone sprite (2 units wide, over the body and half the turret) whose
+    // own order (50) beats the children's but not the group's.
+    auto* other = AddSprite(Color::blue(), {-0.5f, 0, 0}, 20, 10);
+    other->SetSortingOrder(50);
+    Frames(1);
+    EXPECT_TRUE(Near(WorldPixel(-0.2f, 0), kRed));                 // group above the lone sprite
+    EXPECT_TRUE(Near(WorldPixel(0.2f, 0), Rgba{0, 255, 0, 255}));  // inside: turret over body
+
+    group->SetSortingOrder(10);
+    Frames(1);
+    EXPECT_TRUE(Near(WorldPixel(-0.2f, 0), kBlue));  // the whole group went below
+    EXPECT_TRUE(Near(WorldPixel(0.2f, 0), kBlue));
+    EXPECT_TRUE(Near(WorldPixel(0.9f, 0), Rgba{0, 255, 0, 255}));
+
+    // Without the group the children sort on their own: the turret (1) rises
+    // above the lone sprite (0), the body (0, older) stays below it.
+    group->SetEnabled(false);
+    other->SetSortingOrder(0);
+    Frames(1);
+    EXPECT_TRUE(Near(WorldPixel(0.2f, 0), Rgba{0, 255, 0, 255}));
+    EXPECT_TRUE(Near(WorldPixel(-0.2f, 0), kBlue));
+}
+
+class RenderCamera : public testsupport::RenderTest {};
+
+TEST_F(RenderCamera, PositionAndSizeMoveAndScaleThePicture) {
+    AddSprite(Color::red(), {2, 1, 0});  // 1 x 1 unit square
+    Frames(1);
+    // 10 px per unit, origin at the centre (80, 45).
+    EXPECT_TRUE(Near(Pixel(100, 55), kRed));
+    EXPECT_TRUE(Near(Pixel(80, 45), kBlack));
+    EXPECT_TRUE(Near(Pixel(107, 55), kBlack));
+
+    cameraObject->transform().SetPosition({2, 1, -10});
+    Frames(1);
+    EXPECT_TRUE(Near(Pixel(80, 45), kRed));
+    EXPECT_TRUE(Near(Pixel(100, 55), kBlack));
+
+    camera->SetOrthographicSize(2.25f);  // zoom in twice: the square is 20 px wide
+    Frames(1);
+    EXPECT_TRUE(Near(Pixel(71, 36), kRed));
+    EXPECT_TRUE(Near(Pixel(88, 53), kRed));
+    EXPECT_TRUE(Near(Pixel(93, 45), kBlack));
+}
+
+TEST_F(RenderCamera, PointConversionsRoundTrip) {
+    cameraObject->transform().SetPosition({3, -2, -10});
+    camera->SetOrthographicSize(3);
+    const Vector3 worlds[] = {{3, -2, 0}, {0, 0, 5}, {-7.5f, 4.25f, 1}};
+    for (auto w : worlds) {
+        Vector3 v = camera->WorldToViewportPoint(w);
+        Vector3 back = camera->ViewportToWorldPoint(v);
+        EXPECT_NEAR(back.x, w.x, 1e-4);
+        EXPECT_NEAR(back.y, w.y, 1e-4);
+        EXPECT_NEAR(v.z, w.z + 10, 1e-4);
+        Vector3 s = camera->WorldToScreenPoint(w);
+        Vector3 back2 = camera->ScreenToWorldPoint(s);
+        EXPECT_NEAR(back2.x, w.x, 1e-3);
+        EXPECT_NEAR(back2.y, w.y, 1e-3);
+    }
+    Vector3 centre = camera->WorldToViewportPoint({3, -2, 0});
+    EXPECT_NEAR(centre.x, 0.5f, 1e-5);
+    EXPECT_NEAR(centre.y, 0.5f, 1e-5);
+    // The top edge is orthographicSize above the centre.
+    EXPECT_NEAR(camera->WorldToViewportPoint({3, 1, 0}).y, 1.0f, 1e-5);
+    EXPECT_EQ(Camera::main(), camera);
+}
+
+TEST_F(RenderCamera, CullingMaskAndDepthOrderDecideWhatEachCameraShows) {
+    auto* onLayer8 = AddSprite(Color::red(), {0, 0, 0});
+    onLayer8->gameObject()->SetLayer(8);
+    camera->SetCullingMask(~(1u << 8));
+    // A second camera drawn after the first, showing only layer 8, in the
+    // right half of the screen, without clearing.
+    auto* second = GameObject::Create("overlay camera")->AddComponent<Camera>();
+    second->SetDepth(1);
+    second->SetCullingMask(1u << 8);
+    second->SetClearFlags(CameraClearFlags::Nothing);
+    second->SetOrthographicSize(4.5f);
+    second->SetRect({0.5f, 0, 0.5f, 1});
+    second->transform().SetPosition({4, 0, 0});  // half the width: same scale
+    Frames(1);
+    EXPECT_TRUE(Near(Pixel(76, 45), kBlack));  // the main camera skips layer 8
+    // The second camera's centre (120, 45) shows its world point (4, 0);
+    // the sprite at 0 is at the left edge of its viewport, clipped there.
+    EXPECT_TRUE(Near(Pixel(82, 45), kRed));
+    EXPECT_TRUE(Near(Pixel(78, 45), kBlack));
+}
+
+class RenderTint : public testsupport::RenderTest {};
+
+TEST_F(RenderTint, TintMultipliesAndAlphaBlendsOverWhatIsBelow) {
+    camera->SetBackgroundColor(Color::blue());
+    auto* s = AddSprite(Color::white(), {0, 0, 0});
+    s->SetColor({1, 1, 0, 1});
+    Frames(1);
+    EXPECT_TRUE(Near(WorldPixel(0, 0), Rgba{255, 255, 0, 255}));
+    s->SetColor({1, 0, 0, 0.5f});
+    Frames(1);
+    EXPECT_TRUE(Near(WorldPixel(0, 0), Rgba{128, 0, 127, 255}, 8));
+    s->SetColor({1, 0, 0, 0});
+    Frames(1);
+    EXPECT_TRUE(Near(WorldPixel(0, 0), kBlue));
+    s->SetColor(Color::white());
+    s->gameObject()->SetActive(false);
+    Frames(1);
+    EXPECT_TRUE(Near(WorldPixel(0, 0), kBlue));
+}
+
+TEST_F(RenderTint, FlipAndNegativeScaleMirrorAboutTheOrigin) {
+    // A 2 x 1 sprite pivoted at its left edge.
+    auto tex = testsupport::SolidSprite(Color::red(), 20, 10)->texture();
+    auto* o = GameObject::Create("arm");
+    auto* r = o->AddComponent<SpriteRenderer>(Sprite::Create(tex, {0, 0.5f}, 10));
+    Frames(1);
+    EXPECT_TRUE(Near(WorldPixel(1.5f, 0), kRed));
+    EXPECT_TRUE(Near(WorldPixel(-1.5f, 0), kBlack));
+    r->SetFlipX(true);
+    Frames(1);
+    EXPECT_TRUE(Near(WorldPixel(-1.5f, 0), kRed));
+    EXPECT_TRUE(Near(WorldPixel(1.5f, 0), kBlack));
+    r->SetFlipX(false);
+    o->transform().SetLocalScale({-1, 1, 1});
+    Frames(1);
+    EXPECT_TRUE(Near(WorldPixel(-1.5f, 0), kRed));
+    o->transform().SetLocalScale({1, 1, 1});
+    o->transform().SetRotation(90);
+    Frames(1);
+    EXPECT_TRUE(Near(WorldPixel(0, 1.5f), kRed));
+    EXPECT_TRUE(Near(WorldPixel(1.5f, 0), kBlack));
+}
+
+class RenderCapture : public testsupport::EngineTest {};
+
+TEST_F(RenderCapture, HeadlessScreenshotDrawsThatFrameOffscreen) {
+    GameObject::Create("cam")->AddComponent<Camera>()->SetBackgroundColor(Color::green());
+    auto path = dataDir() / "shot.png";
+    Frames(1);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    ScreenCapture::CaptureScreenshot(path);
+    Frames(1);
+    ASSERT_TRUE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+    SDL_Surface* img = IMG_Load(path.string().c_str());
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->w, Screen::width());
+    EXPECT_EQ(img->h, Screen::height());
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(img, SDL_PIXELFORMAT_ARGB8888, 0);
+    Uint8 r, g, b;
+    SDL_GetRGB(static_cast<Uint32*>(rgba->pixels)[10], rgba->format, &r, &g, &b);
+    EXPECT_EQ(g, 255);
+    EXPECT_EQ(r, 0);
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(img);
+}
+
+TEST_F(RenderCapture, UnwritablePathIsReportedAndLeavesNothing) {
+    GameObject::Create("cam")->AddComponent<Camera>();
+    LogCapture log;
+    auto path = dataDir() / "missing-folder" / "shot.png";
+    ScreenCapture::CaptureScreenshot(path);
+    Frames(1);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(log.Contains("screenshot: cannot write"));
+}
+
+TEST_F(RenderCapture, WindowUnderTheDummyDriverDrawsWithTheSoftwareRenderer) {
+    auto& window = eng().GetSystem<Window>();
+    std::string error;
+    ASSERT_TRUE(window.Open("test", 320, 180, &error)) << error;
+    ASSERT_NE(window.renderTarget(), nullptr);
+    EXPECT_EQ(Screen::width(), 320);
+    auto* cam = GameObject::Create("cam")->AddComponent<Camera>();
+    cam->SetBackgroundColor(Color::red());
+    auto& rs = eng().GetSystem<RenderSystem>();
+    rs.KeepLastFrame(true);
+    Frames(1);
+    ASSERT_NE(rs.lastFrame(), nullptr);
+    Uint8 r, g, b;
+    SDL_GetRGB(static_cast<Uint32*>(rs.lastFrame()->pixels)[0], rs.lastFrame()->format, &r, &g, &b);
+    EXPECT_EQ(r, 255);
+    EXPECT_EQ(b, 0);
+}
+
+class RenderOverlay : public testsupport::RenderTest {};
+
+TEST_F(RenderOverlay, OverlaysDrawInOrderOverTheCamerasAndHonourClipRects) {
+    AddSprite(Color::red(), {0, 0, 0}, 160, 90);
+    std::vector<int> calls;
+    render().AddOverlay(5, [&] {
+        calls.push_back(5);
+        Graphics::FillRect({10, 10, 20, 20}, Color::green());
+    });
+    int id = render().AddOverlay(1, [&] {
+        calls.push_back(1);
+        Graphics::FillRect({0, 0, 40, 40}, Color::blue());
+        Graphics::PushClipRect({100, 0, 10, 90});
+        Graphics::FillRect({90, 40, 30, 10}, Color::white());
+        Graphics::PopClipRect();
+    });
+    Frames(1);
+    EXPECT_EQ(calls, (std::vector<int>{1, 5}));
+    EXPECT_TRUE(Near(Pixel(15, 15), Rgba{0, 255, 0, 255}));  // later overlay on top
+    EXPECT_TRUE(Near(Pixel(35, 35), kBlue));
+    EXPECT_TRUE(Near(Pixel(60, 60), kRed));
+    EXPECT_TRUE(Near(Pixel(105, 45), Rgba{255, 255, 255, 255}));
+    EXPECT_TRUE(Near(Pixel(95, 45), kRed));  // clipped away
+    EXPECT_TRUE(Near(Pixel(115, 45), kRed));
+    render().RemoveOverlay(id);
+    calls.clear();
+    Frames(1);
+    EXPECT_EQ(calls, (std::vector<int>{5}));
+    EXPECT_TRUE(Near(Pixel(35, 35), kRed));
+}
+
+}  // namespace
