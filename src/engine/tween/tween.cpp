@@ -40,14 +40,14 @@ std::shared_ptr<TweenState> TweenSystem::Add(Object* target, float duration) {
         s->targetKey = target;
         if (auto* c = dynamic_cast<Component*>(target)) s->ownerKey = c->gameObject();
     }
-    s->duration = std::max(0.0f, duration);
+    s->duration = std::max(0.0f, duration);  // NaN becomes 0 too
     tweens_.push_back(s);
     return s;
 }
 
 void TweenSystem::Step() {
-    const float game = Time::deltaTime();
-    const float real = Time::unscaledDeltaTime();
+    const double game = Engine::Current().time().deltaTime;
+    const double real = Engine::Current().time().unscaledDeltaTime;
     // Tweens made by callbacks during this pass wait for the next frame.
     const size_t n = tweens_.size();
     for (size_t i = 0; i < n; ++i) {
@@ -58,7 +58,11 @@ void TweenSystem::Step() {
     std::erase_if(tweens_, [](const std::shared_ptr<TweenState>& s) { return !Alive(*s); });
 }
 
-void TweenSystem::Advance(TweenState& s, float dt) {
+// Frame times summed in floating point fall a hair short of round totals
+// (ten frames of 0.1 s); a microsecond's slack lets such a tween end on time.
+constexpr double kSlack = 1e-6;
+
+void TweenSystem::Advance(TweenState& s, double dt) {
     if (s.bound && !s.target) {
         s.finished = true;
         return;
@@ -66,8 +70,8 @@ void TweenSystem::Advance(TweenState& s, float dt) {
     if (!s.started) {
         if (s.delay > 0) {
             s.delay -= dt;
-            if (s.delay > 0) return;
-            dt = -s.delay;  // the rest of this frame counts toward the tween
+            if (s.delay > kSlack) return;
+            dt = std::max(0.0, -s.delay);  // the rest of this frame counts toward the tween
             s.delay = 0;
         }
         s.started = true;
@@ -76,7 +80,7 @@ void TweenSystem::Advance(TweenState& s, float dt) {
         if (!Alive(s)) return;
     }
     s.elapsed += dt;
-    while (s.elapsed >= s.duration) {
+    while (s.elapsed + kSlack >= s.duration) {
         if (s.cycles >= 0 && s.cycle + 1 >= s.cycles) {
             Finish(s, true);
             return;
@@ -86,9 +90,9 @@ void TweenSystem::Advance(TweenState& s, float dt) {
             s.elapsed = 0;
             break;
         }
-        s.elapsed -= s.duration;
+        s.elapsed = std::max(0.0, s.elapsed - s.duration);
     }
-    float f = s.duration > 0 ? s.elapsed / s.duration : 1.0f;
+    float f = s.duration > 0 ? float(s.elapsed / s.duration) : 1.0f;
     bool backwards = s.loopType == LoopType::Yoyo && s.cycle % 2 == 1;
     ApplyProgress(s, backwards ? 1.0f - f : f);
 }
@@ -166,7 +170,7 @@ TweenHandle& TweenHandle::SetPeriod(float period) {
     return *this;
 }
 TweenHandle& TweenHandle::SetDelay(float seconds) {
-    if (state_ && !state_->started) state_->delay = std::max(0.0f, seconds);
+    if (state_ && !state_->started) state_->delay = std::max(0.0, double(seconds));
     return *this;
 }
 TweenHandle& TweenHandle::SetLoops(int cycles, LoopType type) {

@@ -17,9 +17,9 @@ struct TweenState {
     const Object* ownerKey = nullptr;   // the game object of a component target
     bool bound = false;
 
-    float duration = 0;
-    float delay = 0;
-    float elapsed = 0;  // within the current cycle
+    double duration = 0;
+    double delay = 0;
+    double elapsed = 0;  // within the current cycle
     Ease ease = Ease::linear;
     EaseParams params;
     int cycles = 1;  // -1: forever
@@ -52,7 +52,7 @@ class TweenSystem : public System {
     static void Finish(TweenState& s, bool complete);
 
   private:
-    void Advance(TweenState& s, float dt);
+    void Advance(TweenState& s, double dt);
 
     std::vector<std::shared_ptr<TweenState>> tweens_;
 };
