@@ -1,0 +1,49 @@
+#include "engine/render/mesh_renderer.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+
+#include "engine/render/graphics.h"
+
+namespace engine {
+
+const SplitMesh& MeshRenderer::split() {
+    if (cachedVersion_ != mesh_->version() || cachedMesh_ != mesh_.get()) {
+        split_ = SplitRepeatingUVs(*mesh_, repeatU_, repeatV_);
+        cachedVersion_ = mesh_->version();
+        cachedMesh_ = mesh_.get();
+    }
+    return split_;
+}
+
+bool MeshRenderer::WorldBounds(Rect& out) const {
+    if (mesh_->vertices().empty()) return false;
+    Rect b = mesh_->bounds();
+    auto m = transform().LocalToWorld();
+    Vector2 c[4] = {m.Apply({b.x, b.y}), m.Apply({b.x + b.width, b.y}),
+                    m.Apply({b.x + b.width, b.y + b.height}), m.Apply({b.x, b.y + b.height})};
+    float x0 = c[0].x, x1 = x0, y0 = c[0].y, y1 = y0;
+    for (auto& p : c) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    out = {x0, y0, x1 - x0, y1 - y0};
+    return true;
+}
+
+void MeshRenderer::Render(const RenderContext& ctx) {
+    if (color_.a <= 0) return;
+    const SplitMesh& s = split();
+    if (s.indices.empty()) return;
+    auto m = ctx.worldToDevice * transform().LocalToWorld();
+    scratch_.resize(s.positions.size());
+    for (size_t i = 0; i < s.positions.size(); ++i)
+        scratch_[i] = MakeDeviceVertex(m.Apply(s.positions[i]), s.colors[i] * color_, s.uv[i]);
+    Graphics::SubmitDevice(texture_.get(), scratch_.data(), static_cast<int>(scratch_.size()),
+                           s.indices.data(), static_cast<int>(s.indices.size()));
+}
+
+}  // namespace engine
