@@ -1,0 +1,318 @@
+#include "online/backend_manager.h"
+
+#include <algorithm>
+
+#include "core/globals.h"
+#include "core/tank_prefs.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/time.h"
+
+namespace game {
+namespace {
+
+using engine::DateTime;
+using engine::TimeSpan;
+
+constexpr size_t kLoggedBodyLimit = 2048;
+constexpr int kRequestTimeoutSeconds = 30;
+
+// The body as it may appear in the log: never with the session token.
+std::string LoggableBody(wire::Json body) {
+    body.erase("token");
+    std::string text = wire::Dump(body);
+    if (text.size() > kLoggedBodyLimit) {
+        text.resize(kLoggedBodyLimit);
+        text += "...";
+    }
+    return text;
+}
+
+}  // namespace
+
+BackendManager::BackendManager()
+    : ServerAddress(Globals::ServerAddress()), transport_(MakeBackendTransport(ServerAddress)) {}
+
+BackendManager::~BackendManager() = default;
+
+void BackendManager::Awake() {
+    Initialize();
+}
+
+void BackendManager::OnDestroy() {
+    if (instance() == this) TankPrefs::SetCloudSaveService(nullptr);
+}
+
+void BackendManager::CloudSave::FetchSaveGame(std::function<void(const CloudSaveAnswer&)> answer) {
+    owner_.FetchSaveGame([answer = std::move(answer)](const FetchSaveGameResponse& response) {
+        if (answer) answer({static_cast<int>(response.error), response.message, response.saveData});
+    });
+}
+
+void BackendManager::ResetClassState() {
+    mostRecentLeaderboard.reset();
+    activeRun.reset();
+    eventData.reset();
+    mailbox.reset();
+    activeRunFetched = false;
+    serverTimeSynced = false;
+    eventStartTime = eventEndTime = DateTime::MinValue();
+    syncServerTime = syncLocalTime = serverSimulatedTime = DateTime::MinValue();
+    eventDataFetchTime = leaderboardFetchTime = mailboxFetchTime = DateTime::MinValue();
+    eventMinVersion = 0;
+    eventMinVersionString.clear();
+    blogin = false;
+    serverTimeSyncRoutine = {};
+    fetchingLeaderboard = fetchingEventStatus = fetchingEventData = false;
+    fetchingActiveRun = fetchingMailbox = false;
+    isRequestingChallenge_ = false;
+    hasConnected_ = false;
+    isEventRunActive_ = false;
+}
+
+// ---------------------------------------------------------------- properties
+
+bool BackendManager::IsAuthenticated() const {
+    if (!_sessionToken) return false;
+    auto expiry =
+        DateTime::ParseExact(_sessionToken->expirationTimeUtc, engine::DateTimeFormat::AmPm);
+    if (!expiry) return false;
+    return DateTime::SpecifyKind(*expiry, engine::DateTimeKind::Utc) > DateTime::UtcNow();
+}
+
+TimeSpan BackendManager::TimeSinceSync() {
+    return DateTime::UtcNow() - syncLocalTime;
+}
+
+DateTime BackendManager::ServerTimeApproximate() {
+    return syncServerTime + TimeSinceSync();
+}
+
+bool BackendManager::IsServerUnderMaintenance() {
+    if (!serverTimeSynced || serverSimulatedTime == DateTime::MinValue()) return true;
+    DayAndTime device(DateTime::UtcNow());
+    if (device.IsAfter(MaintenanceStart) && device.IsBefore(MaintenanceEnd)) return true;
+    DayAndTime server(serverSimulatedTime);
+    return server.IsAfter(MaintenanceStart) && server.IsBefore(MaintenanceEnd);
+}
+
+bool BackendManager::IsEventActive() {
+    const DateTime min = DateTime::MinValue();
+    if (!serverTimeSynced || serverSimulatedTime == min || eventStartTime == min ||
+        eventEndTime == min)
+        return false;
+    return eventStartTime <= serverSimulatedTime && serverSimulatedTime < eventEndTime;
+}
+
+bool BackendManager::IsTimeToFetchMail() {
+    return (mailboxFetchTime - DateTime::UtcNow()).Duration() > TimeSpan::FromSeconds(60);
+}
+
+bool BackendManager::IsTimeToFetchLeaderboard() {
+    return (leaderboardFetchTime - DateTime::UtcNow()).Duration() > TimeSpan::FromSeconds(60);
+}
+
+bool BackendManager::HasNewMail() {
+    if (!mailbox) return false;
+    return std::any_of(mailbox->begin(), mailbox->end(), [](const Mail& m) {
+        return m.mailType != static_cast<int>(MailboxType::Silent) &&
+               m.mailType != static_cast<int>(MailboxType::ModifySaveData);
+    });
+}
+
+bool BackendManager::HaveLeaderboardData() {
+    return mostRecentLeaderboard && !mostRecentLeaderboard->topPlayers.empty();
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void BackendManager::Initialize() {
+    SetInstance(this);
+    TankPrefs::SetCloudSaveService(&cloudSave_);
+    TankPrefs::SetCloudSaveService(&cloudSave_);
+    pingServerRoutine = StartCoroutine(PingServer());
+    ReadStoredToken();
+    if (!IsAuthenticated() && engine::Prefs::GetInt("explicitSignOut", 0) == 0)
+        _sessionToken.reset();
+    StartCoroutine(LoginAfterInitialization());
+}
+
+void BackendManager::ReadStoredToken() {
+    std::string stored = engine::Prefs::GetString(SessionTokenKey, "");
+    if (stored.empty()) return;
+    BackendSessionToken token;
+    if (wire::FromJsonText(stored, token)) {
+        _sessionToken = std::move(token);
+        return;
+    }
+    // Keep the stored text as it is: only the session is lost, and a new
+    // log-in replaces it.
+    _sessionToken.reset();
+    if (!tokenWarned_)
+        engine::Log::Warning("backend: the stored session is unreadable; continuing without one");
+    tokenWarned_ = true;
+}
+
+engine::Routine BackendManager::PingServer() {
+    co_await engine::NextFrame();
+    hasConnected_ = true;
+}
+
+engine::Routine BackendManager::LoginAfterInitialization() {
+    while (!TankPrefs::IsInitialized()) co_await engine::NextFrame();
+    HandleIsNewUser(engine::Prefs::GetInt("isNewUser", 0) == 1);
+    if (addLoadingProgress) StartCoroutine(addLoadingProgress(0.1f));
+}
+
+void BackendManager::HandleIsNewUser(bool isNewUser) {
+    if (isNewUserHandler) isNewUserHandler(isNewUser);
+}
+
+engine::Routine BackendManager::ServerTimeSyncRoutine() {
+    while (!serverTimeSynced) co_await engine::NextFrame();
+    double timer = 0;
+    serverSimulatedTime = syncServerTime;
+    while (true) {
+        timer += engine::Time::unscaledDeltaTime();
+        if (timer >= 1.0) {
+            serverSimulatedTime = serverSimulatedTime.AddSeconds(timer);
+            timer = 0;
+            TimeSpan drift = (serverSimulatedTime - ServerTimeApproximate()).Duration();
+            if (drift.TotalSeconds() > SyncOffsetThresholdSeconds) {
+                serverTimeSynced = false;
+                serverTimeSyncRoutine = {};
+                FetchEventStatus(nullptr, false);
+                co_return;
+            }
+        }
+        co_await engine::NextFrame();
+    }
+}
+
+// ---------------------------------------------------------------- operations
+
+void BackendManager::SendChallenge(Challenge& challenge, GameMode mode) {
+    challenge.rating = std::min(challenge.rating, 999);
+    PostChallengeRequest request;
+    request.payload = challenge;
+    request.versusMode = mode == GameMode::Arena2v2 ? 2 : 1;
+    Build(request);
+}
+
+void BackendManager::SendSaveGame(const std::string& saveData,
+                                  BackendCallback<PostSaveGameResponse> callback) {
+    PostSaveGameRequest request;
+    request.saveData = saveData;
+    PostSaveGameResponse response;
+    Build(request, response, callback);
+}
+
+void BackendManager::FetchSaveGame(BackendCallback<FetchSaveGameResponse> callback) {
+    FetchSaveGameRequest request;
+    FetchSaveGameResponse response;
+    Build(request, response, callback);
+}
+
+void BackendManager::FetchCountryCode(BackendCallback<FetchCountryCodeResponse>) {}
+
+void BackendManager::FetchLeaderboards(BackendCallback<FetchLeaderboardResponse> callback) {
+    if (DateTime::UtcNow() - leaderboardFetchTime < TimeSpan::FromSeconds(15)) return;
+    if (fetchingLeaderboard) return;
+    if (IsServerUnderMaintenance()) return;
+    fetchingLeaderboard = true;
+    FetchLeaderboardRequest request;
+    FetchLeaderboardResponse response;
+    Build(request, response, callback);
+}
+
+void BackendManager::FetchEventStatus(BackendCallback<EventStatusResponse> callback, bool forced) {
+    if (!forced) {
+        if (fetchingEventStatus) return;
+        if (DateTime::UtcNow() - syncLocalTime < TimeSpan::FromSeconds(10)) return;
+    }
+    fetchingEventStatus = true;
+    EventStatusRequest request;
+    EventStatusResponse response;
+    Build(request, response, callback);
+    serverTimeSynced = false;
+}
+
+void BackendManager::FetchEventData(EventTimeType eventTime,
+                                    BackendCallback<FetchEventDataResponse> callback) {
+    if (eventData) return;
+    fetchingEventData = true;
+    FetchEventDataRequest request;
+    request.timeType = eventTime;
+    request.clientVersion = currentVersionNumber ? currentVersionNumber() : 0;
+    FetchEventDataResponse response;
+    Build(request, response, callback);
+}
+
+void BackendManager::FetchActiveRun(BackendCallback<FetchActiveRunResponse> callback) {
+    if (fetchingActiveRun) return;
+    activeRunFetched = false;
+    fetchingActiveRun = true;
+    FetchActiveRunRequest request;
+    FetchActiveRunResponse response;
+    Build(request, response, callback);
+}
+
+void BackendManager::FetchMailbox(BackendCallback<FetchMailboxResponse>, bool) {
+    fetchingMailbox = true;
+}
+
+void BackendManager::ClaimMailboxItem(const std::string& id,
+                                      BackendCallback<ClaimMailboxItemResponse> callback,
+                                      bool silent) {
+    ClaimMailboxItemRequest request;
+    request.id = id;
+    request.silent = silent;
+    ClaimMailboxItemResponse response;
+    Build(request, response, callback);
+}
+
+void BackendManager::StartNewRun(BackendCallback<BackendResponse>) {}
+
+void BackendManager::ClaimProgressRewards(BackendCallback<BackendResponse> callback) {
+    ClaimEventRewardsRequest request;
+    request.isVip = true;
+    BackendResponse response;
+    Build(request, response, callback);
+}
+
+void BackendManager::PostEventMatchResult(MatchResult result, const ChallengeStripped& challenge,
+                                          BackendCallback<PostEventResultResponse> callback) {
+    PostEventResultRequest request;
+    request.result = result;
+    request.challenge = challenge;
+    PostEventResultResponse response;
+    Build(request, response, callback);
+}
+
+void BackendManager::EraseToken() {
+    _sessionToken.reset();
+    engine::Prefs::SetString(SessionTokenKey, "");
+}
+
+// ---------------------------------------------------------------- transport
+
+void BackendManager::Send(std::string_view route, wire::Json body) {
+    engine::Log::Infof("backend: POST {} {}", route, LoggableBody(body));
+    engine::HttpRequest http;
+    http.method = "POST";
+    http.url = ServerAddress + std::string(route);
+    http.headers = {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
+    http.body = ToPostData(wire::Dump(body));
+    // Not in the protocol, but a request must not hang for ever.
+    http.timeoutSeconds = kRequestTimeoutSeconds;
+    StartCoroutine(SendRequestRoutine(transport_->Send(std::move(http)), std::string(route)));
+}
+
+engine::Routine BackendManager::SendRequestRoutine(engine::HttpOperation operation,
+                                                   std::string route) {
+    while (!operation.isDone()) co_await engine::NextFrame();
+    const auto& response = operation.response();
+    if (!response.ok) engine::Log::Infof("backend: {} not delivered: {}", route, response.error);
+}
+
+}  // namespace game

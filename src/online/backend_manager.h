@@ -1,0 +1,230 @@
+#pragma once
+// The client of the game server. It owns the session token, offers one
+// operation per server function, and keeps the server-derived state the
+// menus read (server clock, maintenance window, the weekly event, the active
+// event run, the mailbox, the last leaderboard) in class-wide fields.
+//
+// The client is dormant: every operation builds its request and answer
+// records and drops them (OnRequestBuilt sees them), no callback is ever
+// invoked, and the fetch operations' in-progress flags stay set. SendRequest,
+// the transport, has no caller; it sends through the engine's HTTP client
+// only when a server base address is configured ("backend.serverAddress"),
+// otherwise nothing leaves the process.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/cloud_save_service.h"
+#include "core/game_types.h"
+#include "core/manager.h"
+#include "engine/datetime.h"
+#include "engine/event.h"
+#include "engine/routine.h"
+#include "online/backend_protocol.h"
+#include "online/backend_transport.h"
+#include "online/backend_wire.h"
+#include "online/day_and_time.h"
+
+namespace game {
+
+class Variables;
+
+template <class Response>
+using BackendCallback = std::function<void(const Response&)>;
+
+class BackendManager : public Manager<BackendManager> {
+  public:
+    // Copies the base address from Globals::ServerAddress and picks the
+    // transport for it.
+    BackendManager();
+    ~BackendManager() override;
+
+    // Runs Initialize: the client initialises itself when it is created.
+    void Awake() override;
+    // Stops offering itself to the save store.
+    void OnDestroy() override;
+
+    // ---- instance state
+
+    // Editor-set reference to the balance configuration; not read here.
+    const Variables* variables = nullptr;
+    // The server's base address (ends in "/api/krv/"); empty: no server.
+    std::string ServerAddress;
+
+    // ---- class-wide state (one set for the whole application)
+
+    static constexpr std::string_view SessionTokenKey = "sessionTokenKey";
+    static constexpr float SyncOffsetThresholdSeconds = 1.0f;
+    static constexpr DayAndTime MaintenanceStart{engine::DayOfWeek::Tuesday, 23, 59};
+    static constexpr DayAndTime MaintenanceEnd{engine::DayOfWeek::Thursday, 0, 0};
+
+    static inline std::optional<FetchLeaderboardResponse> mostRecentLeaderboard;
+    static inline std::optional<FetchActiveRunResponse> activeRun;
+    static inline std::optional<ChallengeEvent> eventData;
+    static inline std::optional<std::vector<Mail>> mailbox;
+    static inline bool activeRunFetched = false;
+    static inline bool serverTimeSynced = false;
+    // All date-times here are UTC; the minimum date means "not known".
+    static inline engine::DateTime eventStartTime;
+    static inline engine::DateTime eventEndTime;
+    static inline engine::DateTime syncServerTime;
+    static inline engine::DateTime syncLocalTime;
+    static inline engine::DateTime serverSimulatedTime;
+    static inline engine::DateTime eventDataFetchTime;
+    static inline engine::DateTime leaderboardFetchTime;
+    static inline engine::DateTime mailboxFetchTime;
+    static inline int eventMinVersion = 0;
+    static inline std::string eventMinVersionString;
+    static inline bool blogin = false;  // not read
+    static inline engine::Coroutine serverTimeSyncRoutine;
+    static inline bool fetchingLeaderboard = false;
+    static inline bool fetchingEventStatus = false;
+    static inline bool fetchingEventData = false;
+    static inline bool fetchingActiveRun = false;
+    static inline bool fetchingMailbox = false;
+
+    // Puts every class-wide field back to its start value (a fresh run; tests).
+    static void ResetClassState();
+
+    // ---- properties
+
+    // A session token is present and its expiry, read as "M/d/yyyy h:mm:ss tt"
+    // in UTC, lies after the device's current UTC time.
+    bool IsAuthenticated() const;
+    const std::optional<BackendSessionToken>& SessionToken() const { return _sessionToken; }
+    static bool IsRequestingChallenge() { return isRequestingChallenge_; }
+    static bool HasConnected() { return hasConnected_; }
+    static bool IsEventRunActive() { return isEventRunActive_; }
+    static engine::TimeSpan TimeSinceSync();
+    static engine::DateTime ServerTimeApproximate();
+    // From Tuesday 23:59 to Thursday 00:00 UTC by either clock, both ends
+    // included, and whenever the server clock is not synchronised.
+    static bool IsServerUnderMaintenance();
+    // Synchronised, all three times known and start <= server time < end.
+    static bool IsEventActive();
+    static bool IsTimeToFetchMail();
+    static bool IsTimeToFetchLeaderboard();
+    // A mail other than Silent and ModifySaveData is waiting.
+    static bool HasNewMail();
+    static bool HaveLeaderboardData();
+
+    // ---- operations
+
+    // Becomes the instance, starts PingServer and the log-in routine, and
+    // reads the stored session token.
+    void Initialize();
+    // Caps the record's rating at 999 (the caller's record) and builds
+    // "postChallenge"; versusMode 2 for Arena2v2, else 1.
+    void SendChallenge(Challenge& challenge, GameMode mode);
+    void SendSaveGame(const std::string& saveData, BackendCallback<PostSaveGameResponse> callback);
+    void FetchSaveGame(BackendCallback<FetchSaveGameResponse> callback);
+    // Builds nothing.
+    void FetchCountryCode(BackendCallback<FetchCountryCodeResponse> callback);
+    // Returns at once within 15 s of the last fetch, while one runs, or while
+    // the server is under maintenance.
+    void FetchLeaderboards(BackendCallback<FetchLeaderboardResponse> callback);
+    // Unless forced, returns at once while one runs or within 10 s of the last
+    // sync; then sets its flag and clears serverTimeSynced.
+    void FetchEventStatus(BackendCallback<EventStatusResponse> callback, bool forced);
+    void FetchEventData(EventTimeType eventTime, BackendCallback<FetchEventDataResponse> callback);
+    void FetchActiveRun(BackendCallback<FetchActiveRunResponse> callback);
+    // Sets its flag; builds no request.
+    void FetchMailbox(BackendCallback<FetchMailboxResponse> callback, bool fetchAll);
+    void ClaimMailboxItem(const std::string& id, BackendCallback<ClaimMailboxItemResponse> callback,
+                          bool silent);
+    // Builds nothing.
+    void StartNewRun(BackendCallback<BackendResponse> callback);
+    void ClaimProgressRewards(BackendCallback<BackendResponse> callback);
+    void PostEventMatchResult(MatchResult result, const ChallengeStripped& challenge,
+                              BackendCallback<PostEventResultResponse> callback);
+    // Drops the token and stores "" under "sessionTokenKey".
+    void EraseToken();
+    // New-user and returning-user handling of the cloud save.
+    void HandleIsNewUser(bool isNewUser);
+
+    // The field-wise JSON text of a request.
+    template <class Request>
+    static std::string ToJson(const Request& request) {
+        return wire::Dump(wire::ToJson(request));
+    }
+    // The UTF-8 bytes of the text.
+    static std::string ToPostData(const std::string& json) { return json; }
+
+    // The transport: presets the answer's error to UnknownError, puts the
+    // session token into the request and POSTs it to ServerAddress + route
+    // with "Content-Type" and "Accept" "application/json". SendRequestRoutine
+    // waits for completion; no answer is read and the callback is dropped.
+    template <class Request, class Response>
+    void SendRequest(Request& request, Response& response, BackendCallback<Response> callback) {
+        response.error = BackendError::UnknownError;
+        [[maybe_unused]] constexpr bool noSession = Request::AuthenticationUnnecessary;
+        request.token = _sessionToken;
+        Send(request.Route(), wire::ToJson(request));
+    }
+
+    // Advances the simulated server clock once synchronised; nothing starts it.
+    engine::Routine ServerTimeSyncRoutine();
+
+    // ---- seams
+
+    // Sees every request an operation builds, with the body it would carry
+    // (without the session token), just before it is dropped.
+    static inline engine::Event<void(const BackendRequest&, const wire::Json&)> OnRequestBuilt;
+    // The cloud-save handling of a new or returning player; filled by the
+    // cloud-save popups.
+    static inline std::function<void(bool isNewUser)> isNewUserHandler;
+    // The loading screen's AddProgress routine; filled by the loading screen.
+    static inline std::function<engine::Routine(float)> addLoadingProgress;
+    // The client's version number; filled by the version manager.
+    static inline std::function<int()> currentVersionNumber;
+
+    // Replaces the transport (tests; a connected build).
+    void SetTransport(std::unique_ptr<BackendTransport> transport) {
+        transport_ = std::move(transport);
+    }
+
+  private:
+    // What the save store's cloud fetch sees of the client.
+    class CloudSave final : public CloudSaveService {
+      public:
+        explicit CloudSave(BackendManager& owner) : owner_(owner) {}
+        engine::Component* RoutineOwner() override { return &owner_; }
+        bool IsAuthenticated() override { return owner_.IsAuthenticated(); }
+        void FetchSaveGame(std::function<void(const CloudSaveAnswer&)> answer) override;
+
+      private:
+        BackendManager& owner_;
+    };
+
+    template <class Request, class Response, class Callback>
+    void Build(Request& request, Response& response, Callback&& callback) {
+        // Dormant: the records are made and dropped, the callback with them.
+        Build(request);
+        (void)response;
+        (void)callback;
+    }
+    template <class Request>
+    void Build(Request& request) {
+        if (!OnRequestBuilt.Empty()) OnRequestBuilt.Invoke(request, wire::ToJson(request));
+    }
+    void Send(std::string_view route, wire::Json body);
+    engine::Routine PingServer();
+    engine::Routine LoginAfterInitialization();
+    engine::Routine SendRequestRoutine(engine::HttpOperation operation, std::string route);
+    void ReadStoredToken();
+
+    std::optional<BackendSessionToken> _sessionToken;
+    engine::Coroutine pingServerRoutine;
+    std::unique_ptr<BackendTransport> transport_;
+    CloudSave cloudSave_{*this};
+    bool tokenWarned_ = false;
+
+    static inline bool isRequestingChallenge_ = false;
+    static inline bool hasConnected_ = false;
+    static inline bool isEventRunActive_ = false;
+};
+
+}  // namespace game
