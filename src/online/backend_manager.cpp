@@ -65,9 +65,9 @@ void BackendManager::ResetClassState() {
     serverTimeSyncRoutine = {};
     fetchingLeaderboard = fetchingEventStatus = fetchingEventData = false;
     fetchingActiveRun = fetchingMailbox = false;
-    isRequestingChallenge_ = false;
-    hasConnected_ = false;
-    isEventRunActive_ = false;
+    IsRequestingChallenge = false;
+    HasConnected = false;
+    IsEventRunActive = false;
 }
 
 // ---------------------------------------------------------------- properties
@@ -155,7 +155,7 @@ void BackendManager::ReadStoredToken() {
 
 engine::Routine BackendManager::PingServer() {
     co_await engine::NextFrame();
-    hasConnected_ = true;
+    HasConnected = true;
 }
 
 engine::Routine BackendManager::LoginAfterInitialization() {

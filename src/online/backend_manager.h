@@ -61,6 +61,12 @@ class BackendManager : public Manager<BackendManager> {
     static constexpr DayAndTime MaintenanceStart{engine::DayOfWeek::Tuesday, 23, 59};
     static constexpr DayAndTime MaintenanceEnd{engine::DayOfWeek::Thursday, 0, 0};
 
+    // An arena-opponent request is in progress.
+    static inline bool IsRequestingChallenge = false;
+    // Set one frame after Initialize; nothing reads it.
+    static inline bool HasConnected = false;
+    // The player has a bought event run; nothing here sets it.
+    static inline bool IsEventRunActive = false;
     static inline std::optional<FetchLeaderboardResponse> mostRecentLeaderboard;
     static inline std::optional<FetchActiveRunResponse> activeRun;
     static inline std::optional<ChallengeEvent> eventData;
@@ -95,9 +101,6 @@ class BackendManager : public Manager<BackendManager> {
     // in UTC, lies after the device's current UTC time.
     bool IsAuthenticated() const;
     const std::optional<BackendSessionToken>& SessionToken() const { return _sessionToken; }
-    static bool IsRequestingChallenge() { return isRequestingChallenge_; }
-    static bool HasConnected() { return hasConnected_; }
-    static bool IsEventRunActive() { return isEventRunActive_; }
     static engine::TimeSpan TimeSinceSync();
     static engine::DateTime ServerTimeApproximate();
     // From Tuesday 23:59 to Thursday 00:00 UTC by either clock, both ends
@@ -221,10 +224,6 @@ class BackendManager : public Manager<BackendManager> {
     std::unique_ptr<BackendTransport> transport_;
     CloudSave cloudSave_{*this};
     bool tokenWarned_ = false;
-
-    static inline bool isRequestingChallenge_ = false;
-    static inline bool hasConnected_ = false;
-    static inline bool isEventRunActive_ = false;
 };
 
 }  // namespace game

@@ -36,11 +36,11 @@ TEST_F(BackendStartUp, EmptyPreferencesGiveAReturningPlayerWithoutSession) {
     auto* client = MakeClient();
     EXPECT_EQ(BackendManager::instance(), client);
     EXPECT_FALSE(client->SessionToken().has_value());
-    EXPECT_FALSE(BackendManager::HasConnected());
+    EXPECT_FALSE(BackendManager::HasConnected);
     EXPECT_TRUE(newUser.empty()) << "waits for the save store";
 
     Frames(1);
-    EXPECT_TRUE(BackendManager::HasConnected());
+    EXPECT_TRUE(BackendManager::HasConnected);
     EXPECT_TRUE(newUser.empty());
 
     // The start-up manager initialises the client a second time.
