@@ -303,4 +303,17 @@ void SaveJson::Scramble(std::string_view input, std::string_view key, std::strin
     }
 }
 
+bool SaveJson::IsWellFormedUtf8(std::string_view text) {
+    auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    auto* end = p + text.size();
+    while (p < end) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        if (DecodeUtf8(p, end) == kInvalid) return false;
+    }
+    return true;
+}
+
 }  // namespace game

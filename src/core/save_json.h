@@ -36,6 +36,9 @@ class SaveJson {
     // skips its pass. `out` is cleared first; ill-formed input becomes U+FFFD.
     static void Scramble(std::string_view input, std::string_view key, std::string_view salt,
                          std::string& out);
+
+    // The text is well-formed UTF-8 (no check is cheaper on plain ASCII).
+    static bool IsWellFormedUtf8(std::string_view text);
 };
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "core/tank_prefs.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 
 #include "core/extensions.h"
@@ -409,12 +410,16 @@ std::string TankPrefs::Decrypt(std::string_view input) {
 bool TankPrefs::IsBase64String(std::string_view s) {
     s = Trim(s);
     if (s.size() % 4 != 0) return false;
+    static const auto table = [] {
+        std::array<bool, 256> t{};
+        for (int c = 'a'; c <= 'z'; ++c) t[c] = true;
+        for (int c = 'A'; c <= 'Z'; ++c) t[c] = true;
+        for (int c = '0'; c <= '9'; ++c) t[c] = true;
+        t['+'] = t['/'] = true;
+        return t;
+    }();
     size_t i = 0;
-    auto isBase64 = [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               c == '+' || c == '/';
-    };
-    while (i < s.size() && isBase64(s[i])) ++i;
+    while (i < s.size() && table[static_cast<unsigned char>(s[i])]) ++i;
     size_t padding = 0;
     while (i < s.size() && s[i] == '=') ++i, ++padding;
     return i == s.size() && padding <= 3;
@@ -438,7 +443,8 @@ std::string TankPrefs::EncodeSaveFile(const SaveDictionary& dictionary) {
 namespace {
 // Steps shared by the file readers: the UTF-8 text, then Base64 when it looks like it.
 std::optional<std::string> DecodeFileText(std::string_view bytes, std::string* error) {
-    std::string text = engine::Unicode::SanitizeUtf8(bytes);
+    std::string text = SaveJson::IsWellFormedUtf8(bytes) ? std::string(bytes)
+                                                         : engine::Unicode::SanitizeUtf8(bytes);
     if (TankPrefs::IsBase64String(text)) {
         auto decoded = Extensions::FromBase64(text);
         if (!decoded) {
