@@ -10,6 +10,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Far beyond any profile (a 2,000-key one is under 100 KB); a bigger file is
+// damage, and reading it whole could exhaust memory.
+constexpr std::uintmax_t kMaxSaveFileBytes = 64u << 20;
+
 class DiskFileSystem final : public SaveFileSystem {
   public:
     std::error_code WriteAtomic(const fs::path& path, std::string_view data) override {
@@ -26,6 +30,10 @@ class DiskFileSystem final : public SaveFileSystem {
         }
         if (fs::is_directory(status)) {
             error = std::make_error_code(std::errc::is_a_directory);
+            return std::nullopt;
+        }
+        if (auto size = fs::file_size(path, ec); !ec && size > kMaxSaveFileBytes) {
+            error = std::make_error_code(std::errc::file_too_large);
             return std::nullopt;
         }
         auto data = engine::Files::Read(path);

@@ -243,11 +243,24 @@ std::optional<SaveDictionary> TankPrefs::LoadDictionaryFromFile(const fs::path& 
 // ---------------------------------------------------------------- keys
 
 int TankPrefs::GetInt(std::string_view key, int defaultValue) {
+    return TankPrefs_GetInt(key, defaultValue);
+}
+void TankPrefs::SetInt(std::string_view key, int value) {
+    TankPrefs_SetInt(key, value);
+}
+std::string TankPrefs::GetString(std::string_view key, std::string_view defaultValue) {
+    return TankPrefs_GetString(key, defaultValue);
+}
+void TankPrefs::SetString(std::string_view key, std::string_view value) {
+    TankPrefs_SetString(key, value);
+}
+
+int TankPrefs::TankPrefs_GetInt(std::string_view key, int defaultValue) {
     if (!data_) return defaultValue;
     return IntOf(*data_, key, defaultValue);
 }
 
-void TankPrefs::SetInt(std::string_view key, int value) {
+void TankPrefs::TankPrefs_SetInt(std::string_view key, int value) {
     if (!data_) {
         Log::Errorf("save store: \"{}\" set before the store was loaded; not stored", key);
         return;
@@ -255,7 +268,7 @@ void TankPrefs::SetInt(std::string_view key, int value) {
     data_->Set(key, SaveValue(static_cast<int32_t>(value)));
 }
 
-std::string TankPrefs::GetString(std::string_view key, std::string_view defaultValue) {
+std::string TankPrefs::TankPrefs_GetString(std::string_view key, std::string_view defaultValue) {
     if (!data_) return std::string(defaultValue);
     const SaveValue* v = data_->Find(key);
     if (!v) return std::string(defaultValue);
@@ -264,7 +277,7 @@ std::string TankPrefs::GetString(std::string_view key, std::string_view defaultV
     return text.empty() ? std::string(defaultValue) : text;
 }
 
-void TankPrefs::SetString(std::string_view key, std::string_view value) {
+void TankPrefs::TankPrefs_SetString(std::string_view key, std::string_view value) {
     if (!data_) {
         Log::Errorf("save store: \"{}\" set before the store was loaded; not stored", key);
         return;

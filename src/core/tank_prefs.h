@@ -87,7 +87,8 @@ class TankPrefs {
     // `defaultValue` when the key is missing or holds an empty text; an int is
     // answered as its decimal text.
     static std::string GetString(std::string_view key, std::string_view defaultValue = "");
-    // Does not save; refused before the store is loaded.
+    // Does not save; refused before the store is loaded. Texts are UTF-8;
+    // ill-formed bytes are saved as U+FFFD.
     static void SetString(std::string_view key, std::string_view value);
 
     // ---- saving ----
@@ -206,6 +207,10 @@ class TankPrefs {
     static void TankPrefs_Initialize();
     static void LoadFromFile(bool setIsInitialized);
     static void TankPrefs_Save();
+    static int TankPrefs_GetInt(std::string_view key, int defaultValue);
+    static void TankPrefs_SetInt(std::string_view key, int value);
+    static std::string TankPrefs_GetString(std::string_view key, std::string_view defaultValue);
+    static void TankPrefs_SetString(std::string_view key, std::string_view value);
     static void HandleDiskFull();
     static void CreateLocalBackup();
     static void TankPrefs_SendAndSaveToCloud();

@@ -113,7 +113,9 @@ TEST(SaveCorpus, TruncationsAndFlipsOfARealSave) {
     for (size_t n = 0; n < file.size(); ++n) {
         SCOPED_TRACE(n);
         auto cut = TankPrefs::ReadSaveFileBytes(file.substr(0, n));
-        if (cut) EXPECT_TRUE(cut->empty() || *cut == d) << "a cut file is never half a profile";
+        if (cut) {
+            EXPECT_TRUE(cut->empty() || *cut == d) << "a cut file is never half a profile";
+        }
     }
     std::mt19937 rng(1234);
     for (int i = 0; i < 3000; ++i) {

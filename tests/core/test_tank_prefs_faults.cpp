@@ -257,6 +257,15 @@ TEST_F(SaveFaultsOnDisk, AnInterruptedWriteFromAnEarlierRunIsHarmless) {
     EXPECT_EQ(TankPrefs::GetInt("coins", -1), 4);
 }
 
+TEST_F(SaveFaultsOnDisk, AHugeFileCountsAsDamageAndIsNotReadWhole) {
+    StartOnDisk();
+    std::filesystem::resize_file(TankPrefs::SavePathAlt(), std::uintmax_t{65} << 20);  // sparse
+    engine::LogCapture log;
+    LoadedNextRun();
+    EXPECT_TRUE(log.Contains("File too large"));
+    EXPECT_EQ(TankPrefs::GetInt("coins", -1), 1) << "the primary copy";
+}
+
 TEST_F(SaveFaultsOnDisk, FileTimesComeFromTheDisk) {
     StartOnDisk();
     TankPrefs::SaveData primary(TankPrefs::SavePath());
