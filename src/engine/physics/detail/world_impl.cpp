@@ -1,0 +1,892 @@
+#include "engine/physics/detail/world_impl.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/log.h"
+#include "engine/physics/collider2d.h"
+#include "engine/physics/collision2d.h"
+#include "engine/physics/detail/shape_builder.h"
+#include "engine/physics/joint2d.h"
+#include "engine/physics/layer_mask.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody2d.h"
+
+namespace engine::detail {
+
+namespace {
+
+std::array<float, 4> ShapeKeyOf(const Affine& m) {
+    return {m.a * m.a + m.b * m.b, m.c * m.c + m.d * m.d, m.a * m.c + m.b * m.d,
+            m.a * m.d - m.b * m.c};
+}
+
+bool ShapeKeyMoved(const std::array<float, 4>& a, const std::array<float, 4>& b) {
+    for (size_t i = 0; i < 4; ++i)
+        if (std::fabs(a[i] - b[i]) > 4e-5f * (1 + std::fabs(a[i]))) return true;
+    return false;
+}
+
+b2BodyType ToB2(RigidbodyType2D t) {
+    switch (t) {
+        case RigidbodyType2D::Dynamic:
+            return b2_dynamicBody;
+        case RigidbodyType2D::Kinematic:
+            return b2_kinematicBody;
+        case RigidbodyType2D::Static:
+            break;
+    }
+    return b2_staticBody;
+}
+
+int Depth(const GameObject* o) {
+    int d = 0;
+    for (const GameObject* p = o->parent(); p; p = p->parent()) ++d;
+    return d;
+}
+
+// The local matrix of a transform, computed the way the object model does.
+Affine LocalMatrixOf(const Transform& t) {
+    float r = t.localRotation() * 0.017453292519943295f;
+    float cs = std::cos(r), sn = std::sin(r);
+    Vector3 s = t.localScale(), p = t.localPosition();
+    return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, p.x, p.y};
+}
+
+// Calls f on every active, enabled component of obj. During the physics step
+// no component can be half torn down, so the plain list is safe; at other
+// times (a collider destroyed at the end of the frame) only live ones count.
+template <class F>
+void ForEachReceiver(GameObject* obj, bool inStep, F&& f) {
+    if (!obj) return;
+    if (inStep) {
+        for (size_t i = 0; i < obj->components().size(); ++i) {
+            Component* c = obj->components()[i].get();
+            if (c->isActiveAndEnabled()) f(c);
+        }
+        return;
+    }
+    for (Component* c : obj->GetComponents<Component>())
+        if (c->isActiveAndEnabled()) f(c);
+}
+
+}  // namespace
+
+WorldImpl& CurrentWorld() {
+    return Engine::Current().GetSystem<PhysicsWorld>().impl();
+}
+
+WorldImpl::WorldImpl() : world(b2Vec2(0, -9.81f)) {
+    world.SetContactFilter(this);
+    world.SetContactListener(this);
+    world.SetDestructionListener(this);
+    matrix = LayerTable::Get().Matrix();
+    b2BodyDef bd;
+    bd.type = b2_staticBody;
+    bd.userData.pointer = ToUserData(&anchorData);
+    anchorBody = world.CreateBody(&bd);
+}
+
+WorldImpl::~WorldImpl() {
+    // Components that outlive the world (never disabled) must not reach back.
+    for (auto* rb : bodies) {
+        rb->world_ = nullptr;
+        rb->body_ = nullptr;
+        rb->queued_ = false;
+    }
+    for (auto* c : colliders) {
+        c->world_ = nullptr;
+        c->body_ = nullptr;
+        c->staticBody_ = nullptr;
+        c->fixtures_.clear();
+        c->queued_ = false;
+    }
+    for (auto* j : joints) {
+        j->world_ = nullptr;
+        j->joint_ = nullptr;
+        j->queued_ = false;
+    }
+    world.SetContactListener(nullptr);
+    world.SetDestructionListener(nullptr);
+}
+
+// ------------------------------------------------------------ registration
+
+template <class T>
+void WorldImpl::SwapRemove(std::vector<T*>& list, T* item) {
+    size_t index = item->registryIndex_;
+    if (index < list.size() && list[index] == item) {
+        list[index] = list.back();
+        list[index]->registryIndex_ = index;
+        list.pop_back();
+    }
+}
+
+void WorldImpl::Register(Rigidbody2D* rb) {
+    if (rb->world_) return;
+    rb->world_ = this;
+    rb->registryIndex_ = bodies.size();
+    bodies.push_back(rb);
+    rb->queued_ = true;
+    pendingBodies.push_back(rb);
+}
+
+void WorldImpl::Unregister(Rigidbody2D* rb) {
+    if (rb->world_ != this) return;
+    std::erase(pendingBodies, rb);
+    rb->queued_ = false;
+    if (rb->body_) {
+        rb->def_.velocity = FromB2(rb->body_->GetLinearVelocity());
+        rb->def_.angularVelocity = rb->body_->GetAngularVelocity() * kRadToDeg;
+        DestroyBody(rb);
+    }
+    rb->moveTarget_.reset();
+    rb->moveRotation_.reset();
+    rb->moving_ = false;
+    SwapRemove(bodies, rb);
+    rb->world_ = nullptr;
+    FlushEvents();
+}
+
+void WorldImpl::Register(Collider2D* c) {
+    if (c->world_) return;
+    c->world_ = this;
+    c->registryIndex_ = colliders.size();
+    colliders.push_back(c);
+    QueueBuild(c);
+}
+
+void WorldImpl::Unregister(Collider2D* c) {
+    if (c->world_ != this) return;
+    std::erase(pendingColliders, c);
+    c->queued_ = false;
+    DestroyFixtures(c, EndMode::Leaving);
+    ForgetCollider(c);
+    if (c->staticBody_) {
+        world.DestroyBody(c->staticBody_);
+        c->staticBody_ = nullptr;
+    }
+    c->body_ = nullptr;
+    SwapRemove(colliders, c);
+    c->world_ = nullptr;
+    FlushEvents();
+}
+
+void WorldImpl::Register(Joint2D* j) {
+    if (j->world_) return;
+    j->world_ = this;
+    j->registryIndex_ = joints.size();
+    joints.push_back(j);
+    QueueBuild(j);
+}
+
+void WorldImpl::Unregister(Joint2D* j) {
+    if (j->world_ != this) return;
+    std::erase(pendingJoints, j);
+    j->queued_ = false;
+    j->Release();
+    SwapRemove(joints, j);
+    j->world_ = nullptr;
+}
+
+void WorldImpl::QueueBuild(Collider2D* c) {
+    c->shapeDirty_ = true;
+    if (c->queued_ || c->world_ != this) return;
+    c->queued_ = true;
+    pendingColliders.push_back(c);
+}
+
+void WorldImpl::QueueBuild(Joint2D* j) {
+    if (j->queued_ || j->world_ != this) return;
+    j->queued_ = true;
+    pendingJoints.push_back(j);
+}
+
+void WorldImpl::FlushStructure() {
+    if (locked() || !HasPending()) return;
+    for (int guard = 0; guard < 8 && HasPending(); ++guard) {
+        auto pb = std::move(pendingBodies);
+        pendingBodies.clear();
+        for (auto* rb : pb) {
+            if (!rb->queued_) continue;
+            rb->queued_ = false;
+            if (rb->world_ == this && !rb->body_) BuildBody(rb);
+        }
+        auto pc = std::move(pendingColliders);
+        pendingColliders.clear();
+        for (auto* c : pc) {
+            if (!c->queued_) continue;
+            c->queued_ = false;
+            if (c->world_ != this) continue;
+            DestroyFixtures(c, EndMode::Rebuild);
+            BuildFixtures(c);
+        }
+        for (auto* rb : bodies)
+            if (rb->massDirty_ && rb->body_) ApplyMass(rb);
+        auto pj = std::move(pendingJoints);
+        pendingJoints.clear();
+        for (auto* j : pj) {
+            if (!j->queued_) continue;
+            j->queued_ = false;
+            if (j->world_ == this && !j->joint_) j->Build();
+        }
+    }
+    FlushEvents();
+}
+
+Rigidbody2D* WorldImpl::FindAttachedBody(const Collider2D* c) const {
+    for (GameObject* o = c->gameObject(); o; o = o->parent())
+        for (auto& comp : o->components())
+            if (auto* rb = dynamic_cast<Rigidbody2D*>(comp.get()); rb && rb->world_ == this)
+                return rb;
+    return nullptr;
+}
+
+// ------------------------------------------------------------------ bodies
+
+void WorldImpl::BuildBody(Rigidbody2D* rb) {
+    const Affine m = rb->transform().LocalToWorld();
+    Pose pose = PoseOf(m);
+    if (!Finite(pose.p) || !std::isfinite(pose.angle)) {
+        Log::Errorf(
+            "Rigidbody2D on '{}': its object's placement is not finite; body made at the origin",
+            rb->name());
+        pose = {};
+    }
+    const Rigidbody2DDef& d = rb->def_;
+    b2BodyDef bd;
+    bd.type = ToB2(d.bodyType);
+    bd.position = ToB2(pose.p);
+    bd.angle = pose.angle;
+    if (Finite(d.velocity)) bd.linearVelocity = ToB2(d.velocity);
+    if (std::isfinite(d.angularVelocity)) bd.angularVelocity = d.angularVelocity * kDegToRad;
+    bd.linearDamping = std::max(0.0f, d.drag);
+    bd.angularDamping = std::max(0.0f, d.angularDrag);
+    bd.fixedRotation = d.freezeRotation;
+    bd.bullet = d.collisionDetection == CollisionDetectionMode2D::Continuous;
+    bd.gravityScale = d.gravityScale;
+    bd.enabled = d.simulated;
+    bd.userData.pointer = ToUserData(rb->userData_.get());
+    rb->body_ = world.CreateBody(&bd);
+    rb->synced_ = m;
+    rb->massDirty_ = true;
+    // Colliders below may now belong to this body, and joints may be complete.
+    for (auto* c : colliders)
+        if (c->transform().IsChildOf(&rb->transform())) QueueBuild(c);
+    for (auto* j : joints)
+        if (!j->joint_) QueueBuild(j);
+}
+
+void WorldImpl::DestroyBody(Rigidbody2D* rb) {
+    // Colliders that stay fall back to the next body up or the scenery; their
+    // contacts are kept open until the next step shows whether they resume.
+    for (auto* c : colliders)
+        if (c->body_ == rb) {
+            DestroyFixtures(c, EndMode::Rebuild);
+            c->body_ = nullptr;
+            QueueBuild(c);
+        }
+    world.DestroyBody(rb->body_);  // joints say goodbye and wait to be remade
+    rb->body_ = nullptr;
+}
+
+void WorldImpl::ApplyMass(Rigidbody2D* rb) {
+    rb->massDirty_ = false;
+    b2Body* b = rb->body_;
+    if (!b || b->GetType() != b2_dynamicBody) return;
+    b->ResetMassData();
+    if (rb->def_.useAutoMass) return;
+    float m = rb->def_.mass;
+    if (!(m > 0) || !std::isfinite(m)) return;
+    b2MassData md;
+    b->GetMassData(&md);
+    // Inertia in proportion: both terms of the inertia about the origin scale
+    // with the mass when the shape stays the same.
+    if (md.mass > 0)
+        md.I *= m / md.mass;
+    else
+        md.I = 0;
+    md.mass = m;
+    b->SetMassData(&md);
+}
+
+void WorldImpl::ChangeBodyType(Rigidbody2D* rb, b2BodyType type) {
+    if (!rb->body_ || rb->body_->GetType() == type) return;
+    endMode_ = EndMode::Rebuild;
+    rb->body_->SetType(type);
+    endMode_ = EndMode::Normal;
+    rb->massDirty_ = true;
+    ApplyMass(rb);
+    FlushEvents();
+}
+
+void WorldImpl::ChangeSimulated(Rigidbody2D* rb, bool simulated) {
+    if (!rb->body_ || rb->body_->IsEnabled() == simulated) return;
+    rb->body_->SetEnabled(simulated);
+    FlushEvents();
+}
+
+void WorldImpl::RefilterAll() {
+    for (auto* c : colliders)
+        for (auto* f : c->fixtures_) f->Refilter();
+}
+
+// --------------------------------------------------------------- fixtures
+
+void WorldImpl::BuildFixtures(Collider2D* c) {
+    Rigidbody2D* rb = FindAttachedBody(c);
+    if (rb && !rb->body_) {
+        // Its body is still waiting; the body's build queues us again.
+        c->body_ = nullptr;
+        return;
+    }
+    const Affine mc = c->transform().LocalToWorld();
+    Affine mb;
+    b2Body* target;
+    if (rb) {
+        mb = c->gameObject() == rb->gameObject() ? mc : rb->transform().LocalToWorld();
+        target = rb->body_;
+        if (c->staticBody_) {
+            world.DestroyBody(c->staticBody_);
+            c->staticBody_ = nullptr;
+        }
+    } else {
+        mb = mc;
+        Pose p = PoseOf(mc);
+        if (!Finite(p.p) || !std::isfinite(p.angle)) p = {};
+        if (!c->staticBody_) {
+            b2BodyDef bd;
+            bd.type = b2_staticBody;
+            bd.position = ToB2(p.p);
+            bd.angle = p.angle;
+            bd.userData.pointer = ToUserData(c->userData_.get());
+            c->staticBody_ = world.CreateBody(&bd);
+        } else {
+            c->staticBody_->SetTransform(ToB2(p.p), p.angle);
+        }
+        c->synced_ = mc;
+        target = c->staticBody_;
+    }
+    c->body_ = rb;
+    c->builtShape_ = ShapeKeyOf(mb);
+    c->builtRel_ =
+        c->gameObject() == (rb ? rb->gameObject() : c->gameObject()) ? Affine{} : mb.Inverse() * mc;
+    c->builtParent_ = c->gameObject()->parent();
+    c->builtLayer_ = c->layer();
+    c->shapeDirty_ = false;
+
+    Pose bp = PoseOf(mb);
+    ShapeBuilder sb(RigidMatrix(bp.p, bp.angle).Inverse() * mc);
+    c->BuildShape(sb);
+    if (sb.rejected && !c->warned_) {
+        c->warned_ = true;
+        Log::Warningf(
+            "Collider on '{}': part of its shape is unusable (too few distinct points, "
+            "a crossing outline or values that are not finite) and was left out",
+            c->name());
+    }
+    b2FixtureDef fd;
+    fd.density = std::max(0.0f, c->def_.density);
+    fd.friction = std::max(0.0f, c->def_.friction);
+    fd.restitution = std::max(0.0f, c->def_.bounciness);
+    fd.isSensor = c->def_.isTrigger;
+    fd.userData.pointer = ToUserData(c->userData_.get());
+    auto add = [&](const b2Shape& s) {
+        fd.shape = &s;
+        c->fixtures_.push_back(target->CreateFixture(&fd));
+    };
+    for (auto& s : sb.circles) add(s);
+    for (auto& s : sb.polygons) add(s);
+    for (auto& s : sb.edges) add(s);
+    for (auto& ch : sb.chains) {
+        b2ChainShape s;
+        const int n = static_cast<int>(ch.points.size());
+        if (ch.loop) {
+            s.CreateLoop(ch.points.data(), n);
+        } else {
+            b2Vec2 prev = ch.points[0] + (ch.points[0] - ch.points[1]);
+            b2Vec2 next = ch.points[n - 1] + (ch.points[n - 1] - ch.points[n - 2]);
+            s.CreateChain(ch.points.data(), n, prev, next);
+        }
+        add(s);
+    }
+    if (rb) rb->massDirty_ = true;
+    if (target->GetType() != b2_staticBody) target->SetAwake(true);
+}
+
+void WorldImpl::DestroyFixtures(Collider2D* c, EndMode mode) {
+    if (c->fixtures_.empty()) return;
+    endMode_ = mode;
+    leavingId_ = c->id_;
+    for (auto* f : c->fixtures_) f->GetBody()->DestroyFixture(f);
+    c->fixtures_.clear();
+    endMode_ = EndMode::Normal;
+    if (c->body_) c->body_->massDirty_ = true;
+}
+
+void WorldImpl::ForgetCollider(Collider2D* c) {
+    for (uint64_t key : limbo_) {
+        PairRecord* rec = FindPair(key);
+        if (!rec || rec->dead || (rec->a != c && rec->b != c)) continue;
+        QueueExit(*rec, rec->a != c, rec->b != c);
+        KillPair(*rec);
+    }
+}
+
+// ------------------------------------------------------------------- step
+
+void WorldImpl::Step(float dt) {
+    if (!(dt > 0) || !std::isfinite(dt)) return;
+    FlushStructure();
+    SyncIn(dt);
+    world.Step(dt, velocityIterations, positionIterations);
+    ++step;
+    if (!deferred.empty()) {
+        auto work = std::move(deferred);
+        deferred.clear();
+        for (auto& f : work) f();
+    }
+    RestoreMoves();
+    SyncOut();
+    ResolveLimbo();
+    inStepDispatch_ = true;
+    FlushEvents();
+    ++dispatchDepth_;
+    DispatchStays();
+    --dispatchDepth_;
+    FlushEvents();
+    inStepDispatch_ = false;
+    CompactPairs();
+}
+
+void WorldImpl::SyncIn(float dt) {
+    for (auto* rb : bodies) {
+        b2Body* body = rb->body_;
+        if (!body) continue;
+        const Affine m = rb->transform().LocalToWorld();
+        if (!SameMatrix(m, rb->synced_)) {
+            // Moved by game code (or by a parent): teleport.
+            Pose p = PoseOf(m);
+            if (Finite(p.p) && std::isfinite(p.angle)) {
+                body->SetTransform(ToB2(p.p), Unwrap(p.angle, body->GetAngle()));
+                if (body->GetType() != b2_staticBody) body->SetAwake(true);
+            }
+            rb->synced_ = m;
+        }
+        if (rb->moveTarget_ || rb->moveRotation_) {
+            rb->savedVelocity_ = FromB2(body->GetLinearVelocity());
+            rb->savedAngularVelocity_ = body->GetAngularVelocity();
+            b2Vec2 v = body->GetLinearVelocity();
+            float w = body->GetAngularVelocity();
+            if (rb->moveTarget_) v = (1.0f / dt) * (ToB2(*rb->moveTarget_) - body->GetPosition());
+            if (rb->moveRotation_) w = (*rb->moveRotation_ * kDegToRad - body->GetAngle()) / dt;
+            body->SetLinearVelocity(v);
+            body->SetAngularVelocity(w);
+            body->SetAwake(true);
+            rb->moveVelocity_ = FromB2(v);
+            rb->moveAngularVelocity_ = w;
+            rb->moveTarget_.reset();
+            rb->moveRotation_.reset();
+            rb->moving_ = true;
+        }
+    }
+    for (size_t i = 0; i < colliders.size(); ++i) {
+        Collider2D* c = colliders[i];
+        if (c->queued_ || (!c->body_ && !c->staticBody_)) continue;
+        const int layer = c->layer();
+        if (layer != c->builtLayer_) {
+            for (auto* f : c->fixtures_) f->Refilter();
+            c->builtLayer_ = layer;
+        }
+        bool rebuild = c->gameObject()->parent() != c->builtParent_;
+        Affine mb;
+        if (c->body_) {
+            mb = c->body_->synced_;
+        } else {
+            const Affine mc = c->transform().LocalToWorld();
+            if (!SameMatrix(mc, c->synced_)) {
+                Pose p = PoseOf(mc);
+                if (Finite(p.p) && std::isfinite(p.angle))
+                    c->staticBody_->SetTransform(ToB2(p.p), p.angle);
+                c->synced_ = mc;
+            }
+            mb = c->synced_;
+        }
+        rebuild = rebuild || ShapeKeyMoved(ShapeKeyOf(mb), c->builtShape_);
+        if (!rebuild && c->body_ && c->gameObject() != c->body_->gameObject())
+            rebuild = ShapeMoved(mb.Inverse() * c->transform().LocalToWorld(), c->builtRel_);
+        if (rebuild) {
+            DestroyFixtures(c, EndMode::Rebuild);
+            BuildFixtures(c);
+        }
+    }
+    for (auto* rb : bodies)
+        if (rb->massDirty_ && rb->body_) ApplyMass(rb);
+    for (auto* j : joints)
+        if (j->joint_) j->BeforeStep();
+}
+
+void WorldImpl::RestoreMoves() {
+    for (auto* rb : bodies) {
+        if (!rb->moving_) continue;
+        rb->moving_ = false;
+        b2Body* body = rb->body_;
+        if (!body) continue;
+        // Keep what the step itself did to the velocity; drop the move's part.
+        b2Vec2 v = body->GetLinearVelocity() - ToB2(rb->moveVelocity_) + ToB2(rb->savedVelocity_);
+        float w = body->GetAngularVelocity() - rb->moveAngularVelocity_ + rb->savedAngularVelocity_;
+        body->SetLinearVelocity(v);
+        body->SetAngularVelocity(w);
+    }
+}
+
+void WorldImpl::WritePose(Rigidbody2D* rb) {
+    b2Body* body = rb->body_;
+    const b2Vec2 p = body->GetPosition();
+    const float angleDeg = body->GetAngle() * kRadToDeg;
+    Transform& t = rb->transform();
+    GameObject* parent = rb->gameObject()->parent();
+    const Vector3 lp = t.localPosition();
+    if (!parent && t.localScale().y > 0) {
+        // A root's visual angle is its local rotation, mirrored in x or not.
+        t.SetLocalPosition({p.x, p.y, lp.z});
+        t.SetLocalRotation(angleDeg);
+        return;
+    }
+    const Affine pm = parent ? parent->transform().LocalToWorld() : Affine{};
+    const Vector2 local = pm.Inverse().Apply({p.x, p.y});
+    // Under a mirrored parent the visual angle runs against the local one.
+    const float oldDeg = PoseOf(pm * LocalMatrixOf(t)).angle * kRadToDeg;
+    const float sign = pm.a * pm.d - pm.b * pm.c >= 0 ? 1.0f : -1.0f;
+    const float delta = std::remainder(angleDeg - oldDeg, 360.0f);
+    t.SetLocalPosition({local.x, local.y, lp.z});
+    t.SetLocalRotation(t.localRotation() + sign * delta);
+}
+
+void WorldImpl::SyncOut() {
+    writeOrder_.clear();
+    bool nested = false;
+    for (auto* rb : bodies) {
+        b2Body* b = rb->body_;
+        if (!b || b->GetType() == b2_staticBody || !b->IsEnabled() || !b->IsAwake()) continue;
+        rb->depth_ = Depth(rb->gameObject());
+        nested = nested || rb->depth_ > 0;
+        writeOrder_.push_back(rb);
+    }
+    // Parents first, so a child is placed against its parent's new pose.
+    if (nested)
+        std::stable_sort(
+            writeOrder_.begin(), writeOrder_.end(),
+            [](const Rigidbody2D* a, const Rigidbody2D* b) { return a->depth_ < b->depth_; });
+    for (auto* rb : writeOrder_) WritePose(rb);
+    for (auto* rb : writeOrder_) rb->synced_ = rb->transform().LocalToWorld();
+}
+
+// ---------------------------------------------------------------- contacts
+
+bool WorldImpl::LayerCollides(int a, int b) const {
+    if (a < 0 || a >= 32) a = 0;
+    if (b < 0 || b >= 32) b = 0;
+    return (matrix[static_cast<size_t>(a)] >> b) & 1u;
+}
+
+bool WorldImpl::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) {
+    Collider2D* a = ColliderOf(fixtureA);
+    Collider2D* b = ColliderOf(fixtureB);
+    if (!a || !b) return false;
+    return LayerCollides(a->layer(), b->layer());
+}
+
+PairRecord* WorldImpl::FindPair(uint64_t key) {
+    auto it = pairIndex_.find(key);
+    return it == pairIndex_.end() ? nullptr : &pairs_[it->second];
+}
+
+void WorldImpl::KillPair(PairRecord& rec) {
+    if (rec.dead) return;
+    rec.dead = true;
+    rec.contacts.clear();
+    pairIndex_.erase(rec.key);
+    ++deadPairs_;
+}
+
+void WorldImpl::QueueExit(PairRecord& rec, bool toA, bool toB) {
+    if (rec.state == PairRecord::State::PendingEnter) return;  // never reported
+    QueuedEvent e;
+    e.kind = QueuedEvent::Kind::Exit;
+    e.trigger = rec.trigger;
+    e.a = rec.a;
+    e.b = rec.b;
+    e.bodyA = rec.a->body_ ? rec.a->body_->gameObject() : nullptr;
+    e.bodyB = rec.b->body_ ? rec.b->body_->gameObject() : nullptr;
+    e.toA = toA;
+    e.toB = toB;
+    events_.push_back(std::move(e));
+}
+
+void WorldImpl::BeginContact(b2Contact* contact) {
+    Collider2D* ca = ColliderOf(contact->GetFixtureA());
+    Collider2D* cb = ColliderOf(contact->GetFixtureB());
+    if (!ca || !cb) return;
+    const uint64_t key = PairKey(ca->id_, cb->id_);
+    if (PairRecord* rec = FindPair(key)) {
+        rec->contacts.push_back(contact);
+        // A contact that resumes after a rebuild is the same touch.
+        if (rec->state == PairRecord::State::Limbo) rec->state = PairRecord::State::Reported;
+        return;
+    }
+    PairRecord rec;
+    rec.key = key;
+    rec.a = ca->id_ < cb->id_ ? ca : cb;
+    rec.b = ca->id_ < cb->id_ ? cb : ca;
+    rec.contacts.push_back(contact);
+    rec.serial = nextSerial_++;
+    rec.trigger = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
+    pairIndex_[key] = pairs_.size();
+    QueuedEvent e;
+    e.kind = QueuedEvent::Kind::Enter;
+    e.trigger = rec.trigger;
+    e.key = key;
+    e.serial = rec.serial;
+    pairs_.push_back(std::move(rec));
+    events_.push_back(std::move(e));
+}
+
+void WorldImpl::EndContact(b2Contact* contact) {
+    Collider2D* ca = ColliderOf(contact->GetFixtureA());
+    Collider2D* cb = ColliderOf(contact->GetFixtureB());
+    if (!ca || !cb) return;
+    PairRecord* rec = FindPair(PairKey(ca->id_, cb->id_));
+    if (!rec) return;
+    auto it = std::find(rec->contacts.begin(), rec->contacts.end(), contact);
+    if (it == rec->contacts.end()) return;
+    *it = rec->contacts.back();
+    rec->contacts.pop_back();
+    if (!rec->contacts.empty()) return;
+    switch (endMode_) {
+        case EndMode::Rebuild:
+            if (rec->state == PairRecord::State::Reported) {
+                rec->state = PairRecord::State::Limbo;
+                limbo_.push_back(rec->key);
+            } else if (rec->state == PairRecord::State::PendingEnter) {
+                KillPair(*rec);
+            }
+            break;
+        case EndMode::Leaving:
+            QueueExit(*rec, rec->a->id_ != leavingId_, rec->b->id_ != leavingId_);
+            KillPair(*rec);
+            break;
+        case EndMode::Normal:
+            QueueExit(*rec, true, true);
+            KillPair(*rec);
+            break;
+    }
+}
+
+void WorldImpl::SayGoodbye(b2Joint* joint) {
+    PhysicsUserData* d = UserData(joint);
+    if (!d || !d->joint) return;
+    Joint2D* j = d->joint;
+    j->joint_ = nullptr;
+    if (j->world_ == this) QueueBuild(j);
+}
+
+void WorldImpl::SayGoodbye(b2Fixture* fixture) {
+    if (Collider2D* c = ColliderOf(fixture)) std::erase(c->fixtures_, fixture);
+}
+
+void WorldImpl::ResolveLimbo() {
+    auto keys = std::move(limbo_);
+    limbo_.clear();
+    for (uint64_t key : keys) {
+        PairRecord* rec = FindPair(key);
+        if (!rec || rec->dead || rec->state != PairRecord::State::Limbo) continue;
+        if (rec->contacts.empty()) {
+            QueueExit(*rec, true, true);
+            KillPair(*rec);
+        } else {
+            rec->state = PairRecord::State::Reported;
+        }
+    }
+}
+
+void WorldImpl::FillCollision(const PairRecord& rec, Collision2D& forA, Collision2D& forB) const {
+    forA.collider = rec.b;
+    forA.otherCollider = rec.a;
+    forA.rigidbody = rec.b->body_;
+    forA.otherRigidbody = rec.a->body_;
+    forB.collider = rec.a;
+    forB.otherCollider = rec.b;
+    forB.rigidbody = rec.a->body_;
+    forB.otherRigidbody = rec.b->body_;
+    forA.contactCount = forB.contactCount = 0;
+    if (rec.contacts.empty()) return;
+    b2Contact* first = rec.contacts.front();
+    const bool aIsFixtureA = ColliderOf(first->GetFixtureA()) == rec.a;
+    b2Vec2 va =
+        (aIsFixtureA ? first->GetFixtureA() : first->GetFixtureB())->GetBody()->GetLinearVelocity();
+    b2Vec2 vb =
+        (aIsFixtureA ? first->GetFixtureB() : first->GetFixtureA())->GetBody()->GetLinearVelocity();
+    forA.relativeVelocity = FromB2(vb - va);
+    forB.relativeVelocity = FromB2(va - vb);
+    for (b2Contact* ct : rec.contacts) {
+        const int n = ct->GetManifold()->pointCount;
+        if (n == 0) continue;
+        b2WorldManifold wm;
+        ct->GetWorldManifold(&wm);
+        // Box2D's normal runs from its fixture A to B; ours from the other side toward this.
+        b2Vec2 aToB = ColliderOf(ct->GetFixtureA()) == rec.a ? wm.normal : -wm.normal;
+        for (int i = 0; i < n && forA.contactCount < Collision2D::kMaxContacts; ++i) {
+            auto& ka = forA.contacts[static_cast<size_t>(forA.contactCount++)];
+            auto& kb = forB.contacts[static_cast<size_t>(forB.contactCount++)];
+            ka.point = kb.point = FromB2(wm.points[i]);
+            ka.separation = kb.separation = wm.separations[i];
+            ka.normal = FromB2(-aToB);
+            kb.normal = FromB2(aToB);
+        }
+    }
+}
+
+void WorldImpl::Dispatch(QueuedEvent& e) {
+    const bool inStep = inStepDispatch_;
+    if (e.kind == QueuedEvent::Kind::Exit) {
+        Collider2D* a = e.a.get();
+        Collider2D* b = e.b.get();
+        if (!a || !b) return;
+        if (e.trigger) {
+            if (e.toA) {
+                ForEachReceiver(a->gameObject(), inStep,
+                                [&](Component* c) { c->OnTriggerExit2D(b); });
+                if (e.bodyA && e.bodyA.get() != a->gameObject())
+                    ForEachReceiver(e.bodyA.get(), inStep,
+                                    [&](Component* c) { c->OnTriggerExit2D(b); });
+            }
+            if (e.toB && e.a && e.b) {
+                ForEachReceiver(b->gameObject(), inStep,
+                                [&](Component* c) { c->OnTriggerExit2D(a); });
+                if (e.bodyB && e.bodyB.get() != b->gameObject())
+                    ForEachReceiver(e.bodyB.get(), inStep,
+                                    [&](Component* c) { c->OnTriggerExit2D(a); });
+            }
+            return;
+        }
+        Collision2D forA, forB;
+        forA.collider = b;
+        forA.otherCollider = a;
+        forA.rigidbody = e.bodyB ? e.bodyB->GetComponent<Rigidbody2D>() : nullptr;
+        forA.otherRigidbody = e.bodyA ? e.bodyA->GetComponent<Rigidbody2D>() : nullptr;
+        forB.collider = a;
+        forB.otherCollider = b;
+        forB.rigidbody = forA.otherRigidbody;
+        forB.otherRigidbody = forA.rigidbody;
+        if (e.toA) {
+            ForEachReceiver(a->gameObject(), inStep,
+                            [&](Component* c) { c->OnCollisionExit2D(forA); });
+            if (e.bodyA && e.bodyA.get() != a->gameObject())
+                ForEachReceiver(e.bodyA.get(), inStep,
+                                [&](Component* c) { c->OnCollisionExit2D(forA); });
+        }
+        if (e.toB && e.a && e.b) {
+            ForEachReceiver(b->gameObject(), inStep,
+                            [&](Component* c) { c->OnCollisionExit2D(forB); });
+            if (e.bodyB && e.bodyB.get() != b->gameObject())
+                ForEachReceiver(e.bodyB.get(), inStep,
+                                [&](Component* c) { c->OnCollisionExit2D(forB); });
+        }
+        return;
+    }
+
+    PairRecord* rec = FindPair(e.key);
+    if (!rec || rec->dead || rec->serial != e.serial ||
+        rec->state != PairRecord::State::PendingEnter)
+        return;
+    rec->state = PairRecord::State::Reported;
+    rec->enterStep = step;
+    Ref<Collider2D> ra(rec->a), rb(rec->b);
+    Ref<GameObject> ba(rec->a->body_ ? rec->a->body_->gameObject() : nullptr);
+    Ref<GameObject> bb(rec->b->body_ ? rec->b->body_->gameObject() : nullptr);
+    Collision2D forA, forB;
+    if (!e.trigger) FillCollision(*rec, forA, forB);
+    // A side hears its enter only while its collider is in the world.
+    auto live = [this](const Ref<Collider2D>& c) {
+        return c && c->world_ == this && c->isActiveAndEnabled();
+    };
+    if (live(ra)) {
+        Collider2D* other = rb.get();
+        auto call = [&](Component* c) {
+            if (e.trigger)
+                c->OnTriggerEnter2D(other);
+            else
+                c->OnCollisionEnter2D(forA);
+        };
+        ForEachReceiver(ra->gameObject(), inStep, call);
+        if (ba && ba.get() != ra->gameObject()) ForEachReceiver(ba.get(), inStep, call);
+    }
+    if (live(rb) && ra) {
+        Collider2D* other = ra.get();
+        auto call = [&](Component* c) {
+            if (e.trigger)
+                c->OnTriggerEnter2D(other);
+            else
+                c->OnCollisionEnter2D(forB);
+        };
+        ForEachReceiver(rb->gameObject(), inStep, call);
+        if (bb && bb.get() != rb->gameObject()) ForEachReceiver(bb.get(), inStep, call);
+    }
+}
+
+void WorldImpl::DispatchStays() {
+    const size_t n = pairs_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (pairs_[i].dead || pairs_[i].state != PairRecord::State::Reported ||
+            pairs_[i].enterStep >= step)
+            continue;
+        // Records neither move nor grow outside the step; a callback may end one.
+        PairRecord& rec = pairs_[i];
+        Collider2D* a = rec.a;
+        Collider2D* b = rec.b;
+        GameObject* ba = a->body_ ? a->body_->gameObject() : nullptr;
+        GameObject* bb = b->body_ ? b->body_->gameObject() : nullptr;
+        if (rec.trigger) {
+            auto toA = [&](Component* c) { c->OnTriggerStay2D(b); };
+            ForEachReceiver(a->gameObject(), true, toA);
+            if (ba && ba != a->gameObject()) ForEachReceiver(ba, true, toA);
+            if (rec.dead) continue;
+            auto toB = [&](Component* c) { c->OnTriggerStay2D(a); };
+            ForEachReceiver(b->gameObject(), true, toB);
+            if (bb && bb != b->gameObject()) ForEachReceiver(bb, true, toB);
+            continue;
+        }
+        Collision2D forA, forB;
+        FillCollision(rec, forA, forB);
+        auto toA = [&](Component* c) { c->OnCollisionStay2D(forA); };
+        ForEachReceiver(a->gameObject(), true, toA);
+        if (ba && ba != a->gameObject()) ForEachReceiver(ba, true, toA);
+        if (rec.dead) continue;
+        auto toB = [&](Component* c) { c->OnCollisionStay2D(forB); };
+        ForEachReceiver(b->gameObject(), true, toB);
+        if (bb && bb != b->gameObject()) ForEachReceiver(bb, true, toB);
+    }
+}
+
+void WorldImpl::FlushEvents() {
+    if (locked() || dispatchDepth_ > 0 || events_.empty()) return;
+    ++dispatchDepth_;
+    // Callbacks may queue more; they are handled in this same pass.
+    for (size_t i = 0; i < events_.size(); ++i) {
+        QueuedEvent e = std::move(events_[i]);
+        Dispatch(e);
+    }
+    events_.clear();
+    --dispatchDepth_;
+}
+
+void WorldImpl::CompactPairs() {
+    if (deadPairs_ < 64 || deadPairs_ * 2 < pairs_.size()) return;
+    std::erase_if(pairs_, [](const PairRecord& r) { return r.dead; });
+    pairIndex_.clear();
+    for (size_t i = 0; i < pairs_.size(); ++i) pairIndex_[pairs_[i].key] = i;
+    deadPairs_ = 0;
+}
+
+}  // namespace engine::detail
