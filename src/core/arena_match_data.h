@@ -1,0 +1,18 @@
+#pragma once
+// The opponents of the next arena match, as the backend client hands them to
+// the profile: one recorded player for a duel, several for 2v2 and the event.
+#include <vector>
+
+#include "online/challenge.h"
+
+namespace game {
+
+struct ArenaMatchData {
+    Challenge arenaPayload;
+};
+
+struct ArenaMultiMatchData {
+    std::vector<Challenge> arenaPayload;
+};
+
+}  // namespace game
