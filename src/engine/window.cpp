@@ -44,10 +44,12 @@ bool Window::Open(const std::string& title, int width, int height, std::string* 
 
 void Window::SyncScreenSize() {
     int w = 0, h = 0;
-    if (target_)
-        SDL_GetRendererOutputSize(target_->sdl(), &w, &h);
-    else if (window_)
+    if (target_) {
+        w = target_->width();
+        h = target_->height();
+    } else if (window_) {
         SDL_GetWindowSizeInPixels(window_, &w, &h);
+    }
     if (w > 0 && h > 0) Screen::SetSize(w, h);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/render/detail/soft_raster.h"
 #include "engine/render/render_target.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
@@ -14,6 +15,8 @@ namespace {
 
 struct State {
     RenderTarget* target = nullptr;
+    detail::SoftRaster soft;
+    bool software = false;
     int width = 0, height = 0;
     std::vector<Rect> clips;  // screen space
     bool deviceClip = false;
@@ -68,6 +71,10 @@ void ApplyClip() {
             have = true;
         }
     }
+    if (s.software) {
+        s.soft.SetClip(have ? &r : nullptr);
+        return;
+    }
     // SDL treats an empty clip rect as "no clip", so clip to one dead pixel.
     if (have && (r.w <= 0 || r.h <= 0)) r = {-2, -2, 1, 1};
     SDL_RenderSetClipRect(s.target->sdl(), have ? &r : nullptr);
@@ -78,7 +85,7 @@ void Bind(Texture* texture) {
     if (texture == s.texture && !s.vertices.empty()) return;
     Graphics::Flush();
     s.texture = texture;
-    s.sdlTexture = texture ? texture->Acquire(*s.target) : nullptr;
+    s.sdlTexture = texture && !s.software ? texture->Acquire(*s.target) : nullptr;
 }
 
 SDL_Vertex ToDevice(const Vertex& v) {
@@ -114,14 +121,21 @@ void Graphics::Begin(RenderTarget& target) {
     s.vertices.clear();
     s.indices.clear();
     s.batches = 0;
-    SDL_RenderSetClipRect(target.sdl(), nullptr);
+    s.software = target.canvas() != nullptr;
+    if (s.software)
+        s.soft.Begin(target.canvas());
+    else
+        SDL_RenderSetClipRect(target.sdl(), nullptr);
 }
 
 void Graphics::End() {
     auto& s = S();
     if (!s.target) return;
     Flush();
-    SDL_RenderSetClipRect(s.target->sdl(), nullptr);
+    if (s.software)
+        s.soft.Finish();
+    else
+        SDL_RenderSetClipRect(s.target->sdl(), nullptr);
     s.target = nullptr;
     s.texture = nullptr;
     s.sdlTexture = nullptr;
@@ -136,8 +150,13 @@ void Graphics::Flush() {
         s.indices.clear();
         return;
     }
-    // A texture that could not be uploaded draws nothing rather than a blank quad.
-    if (!s.texture || s.sdlTexture) {
+    if (s.software) {
+        s.soft.Triangles(s.texture ? s.texture->sharedSurface() : nullptr, s.vertices.data(),
+                         static_cast<int>(s.vertices.size()), s.indices.data(),
+                         static_cast<int>(s.indices.size()));
+        ++s.batches;
+    } else if (!s.texture || s.sdlTexture) {
+        // A texture that could not be uploaded draws nothing rather than a blank quad.
         SDL_RenderGeometry(s.target->sdl(), s.sdlTexture, s.vertices.data(),
                            static_cast<int>(s.vertices.size()), s.indices.data(),
                            static_cast<int>(s.indices.size()));
@@ -240,6 +259,43 @@ Rect Graphics::clipRect() {
     auto& s = S();
     if (!s.clips.empty()) return s.clips.back();
     return {0, 0, static_cast<float>(s.width), static_cast<float>(s.height)};
+}
+
+void Graphics::ClearDevice(Color color) {
+    auto& s = S();
+    if (!s.target) return;
+    Flush();
+    SDL_Color c = ToSdl(color.WithAlpha(1));
+    if (s.software) {
+        s.soft.Clear(c);
+        return;
+    }
+    SDL_Renderer* r = s.target->sdl();
+    SDL_RenderSetClipRect(r, nullptr);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, c.r, c.g, c.b, 255);
+    SDL_RenderClear(r);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    ApplyClip();
+}
+
+void Graphics::FillDeviceRect(Rect d, Color color) {
+    auto& s = S();
+    if (!s.target) return;
+    Flush();
+    SDL_Color c = ToSdl(color.WithAlpha(1));
+    if (s.software) {
+        s.soft.FillOpaque({static_cast<int>(d.x), static_cast<int>(d.y), static_cast<int>(d.width),
+                           static_cast<int>(d.height)},
+                          c);
+        return;
+    }
+    SDL_Renderer* r = s.target->sdl();
+    SDL_FRect fr{d.x, d.y, d.width, d.height};
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, c.r, c.g, c.b, 255);
+    SDL_RenderFillRectF(r, &fr);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
 }
 
 void Graphics::SetDeviceClip(const Rect* deviceRect) {

@@ -65,6 +65,10 @@ class Graphics {
     // Engine internal: bracket a frame on a target.
     static void Begin(RenderTarget& target);
     static void End();
+    // Engine internal: the whole surface, or an opaque device-space rect
+    // (inside the clip), replaced by a colour; camera backgrounds.
+    static void ClearDevice(Color color);
+    static void FillDeviceRect(Rect deviceRect, Color color);
     // Engine internal: device-space clip for camera viewports (empty = none).
     static void SetDeviceClip(const Rect* deviceRect);
     // Draw calls sent to SDL since Begin.

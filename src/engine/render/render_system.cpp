@@ -122,19 +122,17 @@ bool RenderSystem::DrawFrame() {
 }
 
 void RenderSystem::DrawInto(RenderTarget& target) {
-    SDL_Renderer* r = target.sdl();
+    target.PrepareFrame();
     int w = target.width(), h = target.height();
     if (w > 0 && h > 0 && (w != Screen::width() || h != Screen::height())) Screen::SetSize(w, h);
-    SDL_RenderSetClipRect(r, nullptr);
-    auto ch = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r, ch(clearColor_.r), ch(clearColor_.g), ch(clearColor_.b), 255);
-    SDL_RenderClear(r);
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-
     renderersDrawn_ = 0;
     Graphics::Begin(target);
-    for (Camera* c : cameras()) DrawCamera(*c, target);
+    auto cams = cameras();
+    // A first camera that fills the whole screen clears it anyway.
+    bool covered = !cams.empty() && cams.front()->clearFlags() == CameraClearFlags::SolidColor &&
+                   cams.front()->rect() == Rect{0, 0, 1, 1};
+    if (!covered) Graphics::ClearDevice(clearColor_);
+    for (Camera* c : cams) DrawCamera(*c, target);
     // Overlays may add or remove overlays while drawing; walk a snapshot.
     auto overlays = overlays_;
     for (auto& o : overlays)
@@ -145,24 +143,14 @@ void RenderSystem::DrawInto(RenderTarget& target) {
 }
 
 void RenderSystem::DrawCamera(Camera& camera, RenderTarget& target) {
-    SDL_Renderer* r = target.sdl();
     const float H = static_cast<float>(target.height());
     Rect px = camera.pixelRect();
     Rect device{std::round(px.x), std::round(H - (px.y + px.height)), std::round(px.width),
                 std::round(px.height)};
     if (device.width <= 0 || device.height <= 0) return;
     Graphics::SetDeviceClip(&device);
-    if (camera.clearFlags() == CameraClearFlags::SolidColor) {
-        Color bg = camera.backgroundColor();
-        auto ch = [](float v) {
-            return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
-        };
-        SDL_FRect fr{device.x, device.y, device.width, device.height};
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(r, ch(bg.r), ch(bg.g), ch(bg.b), 255);
-        SDL_RenderFillRectF(r, &fr);
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-    }
+    if (camera.clearFlags() == CameraClearFlags::SolidColor)
+        Graphics::FillDeviceRect(device, camera.backgroundColor());
 
     RenderContext ctx;
     ctx.camera = &camera;

@@ -13,6 +13,12 @@ std::unordered_set<uint64_t>& LiveSerials() {
     return live;
 }
 
+SDL_Surface* NewCanvas(int w, int h) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (s) SDL_FillRect(s, nullptr, 0xFF000000u);
+    return s;
+}
+
 }  // namespace
 
 void SurfaceDeleter::operator()(SDL_Surface* s) const {
@@ -22,20 +28,21 @@ void SurfaceDeleter::operator()(SDL_Surface* s) const {
 std::unique_ptr<RenderTarget> RenderTarget::ForWindow(SDL_Window* window, bool vsync,
                                                       std::string* error) {
     std::unique_ptr<RenderTarget> t(new RenderTarget());
+    t->window_ = window;
     Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     t->renderer_ = SDL_CreateRenderer(window, -1, flags);
-    if (!t->renderer_) {
-        t->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-        t->software_ = true;
+    if (t->renderer_) {
+        SDL_SetRenderDrawBlendMode(t->renderer_, SDL_BLENDMODE_BLEND);
+    } else {
+        // No accelerated renderer: draw ourselves and show it on the window's surface.
+        int w = 0, h = 0;
+        SDL_GetWindowSizeInPixels(window, &w, &h);
+        t->canvas_ = NewCanvas(w > 0 ? w : 1, h > 0 ? h : 1);
+        if (!t->canvas_ || !SDL_GetWindowSurface(window)) {
+            if (error) *error = SDL_GetError();
+            return nullptr;
+        }
     }
-    if (!t->renderer_) {
-        if (error) *error = SDL_GetError();
-        return nullptr;
-    }
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(t->renderer_, &info) == 0)
-        t->software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    SDL_SetRenderDrawBlendMode(t->renderer_, SDL_BLENDMODE_BLEND);
     t->serial_ = nextSerial++;
     LiveSerials().insert(t->serial_);
     return t;
@@ -47,20 +54,11 @@ std::unique_ptr<RenderTarget> RenderTarget::Offscreen(int width, int height, std
         return nullptr;
     }
     std::unique_ptr<RenderTarget> t(new RenderTarget());
-    t->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!t->surface_) {
+    t->canvas_ = NewCanvas(width, height);
+    if (!t->canvas_) {
         if (error) *error = SDL_GetError();
         return nullptr;
     }
-    t->renderer_ = SDL_CreateSoftwareRenderer(t->surface_);
-    if (!t->renderer_) {
-        if (error) *error = SDL_GetError();
-        SDL_FreeSurface(t->surface_);
-        t->surface_ = nullptr;
-        return nullptr;
-    }
-    t->software_ = true;
-    SDL_SetRenderDrawBlendMode(t->renderer_, SDL_BLENDMODE_BLEND);
     t->serial_ = nextSerial++;
     LiveSerials().insert(t->serial_);
     return t;
@@ -70,22 +68,39 @@ RenderTarget::~RenderTarget() {
     LiveSerials().erase(serial_);
     // Destroying the renderer frees every texture made on it.
     if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (surface_) SDL_FreeSurface(surface_);
+    if (canvas_) SDL_FreeSurface(canvas_);
 }
 
 int RenderTarget::width() const {
+    if (canvas_) return canvas_->w;
     int w = 0, h = 0;
     if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
     return w;
 }
 
 int RenderTarget::height() const {
+    if (canvas_) return canvas_->h;
     int w = 0, h = 0;
     if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
     return h;
 }
 
+void RenderTarget::PrepareFrame() {
+    if (!canvas_ || !window_) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSizeInPixels(window_, &w, &h);
+    if (w > 0 && h > 0 && (w != canvas_->w || h != canvas_->h)) {
+        if (SDL_Surface* s = NewCanvas(w, h)) {
+            SDL_FreeSurface(canvas_);
+            canvas_ = s;
+        }
+    }
+}
+
 SurfacePtr RenderTarget::ReadPixels() const {
+    if (canvas_) {
+        return SurfacePtr(SDL_ConvertSurfaceFormat(canvas_, SDL_PIXELFORMAT_ARGB8888, 0));
+    }
     if (!renderer_) return nullptr;
     int w = width(), h = height();
     SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
@@ -98,7 +113,16 @@ SurfacePtr RenderTarget::ReadPixels() const {
 }
 
 void RenderTarget::Present() {
-    if (renderer_ && !surface_) SDL_RenderPresent(renderer_);
+    if (!window_) return;
+    if (renderer_) {
+        SDL_RenderPresent(renderer_);
+        return;
+    }
+    SDL_Surface* screen = SDL_GetWindowSurface(window_);
+    if (!screen || !canvas_) return;
+    SDL_SetSurfaceBlendMode(canvas_, SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(canvas_, nullptr, screen, nullptr);
+    SDL_UpdateWindowSurface(window_);
 }
 
 bool RenderTarget::IsLive(uint64_t serial) {

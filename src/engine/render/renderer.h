@@ -7,13 +7,13 @@
 //
 // Subclasses overriding OnEnable/OnDisable must call the base versions, which
 // add the renderer to the drawing list and take it out.
+#include <SDL2/SDL_render.h>
+
 #include <cstdint>
 #include <string>
 
 #include "engine/math_types.h"
 #include "engine/object.h"
-
-struct SDL_Vertex;
 
 namespace engine {
 

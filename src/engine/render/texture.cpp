@@ -19,7 +19,7 @@ std::shared_ptr<Texture> Texture::FromSurface(SurfacePtr surface, std::string na
     }
     std::shared_ptr<Texture> t(new Texture());
     t->name_ = std::move(name);
-    t->surface_ = std::move(surface);
+    t->surface_ = std::shared_ptr<SDL_Surface>(surface.release(), SurfaceDeleter());
     return t;
 }
 
@@ -64,13 +64,13 @@ void Texture::SetSurface(SurfacePtr surface) {
         surface.reset(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
     if (!surface) return;
     bool sameSize = surface_ && surface_->w == surface->w && surface_->h == surface->h;
-    surface_ = std::move(surface);
+    surface_ = std::shared_ptr<SDL_Surface>(surface.release(), SurfaceDeleter());
     if (!sameSize) Release();
     dirty_ = true;
 }
 
 SDL_Texture* Texture::Acquire(RenderTarget& target) {
-    if (!surface_) return nullptr;
+    if (!surface_ || !target.sdl()) return nullptr;
     if (uploaded_ && uploadedTo_ != target.serial()) Release();
     if (!uploaded_) {
         uploaded_ = SDL_CreateTexture(target.sdl(), SDL_PIXELFORMAT_ARGB8888,

@@ -32,6 +32,8 @@ class Texture {
     int height() const;
     // The pixels; after changing them call MarkDirty().
     SDL_Surface* surface() const { return surface_.get(); }
+    // The same, shared: the software drawing path holds it until the frame is done.
+    const std::shared_ptr<SDL_Surface>& sharedSurface() const { return surface_; }
     void MarkDirty() { dirty_ = true; }
     // Swaps in new pixels (text re-rendered, photo downloaded).
     void SetSurface(SurfacePtr surface);
@@ -50,7 +52,7 @@ class Texture {
     void Release();
 
     std::string name_;
-    SurfacePtr surface_;
+    std::shared_ptr<SDL_Surface> surface_;
     SDL_Texture* uploaded_ = nullptr;
     uint64_t uploadedTo_ = 0;
     bool dirty_ = true;

@@ -1,0 +1,51 @@
+#pragma once
+// The software drawing path: triangles (textured or not, with colours per
+// vertex), fills and clips are recorded during the frame and rasterised at
+// its end into an ARGB surface, in horizontal bands on several threads. Each
+// band keeps the drawing order, so the picture is the same as one thread's.
+// Sampling is nearest-texel; blending is source-over with straight alpha.
+#include <SDL2/SDL_render.h>
+
+#include <memory>
+#include <vector>
+
+struct SDL_Surface;
+
+namespace engine::detail {
+
+class SoftRaster {
+  public:
+    void Begin(SDL_Surface* canvas);
+    // Replaces every pixel (inside the clip for FillOpaque).
+    void Clear(SDL_Color color);
+    void FillOpaque(SDL_Rect rect, SDL_Color color);
+    // Clip for what follows; nullptr for the whole canvas.
+    void SetClip(const SDL_Rect* rect);
+    // `texture` may be null (plain colour); positions in canvas pixels,
+    // texture coordinates 0..1.
+    void Triangles(std::shared_ptr<SDL_Surface> texture, const SDL_Vertex* vertices,
+                   int vertexCount, const int* indices, int indexCount);
+    // Rasterises everything recorded into the canvas.
+    void Finish();
+
+    // At most this many threads rasterise (0: one per core, up to 8).
+    static void SetThreadLimit(int threads);
+
+  private:
+    struct Command {
+        enum Kind { Fill, Tris } kind;
+        int x0, y0, x1, y1;  // clip, exclusive ends
+        SDL_Color color;
+        std::shared_ptr<SDL_Surface> texture;
+        int firstIndex, indexCount;
+    };
+    void RasterBand(int y0, int y1) const;
+
+    SDL_Surface* canvas_ = nullptr;
+    int clip_[4] = {0, 0, 0, 0};
+    std::vector<Command> commands_;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+};
+
+}  // namespace engine::detail
