@@ -642,6 +642,11 @@ void WorldImpl::BeginContact(b2Contact* contact) {
     rec.contacts.push_back(contact);
     rec.serial = nextSerial_++;
     rec.trigger = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
+    const bool aFirst = rec.a == ca;
+    const b2Vec2 va = contact->GetFixtureA()->GetBody()->GetLinearVelocity();
+    const b2Vec2 vb = contact->GetFixtureB()->GetBody()->GetLinearVelocity();
+    rec.enterVelocityA = aFirst ? va : vb;
+    rec.enterVelocityB = aFirst ? vb : va;
     pairIndex_[key] = pairs_.size();
     QueuedEvent e;
     e.kind = QueuedEvent::Kind::Enter;
@@ -665,6 +670,9 @@ void WorldImpl::EndContact(b2Contact* contact) {
     if (!rec->contacts.empty()) return;
     switch (endMode_) {
         case EndMode::Rebuild:
+            // Wake both so the contact is looked at again in the next step.
+            contact->GetFixtureA()->GetBody()->SetAwake(true);
+            contact->GetFixtureB()->GetBody()->SetAwake(true);
             if (rec->state == PairRecord::State::Reported) {
                 rec->state = PairRecord::State::Limbo;
                 limbo_.push_back(rec->key);
@@ -710,7 +718,8 @@ void WorldImpl::ResolveLimbo() {
     }
 }
 
-void WorldImpl::FillCollision(const PairRecord& rec, Collision2D& forA, Collision2D& forB) const {
+void WorldImpl::FillCollision(const PairRecord& rec, Collision2D& forA, Collision2D& forB,
+                              bool atEnter) const {
     forA.collider = rec.b;
     forA.otherCollider = rec.a;
     forA.rigidbody = rec.b->body_;
@@ -727,6 +736,10 @@ void WorldImpl::FillCollision(const PairRecord& rec, Collision2D& forA, Collisio
         (aIsFixtureA ? first->GetFixtureA() : first->GetFixtureB())->GetBody()->GetLinearVelocity();
     b2Vec2 vb =
         (aIsFixtureA ? first->GetFixtureB() : first->GetFixtureA())->GetBody()->GetLinearVelocity();
+    if (atEnter) {
+        va = rec.enterVelocityA;
+        vb = rec.enterVelocityB;
+    }
     forA.relativeVelocity = FromB2(vb - va);
     forB.relativeVelocity = FromB2(va - vb);
     for (b2Contact* ct : rec.contacts) {
@@ -806,7 +819,7 @@ void WorldImpl::Dispatch(QueuedEvent& e) {
     Ref<GameObject> ba(rec->a->body_ ? rec->a->body_->gameObject() : nullptr);
     Ref<GameObject> bb(rec->b->body_ ? rec->b->body_->gameObject() : nullptr);
     Collision2D forA, forB;
-    if (!e.trigger) FillCollision(*rec, forA, forB);
+    if (!e.trigger) FillCollision(*rec, forA, forB, true);
     // A side hears its enter only while its collider is in the world.
     auto live = [this](const Ref<Collider2D>& c) {
         return c && c->world_ == this && c->isActiveAndEnabled();
@@ -858,7 +871,7 @@ void WorldImpl::DispatchStays() {
             continue;
         }
         Collision2D forA, forB;
-        FillCollision(rec, forA, forB);
+        FillCollision(rec, forA, forB, false);
         auto toA = [&](Component* c) { c->OnCollisionStay2D(forA); };
         ForEachReceiver(a->gameObject(), true, toA);
         if (ba && ba != a->gameObject()) ForEachReceiver(ba, true, toA);

@@ -35,6 +35,7 @@ struct PairRecord {
     uint32_t serial = 0;
     long enterStep = 0;
     bool trigger = false;
+    b2Vec2 enterVelocityA{0, 0}, enterVelocityB{0, 0};  // at first touch, before the solver
     bool dead = false;
 };
 
@@ -133,7 +134,8 @@ struct WorldImpl final : b2ContactFilter, b2ContactListener, b2DestructionListen
     PairRecord* FindPair(uint64_t key);
     void KillPair(PairRecord& rec);
     void QueueExit(PairRecord& rec, bool toA, bool toB);
-    void FillCollision(const PairRecord& rec, Collision2D& forA, Collision2D& forB) const;
+    void FillCollision(const PairRecord& rec, Collision2D& forA, Collision2D& forB,
+                       bool atEnter) const;
 
     std::vector<PairRecord> pairs_;
     std::unordered_map<uint64_t, size_t> pairIndex_;
