@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "engine/files.h"
 #include "engine/log.h"
 #include "engine/render/graphics.h"
 #include "engine/render/screen_capture.h"
@@ -286,6 +287,32 @@ TEST_F(RenderOverlay, OverlaysDrawInOrderOverTheCamerasAndHonourClipRects) {
     Frames(1);
     EXPECT_EQ(calls, (std::vector<int>{5}));
     EXPECT_TRUE(Near(Pixel(35, 35), kRed));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TextureDecode, PicturesFromOutsideAreCheckedBeforeDecoding) {
+    testsupport::TempDir dir;
+    auto tex = testsupport::SolidSprite(Color::red(), 8, 4)->texture();
+    auto path = dir.path() / "photo.png";
+    std::string error;
+    ASSERT_TRUE(SavePng(tex->surface(), path, &error)) << error;
+    std::string bytes = *Files::Read(path);
+    auto decoded = Texture::Decode(bytes, 64, "photo");
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->width(), 8);
+    EXPECT_EQ(decoded->height(), 4);
+
+    LogCapture log;
+    EXPECT_EQ(Texture::Decode(bytes, 6, "photo"), nullptr);  // wider than allowed
+    std::string huge = bytes;
+    huge[16] = 0x7f;  // the header now claims a picture two billion pixels wide
+    EXPECT_EQ(Texture::Decode(huge, 2048, "bomb"), nullptr);
+    EXPECT_EQ(Texture::Decode("GIF89a not really", 2048, "gif"), nullptr);
+    EXPECT_EQ(Texture::Decode("", 2048, "empty"), nullptr);
+    EXPECT_TRUE(log.Contains("not a PNG or JPEG"));
 }
 
 }  // namespace

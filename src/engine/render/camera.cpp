@@ -89,6 +89,11 @@ std::vector<Camera*> Camera::allCameras() {
     return rs ? rs->cameras() : std::vector<Camera*>{};
 }
 
+Camera::~Camera() {
+    if (Engine* e = Engine::TryCurrent())
+        if (auto* rs = e->FindSystem<RenderSystem>()) rs->RemoveCamera(this);
+}
+
 void Camera::OnEnable() {
     Engine::Current().GetSystem<RenderSystem>().AddCamera(this);
 }

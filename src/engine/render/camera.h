@@ -23,6 +23,8 @@ enum class CameraClearFlags {
 
 class Camera : public Component {
   public:
+    ~Camera() override;
+
     float orthographicSize() const { return orthographicSize_; }
     void SetOrthographicSize(float size) { orthographicSize_ = size > 1e-4f ? size : 1e-4f; }
     float depth() const { return depth_; }

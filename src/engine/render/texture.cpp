@@ -40,6 +40,66 @@ std::shared_ptr<Texture> Texture::Load(const std::filesystem::path& path) {
     return FromSurface(std::move(s), path.filename().string());
 }
 
+namespace {
+
+// Width and height from a PNG or JPEG header, so an oversized picture is
+// refused before it is decoded into memory.
+bool HeaderSize(std::string_view b, int& w, int& h) {
+    auto u8 = [&](size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(b[i])); };
+    if (b.size() >= 24 && b.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8) &&
+        b.substr(12, 4) == "IHDR") {
+        w = static_cast<int>((u8(16) << 24) | (u8(17) << 16) | (u8(18) << 8) | u8(19));
+        h = static_cast<int>((u8(20) << 24) | (u8(21) << 16) | (u8(22) << 8) | u8(23));
+        return true;
+    }
+    if (b.size() >= 4 && u8(0) == 0xFF && u8(1) == 0xD8) {
+        size_t i = 2;
+        while (i + 9 < b.size()) {
+            if (u8(i) != 0xFF) return false;
+            unsigned marker = u8(i + 1);
+            size_t len = (u8(i + 2) << 8) | u8(i + 3);
+            bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+                       marker != 0xCC;
+            if (sof) {
+                h = static_cast<int>((u8(i + 5) << 8) | u8(i + 6));
+                w = static_cast<int>((u8(i + 7) << 8) | u8(i + 8));
+                return true;
+            }
+            if (len < 2) return false;
+            i += 2 + len;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::shared_ptr<Texture> Texture::Decode(std::string_view bytes, int maxSide, std::string name) {
+    if (bytes.empty()) return nullptr;
+    int hw = 0, hh = 0;
+    if (!HeaderSize(bytes, hw, hh)) {
+        Log::Warningf("image {} is not a PNG or JPEG picture; not shown", name);
+        return nullptr;
+    }
+    if (hw <= 0 || hh <= 0 || hw > maxSide || hh > maxSide) {
+        Log::Warningf("image {} is {} x {}, outside 1 to {}; not shown", name, hw, hh, maxSide);
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw) return nullptr;
+    SurfacePtr s(IMG_Load_RW(rw, 1));
+    if (!s) {
+        Log::Warningf("cannot decode image {}: {}", name, IMG_GetError());
+        return nullptr;
+    }
+    if (s->w > maxSide || s->h > maxSide) {
+        Log::Warningf("image {} is {} x {}, larger than {} allowed; not shown", name, s->w, s->h,
+                      maxSide);
+        return nullptr;
+    }
+    return FromSurface(std::move(s), std::move(name));
+}
+
 Texture::~Texture() {
     Release();
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/render/render_target.h"
 
@@ -23,6 +24,10 @@ class Texture {
     static std::shared_ptr<Texture> Create(int width, int height, std::string name = {});
     // Reads a PNG or JPEG file; nothing (and one log line) when unreadable.
     static std::shared_ptr<Texture> Load(const std::filesystem::path& path);
+    // Decodes image bytes from elsewhere (a downloaded photo); refuses
+    // pictures wider or taller than `maxSide`, and anything undecodable.
+    static std::shared_ptr<Texture> Decode(std::string_view bytes, int maxSide = 2048,
+                                           std::string name = {});
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
