@@ -17,7 +17,8 @@ class PhysicsQueries : public PhysicsTest {
         PhysicsTest::SetUp();
         ground = Ground({0, -0.5f}, {100, 1}, L("Ground"));
         tank = Make("tank", {5, 0.5f}, L("PlayerTank"))->AddComponent<BoxCollider2D>(Vector2{1, 1});
-        field = Make("field", {10, 0.5f}, L("ForceField"))->AddComponent<BoxCollider2D>(Vector2{1, 1});
+        field =
+            Make("field", {10, 0.5f}, L("ForceField"))->AddComponent<BoxCollider2D>(Vector2{1, 1});
         field->SetIsTrigger(true);
         enemy = Make("enemy", {15, 0.5f}, L("EnemyTank"))->AddComponent<CircleCollider2D>(0.5f);
     }
@@ -78,13 +79,25 @@ INSTANTIATE_TEST_SUITE_P(
     Rays, RayTable,
     ::testing::Values(
         RayCase{"nearest", {0, 0.5f}, {1, 0}, 100, 0, nullptr, true, true, "tank", 4.5f},
-        RayCase{"tank masked out", {0, 0.5f}, {1, 0}, 100, 0, "PlayerTank", true, true, "field", 9.5f},
+        RayCase{
+            "tank masked out", {0, 0.5f}, {1, 0}, 100, 0, "PlayerTank", true, true, "field", 9.5f},
         RayCase{"triggers off", {6, 0.5f}, {1, 0}, 100, 0, nullptr, false, true, "enemy", 8.5f},
         RayCase{"too short", {0, 0.5f}, {1, 0}, 4, 0, nullptr, true, true, "", 0},
-        RayCase{"unnormalised direction", {0, 0.5f}, {3, 0}, 100, 0, nullptr, true, true, "tank", 4.5f},
+        RayCase{
+            "unnormalised direction", {0, 0.5f}, {3, 0}, 100, 0, nullptr, true, true, "tank", 4.5f},
         RayCase{"start inside", {5, 0.5f}, {1, 0}, 100, 0, nullptr, true, true, "tank", 0},
-        RayCase{"start inside, ignored", {5, 0.5f}, {1, 0}, 100, 0, nullptr, true, false, "field", 4.5f},
-        RayCase{"start inside a trigger", {10, 0.5f}, {1, 0}, 100, 0, nullptr, true, true, "field", 0},
+        RayCase{"start inside, ignored",
+                {5, 0.5f},
+                {1, 0},
+                100,
+                0,
+                nullptr,
+                true,
+                false,
+                "field",
+                4.5f},
+        RayCase{
+            "start inside a trigger", {10, 0.5f}, {1, 0}, 100, 0, nullptr, true, true, "field", 0},
         RayCase{"down to the ground", {20, 3}, {0, -1}, 100, 0, nullptr, true, true, "ground", 3},
         RayCase{"ground masked out", {20, 3}, {0, -1}, 100, 0, "Ground", true, true, "", 0}));
 
@@ -115,9 +128,12 @@ TEST_F(PhysicsQueries, PointTestIsALineFromAPointToItself) {
         const char* expect;
     };
     const Case cases[] = {
-        {{0, -0.5f}, All(), true, "ground"},          {{0, 3}, All(), true, ""},
-        {{0, -0.5f}, Without("Ground"), true, ""},    {{10, 0.5f}, All(), true, "field"},
-        {{10, 0.5f}, All(), false, ""},               {{15.2f, 0.6f}, All(), true, "enemy"},
+        {{0, -0.5f}, All(), true, "ground"},
+        {{0, 3}, All(), true, ""},
+        {{0, -0.5f}, Without("Ground"), true, ""},
+        {{10, 0.5f}, All(), true, "field"},
+        {{10, 0.5f}, All(), false, ""},
+        {{15.2f, 0.6f}, All(), true, "enemy"},
         {{5, 0.5f}, 1 << L("PlayerTank"), true, "tank"},
     };
     for (const auto& c : cases) {

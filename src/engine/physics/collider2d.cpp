@@ -106,7 +106,7 @@ void Collider2D::SetBounciness(float bounciness) {
 }
 
 Rigidbody2D* Collider2D::attachedRigidbody() const {
-    if (world_ && queued_) world_->FlushStructure();
+    if (world_) world_->FlushStructure();
     return body_;
 }
 

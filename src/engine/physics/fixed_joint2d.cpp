@@ -58,7 +58,14 @@ b2Joint* FixedJoint2D::Create(b2World& world, const Bodies& bodies, Vector2 anch
     d.bodyB = bodies.connected;
     d.localAnchorA = ToB2(anchor);
     d.localAnchorB = ToB2(connectedAnchor);
-    d.referenceAngle = bodies.connectedAngle - bodies.ownAngle;
+    if (freshConnection_) {
+        reference_ = bodies.connectedAngle - bodies.ownAngle;
+        referenceMirrored_ = bodies.mirrored;
+    } else if (bodies.mirrored != referenceMirrored_) {
+        reference_ = -reference_;
+        referenceMirrored_ = bodies.mirrored;
+    }
+    d.referenceAngle = reference_;
     d.collideConnected = enableCollision();
     joint_ = world.CreateJoint(&d);
     ApplySpring();

@@ -25,6 +25,8 @@ class FixedJoint2D : public Joint2D {
     float frequency_ = 0;
     float dampingRatio_ = 0;
     float springInertiaA_ = -1, springInertiaB_ = -1;
+    float reference_ = 0;  // radians, for the mirror state below
+    bool referenceMirrored_ = false;
 };
 
 }  // namespace engine

@@ -71,8 +71,17 @@ b2Joint* HingeJoint2D::Create(b2World& world, const Bodies& bodies, Vector2 anch
     d.bodyB = bodies.own;
     d.localAnchorA = ToB2(connectedAnchor);
     d.localAnchorB = ToB2(anchor);
-    d.referenceAngle = bodies.ownAngle - bodies.connectedAngle;
-    referenceAngle_ = d.referenceAngle * kRadToDeg;
+    // The rest angle is taken once; a mirror since then turns it round, as it
+    // turns every relative angle round.
+    if (freshConnection_) {
+        reference_ = bodies.ownAngle - bodies.connectedAngle;
+        referenceMirrored_ = bodies.mirrored;
+    } else if (bodies.mirrored != referenceMirrored_) {
+        reference_ = -reference_;
+        referenceMirrored_ = bodies.mirrored;
+    }
+    d.referenceAngle = reference_;
+    referenceAngle_ = reference_ * kRadToDeg;
     d.enableLimit = useLimits_;
     d.enableMotor = useMotor_;
     d.motorSpeed = std::isfinite(motor_.motorSpeed) ? motor_.motorSpeed * kDegToRad : 0;

@@ -37,6 +37,8 @@ class HingeJoint2D : public Joint2D {
     bool useMotor_ = false;
     JointMotor2D motor_;
     float referenceAngle_ = 0;
+    float reference_ = 0;  // radians, for the mirror state below
+    bool referenceMirrored_ = false;
 };
 
 }  // namespace engine

@@ -23,6 +23,7 @@ Rigidbody2D* Joint2D::attachedRigidbody() const {
 void Joint2D::SetConnectedBody(Rigidbody2D* body) {
     connectedBody_ = body;
     hadConnectedBody_ = body != nullptr;
+    freshConnection_ = true;
     MarkDirty();
 }
 
@@ -113,6 +114,7 @@ bool Joint2D::Build() {
     }
     joint_ = Create(world_->world, bodies, anchor_, connectedAnchor_);
     if (!joint_) return false;
+    freshConnection_ = false;
     joint_->GetUserData().pointer = detail::ToUserData(userData_.get());
     bodies.own->SetAwake(true);
     bodies.connected->SetAwake(true);

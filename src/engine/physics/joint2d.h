@@ -82,6 +82,9 @@ class Joint2D : public Component {
     // The joint must be remade (anchors or kind changed).
     void MarkDirty();
     b2Joint* joint_ = nullptr;
+    // True until the joint is first made with its current connected body:
+    // angles measured "since the joint was made" start from then.
+    bool freshConnection_ = true;
 
   private:
     friend struct detail::WorldImpl;

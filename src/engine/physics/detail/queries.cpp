@@ -80,7 +80,17 @@ struct RayCallback {
         Collider2D* c = ColliderOf(fixture);
         if (!Accepts(*f, fixture, c)) return input.maxFraction;
         b2RayCastOutput o;
-        if (!fixture->RayCast(&o, input, proxy->childIndex)) return input.maxFraction;
+        bool hit;
+        if (fixture->GetType() == b2Shape::e_chain) {
+            // Box2D casts chain segments from both sides; ours are solid one way only.
+            b2EdgeShape edge;
+            static_cast<const b2ChainShape*>(fixture->GetShape())
+                ->GetChildEdge(&edge, proxy->childIndex);
+            hit = edge.RayCast(&o, input, fixture->GetBody()->GetTransform(), 0);
+        } else {
+            hit = fixture->RayCast(&o, input, proxy->childIndex);
+        }
+        if (!hit) return input.maxFraction;
         RaycastHit2D h;
         h.collider = c;
         h.fraction = o.fraction;
