@@ -66,9 +66,10 @@ void BuildBattle() {
                 Color::Lerp(Color::white(), *Art::PaletteColor("sky"), 0.5f - layer * 0.2f));
         }
 
-    // The ground: 300 columns over 60 units, its texture repeating every 2 units.
+    // The ground: 300 columns over 60 units, its texture repeating every 2 units each way.
     auto* ground = GameObject::Create("Ground")->AddComponent<MeshRenderer>();
     ground->SetTexture(Art::GetSprite("ground_tile")->texture());
+    ground->SetRepeat(true, true);
     std::vector<Vector3> v;
     std::vector<Vector2> uv;
     std::vector<int> tri;

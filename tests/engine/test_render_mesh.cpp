@@ -51,7 +51,7 @@ TEST(MeshSplit, TrianglesAreCutAtWholeNumbersAndKeepTheirArea) {
         {0, 1, true, 2},                           // one cell: nothing to cut
         {0.5f, 2.5f, true, 6},                     // three cells
         {-1.5f, 0.25f, true, 4}, {3, 4, true, 2},  // whole cell far along: moved back into 0..1
-        {0, 3, false, 2},                          // not repeating: left as it is
+        {0, 3, false, 2},                          // not repeating: clamped, not cut
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.u0 << ".." << c.u1);
@@ -60,7 +60,6 @@ TEST(MeshSplit, TrianglesAreCutAtWholeNumbersAndKeepTheirArea) {
         SplitMesh s = SplitRepeatingUVs(m, c.repeat, false);
         EXPECT_NEAR(Area(s), 4.0f, 1e-4);
         EXPECT_GE(s.indices.size() / 3, c.minTriangles);
-        if (!c.repeat) continue;
         for (size_t i = 0; i + 2 < s.indices.size(); i += 3) {
             float lo = 1e9f, hi = -1e9f;
             for (int k = 0; k < 3; ++k) {
@@ -71,6 +70,7 @@ TEST(MeshSplit, TrianglesAreCutAtWholeNumbersAndKeepTheirArea) {
             EXPECT_GE(lo, 0.0f);
             EXPECT_LE(hi, 1.0f);
         }
+        if (!c.repeat) continue;
         // Each piece's position still matches its texture coordinate's place.
         for (size_t i = 0; i < s.positions.size(); ++i) {
             float uAtX = c.u0 + (c.u1 - c.u0) * s.positions[i].x / 4;

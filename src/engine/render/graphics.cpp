@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/log.h"
 #include "engine/render/detail/soft_raster.h"
 #include "engine/render/render_target.h"
 #include "engine/render/sprite.h"
@@ -26,6 +27,7 @@ struct State {
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
     int batches = 0;
+    bool reportedGeometryError = false;
 };
 
 State& S() {
@@ -157,9 +159,19 @@ void Graphics::Flush() {
         ++s.batches;
     } else if (!s.texture || s.sdlTexture) {
         // A texture that could not be uploaded draws nothing rather than a blank quad.
-        SDL_RenderGeometry(s.target->sdl(), s.sdlTexture, s.vertices.data(),
-                           static_cast<int>(s.vertices.size()), s.indices.data(),
-                           static_cast<int>(s.indices.size()));
+        // SDL refuses a whole batch over one coordinate outside 0..1 (rounding
+        // leaves some just outside), so clamp them.
+        for (auto& v : s.vertices) {
+            v.tex_coord.x = std::clamp(v.tex_coord.x, 0.0f, 1.0f);
+            v.tex_coord.y = std::clamp(v.tex_coord.y, 0.0f, 1.0f);
+        }
+        if (SDL_RenderGeometry(s.target->sdl(), s.sdlTexture, s.vertices.data(),
+                               static_cast<int>(s.vertices.size()), s.indices.data(),
+                               static_cast<int>(s.indices.size())) != 0 &&
+            !s.reportedGeometryError) {
+            s.reportedGeometryError = true;
+            Log::Errorf("drawing: {}", SDL_GetError());
+        }
         ++s.batches;
     }
     s.vertices.clear();

@@ -103,7 +103,8 @@ SplitMesh SplitRepeatingUVs(const Mesh& mesh, bool repeatU, bool repeatV) {
         int base = static_cast<int>(out.positions.size());
         for (const V& v : poly) {
             out.positions.push_back(v.p);
-            out.uv.push_back(v.uv);
+            out.uv.push_back({repeatU ? v.uv.x : std::clamp(v.uv.x, 0.0f, 1.0f),
+                              repeatV ? v.uv.y : std::clamp(v.uv.y, 0.0f, 1.0f)});
             out.colors.push_back(v.c);
         }
         for (int i = 1; i + 1 < static_cast<int>(poly.size()); ++i) {

@@ -48,7 +48,8 @@ class Mesh {
 
 // Triangles ready for a drawer that cannot repeat textures: every triangle
 // whose u (and, when asked, v) spans several whole numbers is cut at them,
-// and each piece's coordinates are moved into 0..1.
+// and each piece's coordinates are moved into 0..1. A coordinate that does
+// not repeat is clamped to 0..1 (the texture's edge stretches).
 struct SplitMesh {
     std::vector<Vector2> positions;
     std::vector<Vector2> uv;
