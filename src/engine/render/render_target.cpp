@@ -8,9 +8,10 @@ namespace engine {
 namespace {
 
 uint64_t nextSerial = 1;
+// Never destroyed: textures held by static caches ask it while the program exits.
 std::unordered_set<uint64_t>& LiveSerials() {
-    static std::unordered_set<uint64_t> live;
-    return live;
+    static auto* live = new std::unordered_set<uint64_t>();
+    return *live;
 }
 
 SDL_Surface* NewCanvas(int w, int h) {
