@@ -64,10 +64,9 @@ class ProfileCollection final : public PlayerCollection {
 std::optional<int> PlayerDataManager::ChestPointsNeeded(ChestProgressionType type) {
     const int need = Config().GetChestPointsNeeded(type);
     if (need > 0) return need;
-    static std::array<bool, 2> logged{};
     auto i = static_cast<size_t>(type);
-    if (i < logged.size() && !logged[i]) {
-        logged[i] = true;
+    if (i < unconfiguredTrackLogged_.size() && !unconfiguredTrackLogged_[i]) {
+        unconfiguredTrackLogged_[i] = true;
         Log::Errorf("profile: chest track {} needs {} points; treated as not configured",
                     EnumName(type), need);
     }

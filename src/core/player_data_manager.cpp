@@ -66,6 +66,7 @@ void PlayerDataManager::ResetRunState() {
     SaveToCloudOnNextInterval = false;
     chestQueue.clear();
     updateCloud_ = false;
+    unconfiguredTrackLogged_ = {};
     SetInstance(nullptr);
 }
 

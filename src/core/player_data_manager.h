@@ -15,6 +15,7 @@
 //
 // Clock: engine::DateTime::Now/UtcNow/Today (tests replace it with
 // DateTime::SetClockForTests). Random draws: SetRandomGenerator.
+#include <array>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -341,6 +342,13 @@ class PlayerDataManager : public Manager<PlayerDataManager> {
     // rarities are skipped (logged); negative amounts never leave less than 0.
     static void AddRewardItem(const BackendReward& item);
     static void HandleSilentMailboxItems();
+    // The replies to the silent claims: only an error-free reply counts. A
+    // reward reply grants like AddRewardItem (chests excepted); a save-key
+    // reply stores `data` (type 0) or `amount` (type 1) under the key `id`.
+    static void OnSilentRewardReply(const ClaimMailboxItemResponse& response,
+                                    const BackendReward& reward);
+    static void OnSaveKeyReply(const ClaimMailboxItemResponse& response,
+                               const BackendReward& reward);
     // Whether the garage offers a bundle now, and the store's product of the
     // bundle looked at (nullptr when none).
     static bool IsTimeToShowBundle(const Product*& bundleProduct);
@@ -392,10 +400,6 @@ class PlayerDataManager : public Manager<PlayerDataManager> {
     void IntervalCloudSave();
     void DeferredSave();
 
-    static void OnSilentRewardReply(const ClaimMailboxItemResponse& response,
-                                    const BackendReward& reward);
-    static void OnSaveKeyReply(const ClaimMailboxItemResponse& response,
-                               const BackendReward& reward);
     static void ApplyNegativeReward(const BackendReward& item);
     static void AddRewardItemSilently(const BackendReward& reward);
     static void ClaimDailyBonus(int multiplier);
@@ -404,6 +408,8 @@ class PlayerDataManager : public Manager<PlayerDataManager> {
 
     static inline engine::Rng* rng_ = nullptr;
     static inline bool updateCloud_ = false;
+    // A track without a points need is reported once per run.
+    static inline std::array<bool, 2> unconfiguredTrackLogged_{};
 };
 
 }  // namespace game
