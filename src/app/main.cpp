@@ -2,6 +2,9 @@
 // loads the settings and runs the frame loop, in a window or headless.
 #include <cstdio>
 
+#include "core/config_loader.h"
+#include "core/core_scenes.h"
+#include "core/variables.h"
 #include "engine/command_line.h"
 #include "engine/engine.h"
 #include "engine/files.h"
@@ -32,8 +35,19 @@ int main(int argc, char** argv) {
     engine::Settings::Load(cl.settings);
     if (cl.headless) engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
 
+    // Broken game data is refused here, with every fault named, rather than
+    // crashing in the middle of a match.
+    game::ConfigLoadResult config = game::ConfigLoader::LoadDefault();
+    if (!config.ok()) {
+        std::fprintf(stderr, "treadfire: the game data in %s is broken:\n",
+                     engine::Paths::AssetsDir().c_str());
+        for (const auto& e : config.errors) std::fprintf(stderr, "  %s\n", e.ToString().c_str());
+        return 1;
+    }
+    game::Variables::SetInstance(config.variables.get());
+
     engine::Engine eng;
-    engine::SceneManager::Register("Boot", [](engine::Scene&) {});
+    game::RegisterCoreScenes();
     engine::SceneManager::LoadScene("Boot");
     int code = engine::RunMainLoop(eng, cl);
     engine::Prefs::FlushIfDirty();

@@ -1,10 +1,16 @@
 // The profile's calls into the services around it.
 #include "core/player_data_services.h"
 
+#include "core/loading_screen.h"
 #include "core/player_data_manager.h"
+#include "core/version_manager.h"
+#include "core/zelto_init.h"
 #include "online/notification_manager.h"
 #include "online/platform_manager.h"
 #include "online/tank_analytics.h"
+#include "sdk/ads_manager.h"
+#include "sdk/iap_manager.h"
+#include "sdk/tarvok_ad_manager.h"
 
 namespace game::profileservices {
 
@@ -55,43 +61,45 @@ void ReportHighscore(int score, const std::string& leaderboardId) {
     PlatformManager::ReportHighscore(score, leaderboardId);
 }
 
-// The ad managers and the purchase facade answer as they do on this
-// platform: no daily video is offered, the store never becomes ready.
 DateTime DailyChestVideoNextOpenTime() {
-    return DateTime::MaxValue();
+    return TarvokAdManager::Instance()->GetDailyChestVideoNextOpenTime();
 }
 DateTime DailyGemVideoNextOpenTime() {
-    return DateTime::MaxValue();
+    return TarvokAdManager::Instance()->GetDailyGemVideoNextOpenTime();
 }
 int DailyGemVideoCountLeft() {
-    return -1;
+    return TarvokAdManager::Instance()->GetDailyGemVideoCountLeft();
 }
 bool DailyChestVideoAvailable() {
-    return false;
+    return AdsManager::VideoAdAvailable(VideoAdPlacement::DailyChest);
 }
 
 bool PurchasingInitialized() {
-    return false;
+    return IAPManager::PurchasingInitialized;
 }
-const Product* GetProduct(const std::string&) {
-    return nullptr;
+const Product* GetProduct(const std::string& productId) {
+    return IAPManager::GetIAPInfo(productId);
 }
-std::vector<std::string> PayoutSubtypes(const Product&) {
-    return {};
+std::vector<std::string> PayoutSubtypes(const Product& product) {
+    std::vector<std::string> out;
+    for (const auto& payout : product.definition.payouts) out.push_back(payout.subtype);
+    return out;
 }
 
-// Until the loading screen and the SDK start-up are in the build, the
-// start-up routine goes straight through.
-void ProcessVersion() {}
+void ProcessVersion() {
+    VersionManager::Process();
+}
 bool IsLoggedIn() {
-    return true;
+    return ZeltoInit::IsLogin;
 }
-void LoadMenu() {}
+void LoadMenu() {
+    LoadingScreen::LoadMenu();
+}
 bool IsLoading() {
-    return false;
+    return LoadingScreen::IsLoading();
 }
-engine::Routine AddLoadingProgress(float) {
-    co_return;
+engine::Routine AddLoadingProgress(float value) {
+    return LoadingScreen::AddProgress(value);
 }
 
 }  // namespace game::profileservices

@@ -72,7 +72,8 @@ std::error_code Files::WriteAtomic(const fs::path& path, std::string_view data) 
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
     fs::path tmp = path;
     tmp += ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Private to the player: the data folder holds saves and session tokens.
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return {errno, std::generic_category()};
     const char* p = data.data();
     size_t left = data.size();

@@ -120,7 +120,9 @@ void ProcessSceneOps() {
     if (best->load && !best->state->allowSceneActivation) return;
     auto op = std::move(*best);
     in.pending.erase(best);
-    if (op.load) {
+    if (op.noWork) {
+        // nothing to build
+    } else if (op.load) {
         BuildNow(op.name, op.mode);
     } else if (Scene* s = SceneManager::GetSceneByName(op.name)) {
         UnloadNow(s);
@@ -211,6 +213,12 @@ std::vector<Scene*> SceneManager::LoadedScenesIncludingPersistent() {
     for (auto& s : in.scenes) out.push_back(s.get());
     if (in.persistent) out.push_back(in.persistent.get());
     return out;
+}
+
+AsyncOperation AssetSystem::InitializeAsync() {
+    auto state = Queue(false, "", LoadSceneMode::Additive, 0);
+    In().pending.back().noWork = true;
+    return AsyncOperation(state);
 }
 
 Event<void(Scene&, LoadSceneMode)>& SceneManager::sceneLoaded() {

@@ -99,4 +99,11 @@ class SceneManager {
     static Event<void(Scene&)>& sceneUnloaded();
 };
 
+// The asset system: the game's data is read before the first scene, so its
+// start-up only has to report readiness, at the next frame.
+class AssetSystem {
+public:
+    static AsyncOperation InitializeAsync();
+};
+
 }  // namespace engine

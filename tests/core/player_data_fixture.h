@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "core/globals.h"
+#include "core/loading_screen.h"
 #include "core/player_data_manager.h"
 #include "core/player_data_services.h"
 #include "core/save_file_system.h"
 #include "core/tank_prefs.h"
 #include "core/variables.h"
+#include "core/zelto_init.h"
 #include "engine/datetime.h"
 #include "engine/object.h"
 #include "engine/random.h"
@@ -183,6 +185,8 @@ class ProfileTest : public testsupport::EngineTest {
         PDM::SetSoundOn = nullptr;
         PDM::OpenChestInPopup = nullptr;
         game::profileservices::OnAttribution.Clear();
+        game::ZeltoInit::IsLogin = false;
+        game::LoadingScreen::ResetForTests();
         game::BackendManager::ResetClassState();
     }
 
@@ -207,8 +211,9 @@ class ProfileTest : public testsupport::EngineTest {
         profile->Initialize();
         return profile;
     }
-    // The start-up routine to its end.
+    // The start-up routine to its end (log-in already seen).
     PlayerDataManager* StartProfileToEnd() {
+        game::ZeltoInit::IsLogin = true;
         PlayerDataManager* profile = StartProfile();
         Frames(5);
         return profile;

@@ -44,6 +44,7 @@ struct Engine::Internals {
         std::shared_ptr<AsyncOperation::State> state;
         long seq = 0;
         bool prepared = false;
+        bool noWork = false;  // the asset system's start-up: completes when processed
     };
     std::vector<PendingOp> pending;
     long nextSeq = 0;

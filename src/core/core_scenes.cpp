@@ -1,0 +1,60 @@
+#include "core/core_scenes.h"
+
+#include "core/loading_screen.h"
+#include "core/main_manager.h"
+#include "core/player_data_manager.h"
+#include "core/tank_prefs.h"
+#include "core/time_manager.h"
+#include "core/version_manager.h"
+#include "core/zelto_init.h"
+#include "engine/object.h"
+#include "engine/scene.h"
+#include "online/analytics_manager_v2.h"
+#include "online/backend_manager.h"
+#include "online/notification_manager.h"
+#include "online/platform_manager.h"
+#include "sdk/ads_manager.h"
+#include "sdk/iap_manager.h"
+
+namespace game {
+
+namespace {
+
+void BuildBoot(engine::Scene&) {
+    auto* root = engine::GameObject::Create("ZeltoInit");
+    root->AddComponent<ZeltoInit>();
+}
+
+void BuildLoading(engine::Scene&) {
+    // The root is filled while inactive so that every manager exists before
+    // MainManager wakes and initialises them in order.
+    auto* root = engine::GameObject::Create("MainManager", nullptr, false);
+    root->AddComponent<AnalyticsManagerV2>();
+    root->AddComponent<PlatformManager>();
+    root->AddComponent<BackendManager>();
+    root->AddComponent<PlayerDataManager>();
+    root->AddComponent<NotificationManager>();
+    root->AddComponent<IAPManager>();
+    root->AddComponent<AdsManager>();
+    root->AddComponent<MainManager>();
+    root->SetActive(true);
+
+    auto* loading = engine::GameObject::Create("LoadingScreen");
+    loading->AddComponent<LoadingScreen>();
+
+    engine::GameObject::Create("TimeManager")->AddComponent<TimeManager>();
+}
+
+}  // namespace
+
+void RegisterCoreScenes() {
+    // The backend reports its start-up progress and the client version here.
+    BackendManager::addLoadingProgress = [](float v) { return LoadingScreen::AddProgress(v); };
+    BackendManager::currentVersionNumber = [] { return VersionManager::CurrentVersionNumber; };
+    // The long-term backup is kept for returning players only.
+    TankPrefs::BeenInAppBeforeSource = [] { return PlayerDataManager::BeenInAppBefore; };
+    engine::SceneManager::Register("Boot", BuildBoot);
+    engine::SceneManager::Register("Loading", BuildLoading);
+}
+
+}  // namespace game

@@ -1,0 +1,8 @@
+#pragma once
+// The scenes of start-up: "Boot" (the SDK log-in) and "Loading" (the
+// application root, the managers and the loading overlay, kept for the run).
+namespace game {
+
+void RegisterCoreScenes();
+
+}  // namespace game

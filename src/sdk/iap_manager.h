@@ -1,0 +1,78 @@
+#pragma once
+// The purchase facade. Every buy button asks BuyIAP for a product by its
+// store id; one purchase runs at a time. No store is connected on the
+// desktop: a purchase fails on the next frame and grants nothing.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/manager.h"
+
+namespace game {
+
+enum class SubscriptionType { None = 0, DoubleChestRewards = 1 };
+enum class ProductType { Subscription = 0 };
+
+struct PayoutDefinition {
+    double quantity = 0;
+    std::string subtype;  // "gems", "coins", or a tank id followed by "Cards"
+};
+
+struct ProductDefinition {
+    std::string id;
+    ProductType type = ProductType::Subscription;
+    PayoutDefinition payout;
+    std::vector<PayoutDefinition> payouts;
+};
+
+struct ProductMetadata {
+    std::string localizedPriceString;
+    std::string isoCurrencyCode;
+    double localizedPrice = 0;
+    std::string localizedDescription;
+};
+
+struct Product {
+    ProductDefinition definition;
+    ProductMetadata metadata;
+    std::string receipt;
+};
+
+class IAPManager : public Manager<IAPManager> {
+  public:
+    static inline const std::string RemoveAdsId = "tank.removeads";
+    static inline const std::string DoubleChestSubscriptionId = "vantorium.sub.doublechest30";
+
+    static inline bool IAPTransactionInProgress = false;
+    static inline std::string InProgressIAPID;
+    static inline bool PurchasingInitialized = false;
+    static inline bool PurchasingInitializationFailed = false;
+    static inline bool RetryPurchasingInitialization = false;
+    static inline bool RestoringPurchases = false;
+
+    std::function<void()> iapCallback;
+
+    void Initialize();
+
+    static void BuyIAP(const std::string& id, std::function<void()> onComplete);
+    static void BuyIAP(const Product& product, std::function<void()> onComplete);
+    // No store products exist on the desktop.
+    static const Product* GetIAPInfo(const std::string& id) { return nullptr; }
+    static void RestorePurchases() {}
+    static bool GetSomeIAPBought();
+    static void SetSomeIAPBought();
+    static SubscriptionType SubscriptionIdToType(const std::string& id);
+    static std::string SubscriptionTypeToId(SubscriptionType type);
+
+    // Store notifications (nothing raises them without a store).
+    void OnInitializeFailed(int errorCode);
+    void OnBillingSucceeded();
+    void OnBillingFailed() {}
+
+    static void ResetForTests();
+
+  private:
+    static engine::Routine FailWithoutStore(std::string id);
+};
+
+}  // namespace game

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "battle/tank_game.h"
+#include "core/config_loader.h"
+#include "core/core_scenes.h"
+#include "core/loading_screen.h"
+#include "core/player_data_manager.h"
+#include "core/tank_prefs.h"
+#include "core/variables.h"
+#include "core/zelto_init.h"
+#include "engine/datetime.h"
+#include "engine/scene.h"
+#include "online/backend_manager.h"
+#include "sdk/ads_manager.h"
+#include "sdk/iap_manager.h"
+#include "sdk/tarvok_ad_manager.h"
+#include "sdk/tarvok_analytics_manager.h"
+#include "support/boot_fixture.h"
+
+namespace testsupport {
+
+namespace {
+const game::Variables* SharedConfiguration() {
+    static game::ConfigLoadResult result = game::ConfigLoader::LoadDefault();
+    return result.ok() ? result.variables.get() : nullptr;
+}
+
+// Class-wide state lives for the process; each boot starts from a fresh run.
+void ResetRunState() {
+    game::ZeltoInit::IsLogin = false;
+    game::LoadingScreen::ResetForTests();
+    game::PlayerDataManager::ResetRunState();
+    game::TankPrefs::ResetForTests();
+    game::BackendManager::ResetClassState();
+    game::AdsManager::ResetForTests();
+    game::IAPManager::ResetForTests();
+    game::TarvokAdManager::ResetForTests();
+    game::TarvokAnalyticsManager::ResetForTests();
+    game::TankGame::Running = false;
+}
+}  // namespace
+
+void BootTest::SetUp() {
+    EngineTest::SetUp();
+    ResetRunState();
+    const game::Variables* config = SharedConfiguration();
+    ASSERT_NE(config, nullptr) << "the shipped configuration must load";
+    game::Variables::SetInstance(config);
+    game::RegisterCoreScenes();
+    if (!engine::SceneManager::IsRegistered("Menu"))
+        engine::SceneManager::Register("Menu", [](engine::Scene&) {});
+    if (!engine::SceneManager::IsRegistered("Game"))
+        engine::SceneManager::Register("Game", [](engine::Scene&) {});
+}
+
+void BootTest::TearDown() {
+    EngineTest::TearDown();
+    ResetRunState();
+}
+
+void BootTest::RunUntil(const std::function<bool()>& done, int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+        if (done()) return;
+        Frames(1);
+    }
+    FAIL() << "condition not reached within " << maxFrames << " frames";
+}
+
+void BootTest::BootToMenus() {
+    engine::SceneManager::LoadScene("Boot");
+    RunUntil([] {
+        return game::PlayerDataManager::IsInitialized &&
+               engine::SceneManager::GetSceneByName("Menu") && !game::LoadingScreen::IsLoading() &&
+               game::LoadingScreen::instance() && !game::LoadingScreen::instance()->overlay.shown;
+    });
+}
+
+}  // namespace testsupport

@@ -1,0 +1,21 @@
+#pragma once
+// Boots the real game scenes headless on the fake clock.
+#include <functional>
+
+#include "support/engine_fixture.h"
+
+namespace testsupport {
+
+class BootTest : public EngineTest {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Loads "Boot" and runs frames until the first reloads are over and the
+    // menu scene is up (bounded).
+    void BootToMenus();
+    // Runs frames until `done` answers true; fails the test after `maxFrames`.
+    void RunUntil(const std::function<bool()>& done, int maxFrames = 2000);
+};
+
+}  // namespace testsupport
