@@ -66,10 +66,10 @@ void BuildBattle() {
                 Color::Lerp(Color::white(), *Art::PaletteColor("sky"), 0.5f - layer * 0.2f));
         }
 
-    // The ground: 300 columns over 60 units, its texture repeating every 2 units each way.
+    // The ground: 300 columns over 60 units, its texture repeating every 2 units
+    // along and stretched over the depth.
     auto* ground = GameObject::Create("Ground")->AddComponent<MeshRenderer>();
     ground->SetTexture(Art::GetSprite("ground_tile")->texture());
-    ground->SetRepeat(true, true);
     std::vector<Vector3> v;
     std::vector<Vector2> uv;
     std::vector<int> tri;
@@ -80,7 +80,7 @@ void BuildBattle() {
         v.push_back({x, Surface(x), 0});
         v.push_back({x, bottom, 0});
         uv.push_back({x / 2, 0});
-        uv.push_back({x / 2, (Surface(x) - bottom) / 2});
+        uv.push_back({x / 2, 1});
         if (i > 0) {
             int b = 2 * i;
             tri.insert(tri.end(), {b - 2, b - 1, b, b - 1, b + 1, b});

@@ -221,21 +221,23 @@ void Triangle(SDL_Surface* dst, const SDL_Surface* tex, const SDL_Vertex& A, con
     }
     const bool white = uniform && ca.r == 255 && ca.g == 255 && ca.b == 255 && ca.a == 255;
     const uint32_t ur = ca.r, ug = ca.g, ub = ca.b, ua = ca.a;
+    // Walk the rows between the top and bottom vertex: x on the long edge
+    // and on whichever short edge spans the row, by one multiply each.
     const SDL_FPoint* P[3] = {&A.position, &B.position, &C.position};
+    std::sort(P, P + 3, [](const SDL_FPoint* p, const SDL_FPoint* q) { return p->y < q->y; });
+    const SDL_FPoint &top = *P[0], &mid = *P[1], &bot = *P[2];
+    const float slopeLong = (bot.x - top.x) / (bot.y - top.y);
+    const float slopeUpper = mid.y > top.y ? (mid.x - top.x) / (mid.y - top.y) : 0.0f;
+    const float slopeLower = bot.y > mid.y ? (bot.x - mid.x) / (bot.y - mid.y) : 0.0f;
     uint32_t* rows = static_cast<uint32_t*>(dst->pixels);
     const int pitch = dst->pitch / 4;
     for (int y = ya; y < yb; ++y) {
         float yc = y + 0.5f;
-        float xl = 1e30f, xr = -1e30f;
-        for (int e = 0; e < 3; ++e) {
-            const SDL_FPoint& p = *P[e];
-            const SDL_FPoint& q = *P[(e + 1) % 3];
-            if ((p.y <= yc && q.y > yc) || (q.y <= yc && p.y > yc)) {
-                float x = p.x + (yc - p.y) * (q.x - p.x) / (q.y - p.y);
-                xl = std::min(xl, x);
-                xr = std::max(xr, x);
-            }
-        }
+        if (yc < top.y || yc >= bot.y) continue;
+        float xa0 = top.x + (yc - top.y) * slopeLong;
+        float xb0 =
+            yc < mid.y ? top.x + (yc - top.y) * slopeUpper : mid.x + (yc - mid.y) * slopeLower;
+        float xl = std::min(xa0, xb0), xr = std::max(xa0, xb0);
         if (xl > xr) continue;
         int xa = std::max(cx0, static_cast<int>(std::ceil(xl - 0.5f)));
         int xb = std::min(cx1, static_cast<int>(std::ceil(xr - 0.5f)));
