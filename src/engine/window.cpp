@@ -44,12 +44,12 @@ bool Window::Open(const std::string& title, int width, int height, std::string* 
 
 void Window::SyncScreenSize() {
     int w = 0, h = 0;
-    if (target_) {
-        w = target_->width();
-        h = target_->height();
-    } else if (window_) {
+    // The software target's surface follows the window at the next frame,
+    // so the window's own size is the one to report now.
+    if (target_ && target_->sdl())
+        SDL_GetRendererOutputSize(target_->sdl(), &w, &h);
+    else if (window_)
         SDL_GetWindowSizeInPixels(window_, &w, &h);
-    }
     if (w > 0 && h > 0) Screen::SetSize(w, h);
 }
 
