@@ -144,4 +144,32 @@ TEST_F(Particles, SpeedGravityAndExtraVelocityMoveParticles) {
     EXPECT_LT(ps->particles()[0].velocity.y, 2.0f);
 }
 
+TEST_F(Particles, CollisionsAskTheGameAndShortenLives) {
+    auto* ps = MakeSystem({0, 0, 0});
+    ps->main().startSpeed = 10;
+    ps->main().startLifetime = 10;
+    ps->shape().angle = 0;
+    // A wall at y = 1, world space.
+    int asked = 0;
+    ps->collision().enabled = true;
+    ps->collision().lifetimeLoss = 1;
+    ps->collision().hits = [&](Vector2 from, Vector2 to) {
+        ++asked;
+        return from.y < 1 && to.y >= 1;
+    };
+    ps->Emit(5);
+    ps->Simulate(0.05f);
+    EXPECT_EQ(ps->particleCount(), 5);
+    ps->Simulate(0.1f);  // crosses the wall: gone
+    EXPECT_EQ(ps->particleCount(), 0);
+    EXPECT_EQ(asked, 10);
+
+    ps->collision().lifetimeLoss = 0.25f;  // flame licks on: a hit only ages it
+    ps->Emit(1);
+    ps->Simulate(0.15f);
+    ASSERT_EQ(ps->particleCount(), 1);
+    EXPECT_NEAR(ps->particles()[0].age, 2.65f, 1e-3);
+    EXPECT_LT(ps->particles()[0].position.y, 1.0f);
+}
+
 }  // namespace

@@ -157,10 +157,23 @@ void ParticleSystem::Simulate(float dt) {
     Vector2 gravity{0, -kGravity * main_.gravityModifier};
     Vector2 extra = velocityOverLifetime_.enabled ? velocityOverLifetime_.linear : Vector2{};
     float speedMod = velocityOverLifetime_.enabled ? velocityOverLifetime_.speedModifier : 1.0f;
+    const bool collide = collision_.enabled && collision_.hits;
+    const bool local = main_.simulationSpace == ParticleSimulationSpace::Local;
     for (auto& p : particles_) {
         p.age += dt;
         p.velocity += gravity * dt;
+        Vector2 from = p.position;
         p.position += (p.velocity * speedMod + extra) * dt;
+        if (collide) {
+            Vector2 a = local ? Vector2(transform().TransformPoint(Vector3(from))) : from;
+            Vector2 b =
+                local ? Vector2(transform().TransformPoint(Vector3(p.position))) : p.position;
+            if (collision_.hits(a, b)) {
+                p.age += p.lifetime * std::clamp(collision_.lifetimeLoss, 0.0f, 1.0f);
+                p.position = from;  // it stops where it met the obstacle
+                p.velocity = {};
+            }
+        }
     }
     std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
 

@@ -9,6 +9,7 @@
 // one that does not loop stops emitting after `duration`. isPlaying stays true
 // until emission has ended and the last particle has died. Play, Stop and
 // Clear reach the particle systems below too unless told otherwise.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -88,6 +89,15 @@ class ParticleSystem : public Renderer {
         float speedModifier = 1;  // multiplies each particle's own velocity
     };
 
+    // Collisions are asked of the game (the physics world) as a segment
+    // test in world space, so a layer mask stays the caller's business.
+    struct CollisionModule {
+        bool enabled = false;
+        // True when something solid lies on the way from `from` to `to`.
+        std::function<bool(Vector2 from, Vector2 to)> hits;
+        float lifetimeLoss = 1;  // fraction of its lifetime a particle loses per hit
+    };
+
     struct Particle {
         Vector2 position;
         Vector2 velocity;
@@ -104,6 +114,7 @@ class ParticleSystem : public Renderer {
     ColorOverLifetimeModule& colorOverLifetime() { return colorOverLifetime_; }
     SizeOverLifetimeModule& sizeOverLifetime() { return sizeOverLifetime_; }
     VelocityOverLifetimeModule& velocityOverLifetime() { return velocityOverLifetime_; }
+    CollisionModule& collision() { return collision_; }
 
     // Drawn for each particle; a soft white dot when none is set.
     void SetSprite(std::shared_ptr<Sprite> s) { sprite_ = std::move(s); }
@@ -144,6 +155,7 @@ class ParticleSystem : public Renderer {
     ColorOverLifetimeModule colorOverLifetime_;
     SizeOverLifetimeModule sizeOverLifetime_;
     VelocityOverLifetimeModule velocityOverLifetime_;
+    CollisionModule collision_;
     std::shared_ptr<Sprite> sprite_;
     std::vector<Particle> particles_;
     State state_ = State::Stopped;
