@@ -96,6 +96,9 @@ void PlayerDataManager::Initialize() {
     SetInstance(this);
     AppJustStarted = true;
     services::ConnectAnalytics();
+    // Taking the server's copy of the save makes this a returning player.
+    TankPrefs::OnCloudSaveTaken().RemoveKey(this);
+    TankPrefs::OnCloudSaveTaken().Add([] { BeenInAppBefore = true; }, this);
     StartCoroutine(StartUpRoutine());
 }
 
@@ -160,6 +163,10 @@ engine::Routine PlayerDataManager::StartUpRoutine() {
     CheckAndSetPlayedDays();
     TankPrefs::SetInt("sessionCount", TankPrefs::GetInt("sessionCount", 0) + 1);
     StartCoroutine(services::AddLoadingProgress(0.1f));
+}
+
+void PlayerDataManager::OnDestroy() {
+    TankPrefs::OnCloudSaveTaken().RemoveKey(this);
 }
 
 void PlayerDataManager::Update() {

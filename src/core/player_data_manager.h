@@ -110,6 +110,7 @@ class PlayerDataManager : public Manager<PlayerDataManager> {
     // Becomes the instance and starts the start-up routine. A second profile
     // destroys its own object and does nothing else.
     void Initialize();
+    void OnDestroy() override;
     // The interval cloud save.
     void Update() override;
     // The deferred save.

@@ -56,6 +56,25 @@ TEST_F(ProfileTest, FirstRunSwitchesTheSoundOnThroughItsHook) {
     EXPECT_EQ(engine::Prefs::GetInt("audioOn", 0), 0);
 }
 
+TEST_F(ProfileTest, StartUpWaitsForTheSdkLogIn) {
+    StartProfile();
+    Frames(10);
+    EXPECT_FALSE(PDM::IsInitialized);
+    EXPECT_EQ(Int("BeenInAppBefore"), 1);  // the grants come first
+    game::ZeltoInit::IsLogin = true;
+    Frames(1);
+    EXPECT_TRUE(PDM::IsInitialized);
+    Frames(2);
+    EXPECT_EQ(Int("sessionCount"), 1);
+}
+
+TEST_F(ProfileTest, TakingTheCloudCopyMakesAReturningPlayer) {
+    StartProfileToEnd();
+    EXPECT_FALSE(PDM::BeenInAppBefore);
+    TankPrefs::OnCloudSaveTaken().Invoke();
+    EXPECT_TRUE(PDM::BeenInAppBefore);
+}
+
 TEST_F(ProfileTest, UnreadableFirstOnlineReadsTodayAndIsKept) {
     TankPrefs::SetString("firstOnline", "14.03.2020");
     StartProfileToEnd();
