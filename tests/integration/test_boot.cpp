@@ -97,3 +97,52 @@ TEST_F(Boot, ReloadStaysUpOneSecondAndRestoresTimeScale) {
 }
 
 }  // namespace
+
+#include "core/main_manager.h"
+#include "engine/datetime.h"
+#include "sdk/ads_manager.h"
+
+namespace {
+
+TEST_F(Boot, ArenaReloadWaitsForAnOpponentUntilCancelled) {
+    BootToMenus();
+    std::vector<std::string> hidden;
+    game::LoadingScreen::HideMenuByName = [&](const char* name) { hidden.push_back(name); };
+    int asked = 0;
+    game::LoadingScreen::RequestChallenge = [&](int) { ++asked; };
+    game::PlayerDataManager::SelectedGameMode = game::GameMode::Arena;
+    game::PlayerDataManager::ArenaMatchData.reset();
+    game::TankGame::Running = true;
+    game::LoadingScreen::ReloadGame(nullptr);
+    Frames(30);
+    ASSERT_TRUE(game::LoadingScreen::IsLoading()) << "no opponent yet";
+    EXPECT_TRUE(game::LoadingScreen::instance()->overlay.cancelButton);
+    EXPECT_GT(asked, 0);
+    game::LoadingScreen::instance()->CancelWaitingForOpponent();
+    RunUntil([] { return !game::LoadingScreen::IsLoading(); });
+    EXPECT_FALSE(game::TankGame::Running);
+    EXPECT_EQ(game::PlayerDataManager::SelectedGameMode, game::GameMode::Arena)
+        << "the PvP mode stays selected";
+    EXPECT_NE(std::find(hidden.begin(), hidden.end(), "GarageMenu"), hidden.end());
+    EXPECT_EQ(SceneManager::GetSceneByName("Game"), nullptr);
+    game::LoadingScreen::HideMenuByName = nullptr;
+    game::LoadingScreen::RequestChallenge = nullptr;
+}
+
+TEST_F(Boot, ResumeAfterElevenMinutesClosesTheOnlineScreens) {
+    BootToMenus();
+    ASSERT_FALSE(game::PlayerDataManager::AppJustStarted);
+    std::vector<std::string> hidden;
+    game::MainManager::HideMenuByName = [&](const char* name) { hidden.push_back(name); };
+    game::AdsManager::ApplicationPausedAt =
+        engine::DateTime::Now() - engine::TimeSpan::FromMinutes(9);
+    eng().SendApplicationPause(false);
+    EXPECT_TRUE(hidden.empty());
+    game::AdsManager::ApplicationPausedAt =
+        engine::DateTime::Now() - engine::TimeSpan::FromMinutes(11);
+    eng().SendApplicationPause(false);
+    EXPECT_EQ(hidden, (std::vector<std::string>{"LeaderboardPopup", "EventMenu", "GarageMenu"}));
+    game::MainManager::HideMenuByName = nullptr;
+}
+
+}  // namespace
