@@ -90,6 +90,7 @@ struct Transfer {
     std::string statusLine;
     HttpResponse response;
     size_t maxBody = 0;
+    long connectTimeout = 0;
     bool tooLarge = false;
 };
 
@@ -176,8 +177,7 @@ struct HttpClient::Worker {
         curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &OnHeader);
         curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
         curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->maxBody));
-        long connect = Settings::GetInt("net.httpConnectTimeoutSeconds", kDefaultConnectTimeout);
-        if (connect > 0) curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, connect);
+        if (t->connectTimeout > 0) curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, t->connectTimeout);
         if (r.timeoutSeconds >= 1)
             curl_easy_setopt(e, CURLOPT_TIMEOUT, static_cast<long>(r.timeoutSeconds));
         // Without a time-out of its own a request still ends when it stalls.
@@ -288,6 +288,8 @@ HttpOperation HttpClient::Start(HttpRequest request) {
     t->request = std::move(request);
     long cap = Settings::GetInt("net.httpMaxBodyBytes", kDefaultMaxBody);
     t->maxBody = static_cast<size_t>(cap > 0 ? cap : kDefaultMaxBody);
+    // Settings are read here, on the main thread, never by the worker.
+    t->connectTimeout = Settings::GetInt("net.httpConnectTimeoutSeconds", kDefaultConnectTimeout);
     ++inFlight_;
     worker_->Submit(std::move(t));
     return op;
