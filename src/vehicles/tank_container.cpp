@@ -55,6 +55,12 @@ void TankContainer::Awake() {
     Rigidbody = GetComponent<engine::Rigidbody2D>();
 }
 
+void TankContainer::OnEnable() {
+    Vehicle::OnEnable();
+    if (audioSourceEngine && audioSourceEngine->clip() && !audioSourceEngine->isPlaying())
+        audioSourceEngine->Play();
+}
+
 void TankContainer::SetSkin(const TankSkin& skin) {
     ShowOn(gunSprite, skin.gun);
     ShowOn(gunRecoilSprite, skin.gunRecoil);

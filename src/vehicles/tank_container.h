@@ -47,6 +47,8 @@ class TankContainer : public Vehicle {
     void DoCannonMove(float time) override;
 
     void Awake() override;
+    // The engine loop plays from the start, as the template's source is set to.
+    void OnEnable() override;
 
   protected:
     // The wheeled body's SetSpeed, for the bodies that extend it.

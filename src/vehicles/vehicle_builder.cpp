@@ -7,7 +7,6 @@
 #include <map>
 #include <memory>
 
-#include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
 #include "engine/log.h"
@@ -33,6 +32,7 @@
 #include "vehicles/tank_container.h"
 #include "vehicles/vehicle_art.h"
 #include "vehicles/vehicle_config.h"
+#include "vehicles/vehicle_sound.h"
 #include "vehicles/walker.h"
 
 namespace game {
@@ -550,7 +550,7 @@ void BuildEffects(Build& k) {
         engineSound->SetLoop(true);
         engineSound->SetVolume(VehicleVariables().engineMinVolume);
         if (!b.engineSound.empty())
-            if (auto clip = engine::AudioClip::Load(b.engineSound)) engineSound->SetClip(clip);
+            if (auto clip = VehicleSound::Clip(b.engineSound)) engineSound->SetClip(clip);
         v.audioSourceEngine = engineSound;
     }
     if (b.facingLeft) {

@@ -28,6 +28,10 @@ engine::AudioMixerGroup* EffectsGroup() {
 
 }  // namespace
 
+engine::AudioClipPtr VehicleSound::Clip(std::string_view name) {
+    return FindClip(name);
+}
+
 engine::AudioSource* VehicleSound::PlayClipAt(std::string_view name, engine::Vector3 position,
                                               float delay) {
     engine::AudioClipPtr clip = FindClip(name);
