@@ -4,6 +4,7 @@
 // handlers return a value (a Routine, say) answers the last handler's value,
 // or a default one when there is no handler.
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <utility>
 #include <vector>
