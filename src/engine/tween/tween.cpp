@@ -4,6 +4,7 @@
 
 #include "engine/time.h"
 #include "engine/tween/tween_system.h"
+#include "engine/ui/rect_transform.h"
 
 namespace engine {
 
@@ -268,6 +269,13 @@ TweenHandle Tween::MoveAlong(Transform& t, Spline path, float time) {
     auto shared = std::make_shared<Spline>(std::move(path));
     return Custom(t.gameObject(), time, nullptr,
                   [p, shared](float k) { p->SetPosition(shared->Point(k)); });
+}
+
+TweenHandle Tween::AnchoredPositionTo(RectTransform& rect, Vector2 to, float time) {
+    RectTransform* p = &rect;
+    return Property<Vector2>(
+        p, [p] { return p->anchoredPosition(); }, [p](Vector2 v) { p->SetAnchoredPosition(v); }, to,
+        time);
 }
 
 TweenHandle Tween::Value(Object* target, float from, float to, float time,

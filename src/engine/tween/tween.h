@@ -27,6 +27,7 @@
 
 namespace engine {
 
+class RectTransform;
 struct TweenState;
 
 enum class LoopType { Restart, Yoyo };
@@ -73,6 +74,8 @@ class Tween {
     static TweenHandle RotateTo(Transform& transform, float toDegrees, float time);
     // Moves the world position along a path, by fraction of the tween.
     static TweenHandle MoveAlong(Transform& transform, Spline path, float time);
+    // UI rectangles: the anchored position, in canvas units.
+    static TweenHandle AnchoredPositionTo(RectTransform& rect, Vector2 to, float time);
 
     // Colour and alpha of anything with color()/SetColor(Color) (images,
     // texts, sprite renderers); AlphaTo prefers alpha()/SetAlpha(float) when

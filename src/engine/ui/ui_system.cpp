@@ -1,0 +1,341 @@
+#include "engine/ui/ui_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/input/input.h"
+#include "engine/render/graphics.h"
+#include "engine/render/render_system.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/layout_group.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
+
+namespace engine {
+
+namespace {
+
+// UI overlays draw after the world cameras.
+constexpr int kOverlayOrder = 100;
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    float x1 = std::min(a.x + a.width, b.x + b.width),
+          y1 = std::min(a.y + a.height, b.y + b.height);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+Rect ScreenBounds(const Transform::Affine& m, const Rect& r) {
+    Vector2 c[4] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.width, r.y}),
+                    m.Apply({r.x + r.width, r.y + r.height}), m.Apply({r.x, r.y + r.height})};
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (auto& p : c) {
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool InRect(const Rect& r, Vector2 p) {
+    return p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height;
+}
+
+// The first object from `obj` upwards with a component implementing H.
+template <class H>
+GameObject* FindHandler(GameObject* obj) {
+    for (GameObject* o = obj; o; o = o->parent())
+        for (auto& c : o->components())
+            if (dynamic_cast<H*>(c.get()) && c->isActiveAndEnabled()) return o;
+    return nullptr;
+}
+
+template <class H, class F>
+void Send(GameObject* obj, F&& call) {
+    if (!obj) return;
+    std::vector<Ref<Component>> targets;
+    for (auto& c : obj->components())
+        if (dynamic_cast<H*>(c.get())) targets.emplace_back(c.get());
+    for (auto& ref : targets)
+        if (Component* c = ref.get(); c && c->isActiveAndEnabled()) call(*dynamic_cast<H*>(c));
+}
+
+}  // namespace
+
+UISystem::UISystem() : self_(std::make_shared<UISystem*>(this)) {
+    std::weak_ptr<UISystem*> weak = self_;
+    Engine::Current().GetSystem<RenderSystem>().AddOverlay(kOverlayOrder, [weak] {
+        if (auto self = weak.lock()) (*self)->Draw();
+    });
+}
+
+UISystem::~UISystem() = default;
+
+UISystem& UISystem::Current() {
+    return Engine::Current().GetSystem<UISystem>();
+}
+
+UISystem* UISystem::Find() {
+    return Engine::TryCurrent() ? Engine::Current().FindSystem<UISystem>() : nullptr;
+}
+
+void UISystem::AddCanvas(Canvas* c) {
+    if (std::find(canvases_.begin(), canvases_.end(), c) == canvases_.end()) canvases_.push_back(c);
+}
+
+void UISystem::RemoveCanvas(Canvas* c) {
+    std::erase(canvases_, c);
+    units_.clear();  // may point into the canvas's tree
+    built_ = false;
+}
+
+int UISystem::graphicCount() const {
+    int n = 0;
+    for (auto& u : units_) n += int(u.items.size());
+    return n;
+}
+
+// ---- the walk ---------------------------------------------------------------
+
+void UISystem::Build() {
+    units_.clear();
+    pending_.clear();
+    for (Canvas* c : canvases_) {
+        if (!c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
+        RectTransform* rt = c->rectTransform();
+        if (!rt) continue;
+        // A root canvas is the screen, whatever its rectangle said.
+        Vector2 size = c->size();
+        rt->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+        rt->SetPivot({0.5f, 0.5f});
+        rt->SetAnchoredPosition({0, 0});
+        rt->SetSizeDelta(size);
+        Unit unit{c, c->sortingOrder(), c->sequence(), c->scaleFactor(), {}, {}};
+        unit.start.matrix = c->CanvasToScreen();
+        unit.start.rect = {-size.x / 2, -size.y / 2, size.x, size.y};
+        unit.start.pixelPerfect = c->pixelPerfect();
+        BuildUnit(unit);
+        units_.push_back(std::move(unit));
+    }
+    // Nested canvases with their own order were set aside during the walks.
+    while (!pending_.empty()) {
+        auto batch = std::move(pending_);
+        pending_.clear();
+        for (auto& unit : batch) {
+            BuildUnit(unit);
+            units_.push_back(std::move(unit));
+        }
+    }
+    std::stable_sort(units_.begin(), units_.end(), [](const Unit& a, const Unit& b) {
+        return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
+    });
+    built_ = true;
+}
+
+void UISystem::BuildUnit(Unit& unit) {
+    Visit(unit.canvas->gameObject(), unit.start, unit, true);
+}
+
+void UISystem::Visit(GameObject* obj, const WalkState& parent, Unit& unit, bool isUnitRoot) {
+    WalkState s = parent;
+    RectTransform* rt = nullptr;
+    Canvas* canvas = nullptr;
+    LayoutGroup* layout = nullptr;
+    bool mask = false;
+    // One pass over the components finds everything the walk needs.
+    for (auto& owned : obj->components()) {
+        Component* c = owned.get();
+        if (!rt)
+            if (auto* r = dynamic_cast<RectTransform*>(c)) {
+                rt = r;
+                continue;
+            }
+        if (!c->enabled()) continue;
+        if (auto* g = dynamic_cast<CanvasGroup*>(c)) {
+            if (g->ignoreParentGroups()) {
+                s.alpha = g->alpha();
+                s.interactable = g->interactable();
+                s.blocks = g->blocksRaycasts();
+            } else {
+                s.alpha *= g->alpha();
+                s.interactable = s.interactable && g->interactable();
+                s.blocks = s.blocks && g->blocksRaycasts();
+            }
+        } else if (auto* cv = dynamic_cast<Canvas*>(c)) {
+            canvas = cv;
+        } else if (auto* l = dynamic_cast<LayoutGroup*>(c)) {
+            layout = l;
+        } else if (dynamic_cast<RectMask2D*>(c)) {
+            mask = true;
+        }
+    }
+    if (!rt) return;
+    if (!isUnitRoot) {
+        Vector2 pivotPos = rt->PivotIn(parent.rect);
+        Vector3 old = obj->transform().localPosition();
+        obj->transform().SetLocalPosition({pivotPos.x, pivotPos.y, old.z});
+        s.matrix = parent.matrix * rt->LocalMatrixIn(parent.rect);
+        Vector2 size = rt->SizeIn(parent.rect);
+        Vector2 pivot = rt->pivot();
+        s.rect = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+        if (canvas && canvas->overrideSorting()) {
+            pending_.push_back(
+                Unit{canvas, canvas->sortingOrder(), canvas->sequence(), unit.scaleFactor, s, {}});
+            return;
+        }
+    }
+    if (layout) layout->Arrange(s.rect);
+    if (mask) {
+        Rect bounds = ScreenBounds(s.matrix, s.rect);
+        s.clip = s.clipped ? Intersect(s.clip, bounds) : bounds;
+        s.clipped = true;
+    }
+    for (auto& owned : obj->components()) {
+        Component* c = owned.get();
+        if (!c->enabled()) continue;
+        if (auto* g = dynamic_cast<Graphic*>(c)) {
+            unit.items.push_back(
+                {g, s.matrix, s.rect, s.alpha, s.blocks, s.clipped, s.clip, s.pixelPerfect});
+        } else if (auto* sel = dynamic_cast<Selectable*>(c)) {
+            sel->ApplyState(s.interactable);
+        }
+    }
+    for (auto& child : obj->children())
+        if (child->activeSelf()) Visit(child.get(), s, unit, false);
+}
+
+// ---- drawing ----------------------------------------------------------------
+
+void UISystem::Draw() {
+    Build();
+    bool clipping = false;
+    Rect current{};
+    for (auto& unit : units_) {
+        for (auto& item : unit.items) {
+            if (item.clipped != clipping || (clipping && !(item.clip == current))) {
+                if (clipping) Graphics::PopClipRect();
+                if (item.clipped) Graphics::PushClipRect(item.clip);
+                clipping = item.clipped;
+                current = item.clip;
+            }
+            UiDrawContext ctx{item.matrix, item.rect, item.alpha, item.pixelPerfect,
+                              unit.scaleFactor};
+            item.graphic->Draw(ctx);
+        }
+    }
+    if (clipping) Graphics::PopClipRect();
+}
+
+// ---- pointer ----------------------------------------------------------------
+
+GameObject* UISystem::RaycastTop(Vector2 p) {
+    EnsureBuilt();
+    for (auto u = units_.rbegin(); u != units_.rend(); ++u)
+        for (auto it = u->items.rbegin(); it != u->items.rend(); ++it) {
+            const Item& item = *it;
+            if (!item.blocks || !item.graphic->raycastTarget()) continue;
+            if (item.clipped && !InRect(item.clip, p)) continue;
+            Vector2 local = item.matrix.Inverse().Apply(p);
+            if (InRect(item.rect, local)) return item.graphic->gameObject();
+        }
+    return nullptr;
+}
+
+void UISystem::SetSelected(GameObject* obj) {
+    GameObject* old = selected_.get();
+    if (old == obj) return;
+    selected_ = obj;
+    Send<IDeselectHandler>(old, [](IDeselectHandler& h) { h.OnDeselect(); });
+}
+
+void UISystem::PointerDown(Vector2 p) {
+    if (pointer_.down) PointerUp(pointer_.position);
+    pointer_ = {};
+    pointer_.down = true;
+    pointer_.position = p;
+    PointerEventData& e = pointer_.data;
+    e.position = e.pressPosition = p;
+    GameObject* hit = RaycastTop(p);
+    GameObject* press = FindHandler<IPointerDownHandler>(hit);
+    if (!press) press = FindHandler<IPointerClickHandler>(hit);
+    pointer_.press = press;
+    pointer_.drag = FindHandler<IDragHandler>(hit);
+    e.eligibleForClick = press != nullptr;
+    e.pointerPress = press;
+    e.pointerDrag = pointer_.drag.get();
+    // Pressing a control selects it; pressing anything else clears the selection.
+    GameObject* selectable = FindHandler<Selectable>(hit);
+    SetSelected(selectable);
+    Send<IPointerDownHandler>(press, [&](IPointerDownHandler& h) { h.OnPointerDown(e); });
+}
+
+void UISystem::SendDrag(bool begin, bool end) {
+    PointerEventData& e = pointer_.data;
+    GameObject* drag = pointer_.drag.get();
+    e.pointerDrag = drag;
+    if (begin) Send<IBeginDragHandler>(drag, [&](IBeginDragHandler& h) { h.OnBeginDrag(e); });
+    if (!begin && !end) Send<IDragHandler>(drag, [&](IDragHandler& h) { h.OnDrag(e); });
+    if (end) Send<IEndDragHandler>(drag, [&](IEndDragHandler& h) { h.OnEndDrag(e); });
+}
+
+void UISystem::PointerMove(Vector2 p) {
+    if (!pointer_.down) return;
+    PointerEventData& e = pointer_.data;
+    e.delta = p - pointer_.position;
+    e.position = p;
+    pointer_.position = p;
+    if (!e.dragging && pointer_.drag && Vector2::Distance(p, e.pressPosition) >= kDragThreshold) {
+        e.dragging = true;
+        // A drag taken by another object ends the press without a click.
+        if (pointer_.press && pointer_.press != pointer_.drag) {
+            GameObject* press = pointer_.press.get();
+            e.pointerPress = press;
+            Send<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
+            pointer_.press.Reset();
+            e.eligibleForClick = false;
+        }
+        SendDrag(true, false);
+    }
+    if (e.dragging && e.delta.SqrMagnitude() > 0) SendDrag(false, false);
+}
+
+void UISystem::PointerUp(Vector2 p) {
+    if (!pointer_.down) return;
+    if (!(p == pointer_.position)) PointerMove(p);
+    PointerEventData& e = pointer_.data;
+    e.position = p;
+    GameObject* press = pointer_.press.get();
+    e.pointerPress = press;
+    Send<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
+    GameObject* clickTarget = FindHandler<IPointerClickHandler>(RaycastTop(p));
+    if (press && e.eligibleForClick && clickTarget == press)
+        Send<IPointerClickHandler>(press, [&](IPointerClickHandler& h) { h.OnPointerClick(e); });
+    if (e.dragging) SendDrag(false, true);
+    pointer_ = {};
+}
+
+void UISystem::Scroll(Vector2 p, Vector2 delta) {
+    PointerEventData e;
+    e.position = p;
+    e.scrollDelta = delta;
+    GameObject* target = FindHandler<IScrollHandler>(RaycastTop(p));
+    Send<IScrollHandler>(target, [&](IScrollHandler& h) { h.OnScroll(e); });
+}
+
+void UISystem::OnInput() {
+    Build();
+    auto& input = Engine::Current().GetSystem<InputSystem>();
+    input.EnsureFrame();
+    Vector2 p = input.pointerPosition();
+    pointerOverUi_ = RaycastTop(p) != nullptr;
+    if (input.pointerDown())
+        PointerDown(p);
+    else if (pointer_.down && input.pointerHeld())
+        PointerMove(p);
+    if (input.pointerUp()) PointerUp(p);
+    Vector2 wheel = input.mouseScrollDelta();
+    if (wheel.x != 0 || wheel.y != 0) Scroll(input.mousePosition(), wheel);
+}
+
+}  // namespace engine

@@ -1,0 +1,120 @@
+#pragma once
+// The UI system: keeps the canvases, lays them out, draws them over the world
+// and routes the pointer to their elements.
+//
+// Each frame, at the start (input phase) and again when drawing, every canvas
+// tree is walked top down: layout groups place their children, rectangles
+// and transforms are brought up to date, canvas groups combine, controls get
+// their state tint, and the graphics are listed in drawing order (tree
+// order within a canvas; canvases by sorting order). Pointer events go to
+// the top-most raycast target of that list (see event_data.h); a canvas
+// group that does not block raycasts lets them through.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/math_types.h"
+#include "engine/object.h"
+#include "engine/ui/event_data.h"
+
+namespace engine {
+
+class Canvas;
+class Graphic;
+
+class UISystem : public System {
+  public:
+    UISystem();
+    ~UISystem() override;
+
+    // The current engine's UI system (made on first use), or null when none.
+    static UISystem& Current();
+    static UISystem* Find();
+
+    void AddCanvas(Canvas* c);
+    void RemoveCanvas(Canvas* c);
+    uint64_t NextSequence() { return ++sequence_; }
+
+    // Lays out every canvas now.
+    void ForceUpdateCanvases() { Build(); }
+    // The top-most raycast target at a screen point (after the last layout).
+    GameObject* RaycastTop(Vector2 screen);
+    // Whether the pointer was over a raycast target at the start of this frame.
+    bool IsPointerOverGameObject() const { return pointerOverUi_; }
+
+    // The selected control (keyboard focus), or null.
+    GameObject* selected() const { return selected_.get(); }
+    void SetSelected(GameObject* obj);
+
+    // Pointer input; OnInput feeds these from the input state, tests may too.
+    void PointerDown(Vector2 screen);
+    void PointerMove(Vector2 screen);
+    void PointerUp(Vector2 screen);
+    void Scroll(Vector2 screen, Vector2 delta);
+
+    void OnInput() override;
+    // The walk's list holds graphics that may be destroyed at the frame's end.
+    void OnFrameEnd() override { built_ = false; }
+
+    // Stats of the last walk: graphics listed, canvases drawn as units.
+    int graphicCount() const;
+    int unitCount() const { return int(units_.size()); }
+
+  private:
+    struct WalkState {
+        Transform::Affine matrix;
+        Rect rect;
+        float alpha = 1;
+        bool interactable = true;
+        bool blocks = true;
+        bool clipped = false;
+        Rect clip;
+        bool pixelPerfect = false;
+    };
+    struct Item {
+        Graphic* graphic;
+        Transform::Affine matrix;
+        Rect rect;
+        float alpha;
+        bool blocks;
+        bool clipped;
+        Rect clip;
+        bool pixelPerfect;
+    };
+    struct Unit {
+        Canvas* canvas;
+        int32_t order;
+        uint64_t sequence;
+        float scaleFactor;
+        WalkState start;
+        std::vector<Item> items;
+    };
+
+    void Build();
+    void EnsureBuilt() {
+        if (!built_) Build();
+    }
+    void BuildUnit(Unit& unit);
+    void Visit(GameObject* obj, const WalkState& parent, Unit& unit, bool isUnitRoot);
+    void Draw();
+    void SendDrag(bool begin, bool end);
+
+    std::vector<Canvas*> canvases_;
+    std::vector<Unit> units_;  // in drawing order after Build
+    std::vector<Unit> pending_;
+    uint64_t sequence_ = 0;
+    std::shared_ptr<UISystem*> self_;  // read by the drawing overlay
+
+    struct Pointer {
+        bool down = false;
+        Vector2 position;
+        PointerEventData data;
+        Ref<GameObject> press, drag;
+    } pointer_;
+    Ref<GameObject> selected_;
+    bool pointerOverUi_ = false;
+    bool built_ = false;
+};
+
+}  // namespace engine
