@@ -1,14 +1,23 @@
 #include "engine/localization.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/engine.h"
+#include "engine/files.h"
 #include "engine/log.h"
+#include "engine/prefs.h"
 #include "engine/resources.h"
+#include "engine/ui/localized_text.h"
 
 namespace engine {
 namespace {
+
+// The preferences key of the chosen language.
+constexpr const char* kLanguageKey = "language";
 
 struct Table {
     std::string language = "English";
@@ -20,6 +29,11 @@ struct Table {
 Table& Current() {
     static Table table;
     return table;
+}
+
+std::vector<LocalizationParamsSource*>& Sources() {
+    static std::vector<LocalizationParamsSource*> sources;
+    return sources;
 }
 
 // Language names become file names: letters, digits, blanks, '-', '_' and
@@ -52,6 +66,35 @@ std::optional<std::unordered_map<std::string, std::string>> LoadTerms(std::strin
     return terms;
 }
 
+// The offered languages and their codes, from languages.json; without the
+// list, every table in the folder, without codes.
+std::vector<std::pair<std::string, std::string>> LanguageList() {
+    std::vector<std::pair<std::string, std::string>> out;
+    auto path = Paths::AssetsDir() / "i18n" / "languages.json";
+    if (Files::Exists(path)) {
+        auto json = Resources::LoadJson("i18n/languages.json");
+        if (json && json->is_array()) {
+            for (const auto& entry : *json) {
+                if (!entry.is_object() || !entry.value("name", nlohmann::json()).is_string())
+                    continue;
+                std::string name = entry["name"].get<std::string>();
+                std::string code = entry.value("code", std::string());
+                if (IsPlainName(name)) out.emplace_back(name, code);
+            }
+            return out;
+        }
+        Log::Errorf("localization: languages.json is not a list of languages");
+    }
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(Paths::AssetsDir() / "i18n", ec)) {
+        if (e.path().extension() != ".json") continue;
+        std::string name = e.path().stem().string();
+        if (name != "languages" && IsPlainName(name)) out.emplace_back(name, "");
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 void EnsureLoaded() {
     auto& table = Current();
     if (table.loaded) return;
@@ -71,6 +114,47 @@ std::string Localization::Get(std::string_view term) {
     return key;
 }
 
+std::string Localization::Get(std::string_view term, const LocalizationParams& params) {
+    return ApplyParameters(Get(term), params);
+}
+
+bool Localization::Has(std::string_view term) {
+    EnsureLoaded();
+    return Current().terms.count(std::string(term)) != 0;
+}
+
+std::string Localization::ApplyParameters(std::string_view text, const LocalizationParams& params) {
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t open = text.find("{[", i);
+        if (open == std::string_view::npos) break;
+        size_t close = text.find("]}", open + 2);
+        if (close == std::string_view::npos) break;
+        out.append(text.substr(i, open - i));
+        std::string_view name = text.substr(open + 2, close - open - 2);
+        std::string value;
+        bool found = false;
+        if (auto it = params.find(name); it != params.end()) {
+            value = it->second;
+            found = true;
+        }
+        // A copy: a source may add or remove sources while answering.
+        auto sources = Sources();
+        for (size_t s = 0; !found && s < sources.size(); ++s)
+            if (HasParameterSource(sources[s])) found = sources[s]->GetParameterValue(name, value);
+        // Values are inserted as they are; they are not searched again.
+        if (found)
+            out.append(value);
+        else
+            out.append(text.substr(open, close + 2 - open));
+        i = close + 2;
+    }
+    out.append(text.substr(std::min(i, text.size())));
+    return out;
+}
+
 bool Localization::SetLanguage(std::string_view language) {
     if (!IsPlainName(language)) {
         Log::Errorf("localization: \"{}\" is not a language name; kept {}", language,
@@ -87,11 +171,50 @@ bool Localization::SetLanguage(std::string_view language) {
     table.terms = std::move(*terms);
     table.reported.clear();
     table.loaded = true;
+    // Kept only while the game runs: the preferences belong to an engine's data folder.
+    if (Engine::TryCurrent()) Prefs::SetString(kLanguageKey, table.language);
+    LocalizeAll(true);
     return true;
 }
 
 const std::string& Localization::CurrentLanguage() {
     return Current().language;
+}
+
+std::string Localization::CurrentLanguageCode() {
+    for (const auto& [name, code] : LanguageList())
+        if (name == CurrentLanguage()) return code;
+    return {};
+}
+
+std::vector<std::string> Localization::Languages() {
+    std::vector<std::string> out;
+    for (auto& [name, code] : LanguageList()) out.push_back(name);
+    return out;
+}
+
+bool Localization::RestoreLanguage() {
+    if (!Engine::TryCurrent() || !Prefs::HasKey(kLanguageKey)) return false;
+    std::string kept = Prefs::GetString(kLanguageKey);
+    if (kept == CurrentLanguage() && Current().loaded) return true;
+    return SetLanguage(kept);
+}
+
+void Localization::AddParameterSource(LocalizationParamsSource* source) {
+    if (source && !HasParameterSource(source)) Sources().push_back(source);
+}
+
+void Localization::RemoveParameterSource(LocalizationParamsSource* source) {
+    std::erase(Sources(), source);
+}
+
+bool Localization::HasParameterSource(const LocalizationParamsSource* source) {
+    auto& s = Sources();
+    return std::find(s.begin(), s.end(), source) != s.end();
+}
+
+void Localization::LocalizeAll(bool force) {
+    LocalizedText::LocalizeAll(force);
 }
 
 }  // namespace engine
