@@ -543,14 +543,10 @@ void BuildEffects(Build& k) {
     if (k.tank)
         k.tank->airControlPointBack = k.Node("AirControlPointBack", k.root, b.airControlPointBack);
 
-    auto* effects = engine::AudioMixer::Current().FindGroup("Engine");
     if (b.kind != VehicleKind::Helicopter) {
         auto* engineSound = k.root->AddComponent<engine::AudioSource>();
-        engineSound->SetOutputAudioMixerGroup(effects);
-        engineSound->SetLoop(true);
         engineSound->SetVolume(VehicleVariables().engineMinVolume);
-        if (!b.engineSound.empty())
-            if (auto clip = VehicleSound::Clip(b.engineSound)) engineSound->SetClip(clip);
+        VehicleSound::SetEngineLoop(engineSound, b.engineSound);
         v.audioSourceEngine = engineSound;
     }
     if (b.facingLeft) {
