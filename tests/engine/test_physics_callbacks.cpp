@@ -96,9 +96,9 @@ TEST_F(PhysicsCallbacks, CollisionCarriesContactPointsAndNormalTowardTheReceiver
     EXPECT_EQ(probe->seen.otherRigidbody, ball);
     EXPECT_EQ(probe->seen.rigidbody, nullptr);
     EXPECT_EQ(probe->seen.gameObject()->name(), "ground");
-    ASSERT_GE(probe->seen.contactCount, 1);
-    EXPECT_NEAR(probe->seen.contacts[0].normal.y, 1, 1e-3f) << "from the ground toward the ball";
-    EXPECT_NEAR(probe->seen.contacts[0].point.y, 0, 0.02f);
+    ASSERT_GE(probe->seen.contactCount(), 1) << "a kept copy carries its points";
+    EXPECT_NEAR(probe->seen.GetContact(0).normal.y, 1, 1e-3f) << "from the ground toward the ball";
+    EXPECT_NEAR(probe->seen.GetContact(0).point.y, 0, 0.02f);
     EXPECT_GT(probe->seen.relativeVelocity.y, 0) << "the ground rises toward the falling ball";
 }
 

@@ -1,6 +1,7 @@
 // World queries: rays, circle casts, overlaps, point tests and touch tests,
 // with layer masks, triggers and origins inside shapes.
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,58 @@ TEST_F(PhysicsQueries, CircleCastAllSortedWithOverlapsAtTheStart) {
     // Distance 0 is an overlap test.
     EXPECT_EQ(Names(Physics2D::CircleCastAll({15, 0.5f}, 0.2f, {1, 0}, 0)), (List{"enemy"}));
     EXPECT_TRUE(Physics2D::CircleCastAll({NAN, 0}, 1, {1, 0}, 10).empty());
+}
+
+TEST_F(PhysicsQueries, CircleCastAgreesWithTheSolversShapeCast) {
+    // The world's circle cast is worked out by hand; a circle collider's own
+    // cast goes through Box2D's general shape cast. They must agree.
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> u(-1, 1);
+    const int other = L("Flying");
+    for (int i = 0; i < 25; ++i) {
+        Vector2 p{25 + 10 * u(rng), 5 + 4 * u(rng)};
+        auto* o = Make("shape" + std::to_string(i), p);
+        o->transform().SetLocalRotation(180 * u(rng));
+        switch (i % 4) {
+            case 0:
+                o->AddComponent<BoxCollider2D>(Vector2{1 + u(rng) * 0.5f, 0.6f});
+                break;
+            case 1:
+                o->AddComponent<CircleCollider2D>(0.4f + 0.3f * u(rng));
+                break;
+            case 2:
+                o->AddComponent<PolygonCollider2D>(
+                    std::vector<Vector2>{{-0.6f, -0.4f}, {0.7f, -0.2f}, {0.1f, 0.8f}});
+                break;
+            default:
+                o->AddComponent<EdgeCollider2D>(std::vector<Vector2>{{-0.8f, 0}, {0.8f, 0.3f}});
+                break;
+        }
+    }
+    auto* probe = Make("probe", {0, 0}, other);
+    probe->AddComponent<Rigidbody2D>(RigidbodyType2D::Kinematic);
+    const float radius = 0.3f;
+    auto* circle = probe->AddComponent<CircleCollider2D>(radius);
+    ContactFilter2D filter = ContactFilter2D::NoFilter();
+    filter.SetLayerMask(~(1 << other));
+    int compared = 0;
+    for (int k = 0; k < 40; ++k) {
+        Vector2 from{25 + 14 * u(rng), 5 + 7 * u(rng)};
+        Vector2 dir = Vector2{u(rng), u(rng)}.Normalized();
+        probe->GetComponent<Rigidbody2D>()->SetPosition(from);
+        RaycastHit2D theirs[32];
+        int n = circle->Cast(dir, filter, theirs, 12);
+        auto ours = Physics2D::CircleCastAll(from, radius, dir, 12, ~(1 << other));
+        ASSERT_EQ(static_cast<int>(ours.size()), n) << "cast " << k;
+        for (int j = 0; j < n; ++j) {
+            EXPECT_EQ(ours[j].collider, theirs[j].collider) << "cast " << k << " hit " << j;
+            // The solver's cast stops a polygon skin (0.01) inside the touch.
+            EXPECT_NEAR(ours[j].distance, theirs[j].distance, 0.04f)
+                << "cast " << k << " hit " << j;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 20);
 }
 
 TEST_F(PhysicsQueries, OverlapCircleFindsEveryShapeItTouchesInCreationOrder) {

@@ -59,7 +59,13 @@ Collider2D::Collider2D(const Collider2DDef& def)
           detail::PhysicsUserData{detail::PhysicsUserData::Kind::Collider, nullptr, this})) {}
 
 Collider2D::~Collider2D() {
-    if (world_) world_->Unregister(this);
+    // Normally gone already (OnDisable); if not, leave quietly.
+    if (world_) {
+        detail::WorldImpl* w = world_;
+        ++w->muted;
+        w->Unregister(this);
+        --w->muted;
+    }
 }
 
 void Collider2D::OnEnable() {

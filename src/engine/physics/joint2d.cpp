@@ -13,7 +13,13 @@ Joint2D::Joint2D()
           detail::PhysicsUserData{detail::PhysicsUserData::Kind::Joint, nullptr, nullptr, this})) {}
 
 Joint2D::~Joint2D() {
-    if (world_) world_->Unregister(this);
+    // Normally gone already (OnDisable); if not, leave quietly.
+    if (world_) {
+        detail::WorldImpl* w = world_;
+        ++w->muted;
+        w->Unregister(this);
+        --w->muted;
+    }
 }
 
 Rigidbody2D* Joint2D::attachedRigidbody() const {

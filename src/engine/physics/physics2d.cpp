@@ -134,15 +134,8 @@ std::vector<RaycastHit2D> Physics2D::CircleCastAll(Vector2 origin, float radius,
 
 void Physics2D::CircleCastAll(Vector2 origin, float radius, Vector2 direction, float distance,
                               int layerMask, std::vector<RaycastHit2D>& out) {
-    out.clear();
-    if (!std::isfinite(radius) || !detail::Finite(origin)) return;
     auto& w = CurrentWorld();
-    w.FlushStructure();
-    b2CircleShape circle;
-    circle.m_radius = std::max(0.0f, radius);
-    detail::Caster caster{&circle, 0, b2Transform(ToB2(origin), b2Rot(0))};
-    detail::ShapeCast(w, std::span(&caster, 1), origin, Unit(direction), distance,
-                      FilterFor(w, layerMask), out);
+    detail::CircleCast(w, origin, radius, Unit(direction), distance, FilterFor(w, layerMask), out);
 }
 
 Collider2D* Physics2D::OverlapCircle(Vector2 point, float radius, int layerMask) {

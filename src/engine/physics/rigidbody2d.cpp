@@ -42,7 +42,13 @@ Rigidbody2DDef DefOfType(RigidbodyType2D type) {
 Rigidbody2D::Rigidbody2D(RigidbodyType2D type) : Rigidbody2D(DefOfType(type)) {}
 
 Rigidbody2D::~Rigidbody2D() {
-    if (world_) world_->Unregister(this);
+    // Normally gone already (OnDisable); if not, leave quietly.
+    if (world_) {
+        detail::WorldImpl* w = world_;
+        ++w->muted;
+        w->Unregister(this);
+        --w->muted;
+    }
 }
 
 void Rigidbody2D::OnEnable() {
@@ -207,7 +213,7 @@ void Rigidbody2D::SetPosition(Vector2 p) {
     body_->SetTransform(ToB2(p), body_->GetAngle());
     if (body_->GetType() != b2_staticBody) body_->SetAwake(true);
     world_->WritePose(this);
-    synced_ = transform().LocalToWorld();
+    world_->RememberSync(this);
 }
 
 void Rigidbody2D::SetRotation(float degrees) {
@@ -222,7 +228,7 @@ void Rigidbody2D::SetRotation(float degrees) {
     body_->SetTransform(body_->GetPosition(), degrees * kDegToRad);
     if (body_->GetType() != b2_staticBody) body_->SetAwake(true);
     world_->WritePose(this);
-    synced_ = transform().LocalToWorld();
+    world_->RememberSync(this);
 }
 
 void Rigidbody2D::MovePosition(Vector2 target) {

@@ -131,6 +131,10 @@ class Rigidbody2D : public Component {
     bool queued_ = false;         // waiting in the world's build list
     size_t registryIndex_ = 0;    // place in the world's body list
     Transform::Affine synced_{};  // the object's world matrix as last exchanged with the body
+    // For a root object, its local values then: comparing them needs no trigonometry.
+    Vector3 syncedPos_, syncedScale_;
+    float syncedRot_ = 0;
+    bool syncedIsRoot_ = false;
     std::optional<Vector2> moveTarget_;
     std::optional<float> moveRotation_;
     Vector2 savedVelocity_;

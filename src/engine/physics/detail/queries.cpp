@@ -195,7 +195,231 @@ struct OverlapCallback {
     }
 };
 
+// ---- circle sweeps, worked out exactly against each shape grown by the radius
+
+struct Sweep {
+    b2Vec2 o, d;  // start and unit direction
+    float length;
+    float r;
+};
+
+struct SweepHit {
+    float t = 0;
+    b2Vec2 n{0, 0};
+};
+
+bool Closer(const SweepHit& h, float t) {
+    return t < h.t;
+}
+
+// A circle of radius R at c, met by the sweep's centre line.
+void HitCircle(const Sweep& s, b2Vec2 c, float R, SweepHit& best) {
+    b2Vec2 m = s.o - c;
+    float b = b2Dot(m, s.d);
+    float cc = b2Dot(m, m) - R * R;
+    if (b > 0 && cc > 0) return;  // outside and moving away
+    float disc = b * b - cc;
+    if (disc < 0) return;
+    float t = std::max(0.0f, -b - std::sqrt(disc));
+    if (t > s.length || !Closer(best, t)) return;
+    b2Vec2 n = s.o + t * s.d - c;
+    n.Normalize();
+    best = {t, n};
+}
+
+// The face a->b pushed out by R along its unit normal n.
+void HitFace(const Sweep& s, b2Vec2 a, b2Vec2 b, b2Vec2 n, float R, SweepHit& best) {
+    float dn = b2Dot(s.d, n);
+    if (dn >= 0) return;
+    float t = (R - b2Dot(s.o - a, n)) / dn;
+    if (t < 0 || t > s.length || !Closer(best, t)) return;
+    b2Vec2 p = s.o + t * s.d - R * n;
+    b2Vec2 e = b - a;
+    float u = b2Dot(p - a, e) / b2Dot(e, e);
+    if (u < 0 || u > 1) return;
+    best = {t, n};
+}
+
+float SegmentDistance(b2Vec2 p, b2Vec2 a, b2Vec2 b) {
+    b2Vec2 e = b - a;
+    float u = b2Clamp(b2Dot(p - a, e) / b2Dot(e, e), 0.0f, 1.0f);
+    return b2Distance(p, a + u * e);
+}
+
+b2Vec2 RightNormal(b2Vec2 a, b2Vec2 b) {
+    b2Vec2 n(b.y - a.y, a.x - b.x);
+    n.Normalize();
+    return n;
+}
+
+// Answers whether the swept circle starts overlapping the shape; otherwise
+// fills `hit` with the nearest contact along the sweep, if any.
+bool SweepShape(const Sweep& s, const b2Fixture* fixture, int child, bool& overlapping,
+                SweepHit& hit) {
+    const b2Transform& xf = fixture->GetBody()->GetTransform();
+    const b2Shape* shape = fixture->GetShape();
+    hit.t = s.length + 1;
+    overlapping = false;
+    const float R = s.r + shape->m_radius;
+    switch (shape->GetType()) {
+        case b2Shape::e_circle: {
+            b2Vec2 c = b2Mul(xf, static_cast<const b2CircleShape*>(shape)->m_p);
+            if (b2DistanceSquared(s.o, c) <= R * R) return overlapping = true;
+            HitCircle(s, c, R, hit);
+            break;
+        }
+        case b2Shape::e_edge:
+        case b2Shape::e_chain: {
+            b2EdgeShape edge;
+            if (shape->GetType() == b2Shape::e_chain)
+                static_cast<const b2ChainShape*>(shape)->GetChildEdge(&edge, child);
+            else
+                edge = *static_cast<const b2EdgeShape*>(shape);
+            b2Vec2 a = b2Mul(xf, edge.m_vertex1), b = b2Mul(xf, edge.m_vertex2);
+            b2Vec2 n = RightNormal(a, b);
+            // Chain segments are solid from their outer side only.
+            if (edge.m_oneSided && b2Dot(s.o - a, n) < 0) return false;
+            if (SegmentDistance(s.o, a, b) <= R) return overlapping = true;
+            HitFace(s, a, b, n, R, hit);
+            if (!edge.m_oneSided) HitFace(s, a, b, -n, R, hit);
+            HitCircle(s, a, R, hit);
+            HitCircle(s, b, R, hit);
+            break;
+        }
+        case b2Shape::e_polygon: {
+            const auto* poly = static_cast<const b2PolygonShape*>(shape);
+            const int n = poly->m_count;
+            b2Vec2 v[b2_maxPolygonVertices];
+            b2Vec2 nn[b2_maxPolygonVertices];
+            bool inside = true;
+            for (int i = 0; i < n; ++i) {
+                v[i] = b2Mul(xf, poly->m_vertices[i]);
+                nn[i] = b2Mul(xf.q, poly->m_normals[i]);
+            }
+            float nearest = b2_maxFloat;
+            for (int i = 0; i < n; ++i) {
+                b2Vec2 a = v[i], b = v[(i + 1) % n];
+                if (b2Dot(s.o - a, nn[i]) > 0) inside = false;
+                nearest = std::min(nearest, SegmentDistance(s.o, a, b));
+            }
+            if (inside || nearest <= R) return overlapping = true;
+            for (int i = 0; i < n; ++i) {
+                HitFace(s, v[i], v[(i + 1) % n], nn[i], R, hit);
+                HitCircle(s, v[i], R, hit);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return hit.t <= s.length;
+}
+
+// Marks proxies already looked at during one query.
+struct Visits {
+    std::vector<uint32_t> stamp;
+    uint32_t now = 0;
+    void Begin() {
+        if (++now == 0) {
+            std::fill(stamp.begin(), stamp.end(), 0);
+            now = 1;
+        }
+    }
+    bool First(int32 proxyId) {
+        size_t i = static_cast<size_t>(proxyId);
+        if (i >= stamp.size()) stamp.resize(std::max(i + 1, stamp.size() * 2), 0);
+        if (stamp[i] == now) return false;
+        stamp[i] = now;
+        return true;
+    }
+};
+
+struct CircleSweepCallback {
+    const WorldImpl* w;
+    const QueryFilter* f;
+    Sweep sweep;
+    Visits* visits;
+    std::vector<RaycastHit2D>* out;
+    // Whether the path of the circle can reach the box at all.
+    bool Reaches(const b2AABB& box) const {
+        const float g = sweep.r + 0.01f;
+        float t0 = 0, t1 = sweep.length;
+        const float o[2] = {sweep.o.x, sweep.o.y}, d[2] = {sweep.d.x, sweep.d.y};
+        const float lo[2] = {box.lowerBound.x - g, box.lowerBound.y - g};
+        const float hi[2] = {box.upperBound.x + g, box.upperBound.y + g};
+        for (int i = 0; i < 2; ++i) {
+            if (std::fabs(d[i]) < 1e-9f) {
+                if (o[i] < lo[i] || o[i] > hi[i]) return false;
+                continue;
+            }
+            float inv = 1 / d[i];
+            float a = (lo[i] - o[i]) * inv, b = (hi[i] - o[i]) * inv;
+            if (a > b) std::swap(a, b);
+            t0 = std::max(t0, a);
+            t1 = std::min(t1, b);
+            if (t0 > t1) return false;
+        }
+        return true;
+    }
+    bool QueryCallback(int32 proxyId) {
+        if (!visits->First(proxyId)) return true;
+        const b2FixtureProxy* proxy = ProxyOf(*w, proxyId);
+        if (!Reaches(proxy->aabb)) return true;
+        const b2Fixture* fixture = proxy->fixture;
+        Collider2D* c = ColliderOf(fixture);
+        if (!Accepts(*f, fixture, c)) return true;
+        bool overlapping;
+        SweepHit h;
+        bool hit = SweepShape(sweep, fixture, proxy->childIndex, overlapping, h);
+        RaycastHit2D r;
+        r.collider = c;
+        if (overlapping) {
+            if (!f->startInColliders) return true;
+            r.point = r.centroid = FromB2(sweep.o);
+            r.normal = sweep.length > 0 ? FromB2(-sweep.d) : Vector2{};
+            out->push_back(r);
+            return true;
+        }
+        if (!hit) return true;
+        b2Vec2 centre = sweep.o + h.t * sweep.d;
+        r.distance = h.t;
+        r.fraction = sweep.length > 0 ? h.t / sweep.length : 0;
+        r.centroid = FromB2(centre);
+        r.normal = FromB2(h.n);
+        r.point = FromB2(centre - sweep.r * h.n);
+        out->push_back(r);
+        return true;
+    }
+};
+
 }  // namespace
+
+void CircleCast(WorldImpl& w, Vector2 origin, float radius, Vector2 dir, float distance,
+                const QueryFilter& f, std::vector<RaycastHit2D>& out) {
+    out.clear();
+    if (!Finite(origin) || !Finite(dir) || !std::isfinite(radius) || std::isnan(distance)) return;
+    w.FlushStructure();
+    radius = std::max(0.0f, radius);
+    distance = std::clamp(distance, 0.0f, 1e5f);
+    if (dir.SqrMagnitude() == 0) distance = 0;
+    static thread_local Visits visits;
+    visits.Begin();
+    CircleSweepCallback cb{&w, &f, {ToB2(origin), ToB2(dir), distance, radius}, &visits, &out};
+    // A long slanted path is walked in pieces so the broad phase's boxes stay
+    // close around it; candidates are then cut down by their own boxes.
+    const float piece = std::max({8.0f, 4 * radius, distance / 64});
+    const int pieces = std::max(1, static_cast<int>(std::ceil(distance / piece)));
+    const float grow = radius + 0.01f;
+    for (int k = 0; k < pieces; ++k) {
+        b2Vec2 a = cb.sweep.o + (k * piece) * cb.sweep.d;
+        b2Vec2 b = cb.sweep.o + std::min((k + 1) * piece, distance) * cb.sweep.d;
+        b2AABB box;
+        box.lowerBound.Set(std::min(a.x, b.x) - grow, std::min(a.y, b.y) - grow);
+        box.upperBound.Set(std::max(a.x, b.x) + grow, std::max(a.y, b.y) + grow);
+        BroadPhase(w).Query(&cb, box);
+    }
+    SortHits(out);
+}
 
 void PointQuery(WorldImpl& w, Vector2 p, const QueryFilter& f, std::vector<Collider2D*>& out) {
     out.clear();

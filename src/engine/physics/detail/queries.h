@@ -42,6 +42,12 @@ void Raycast(WorldImpl& w, Vector2 origin, Vector2 dir, float distance, const Qu
 void ShapeCast(WorldImpl& w, std::span<const Caster> casters, Vector2 origin, Vector2 dir,
                float distance, const QueryFilter& f, std::vector<RaycastHit2D>& out);
 
+// A circle swept from origin along the unit `dir` over `distance` (0: an
+// overlap test at rest), tested exactly against each shape grown by the
+// radius; the broad phase is walked in short pieces along the path.
+void CircleCast(WorldImpl& w, Vector2 origin, float radius, Vector2 dir, float distance,
+                const QueryFilter& f, std::vector<RaycastHit2D>& out);
+
 // Colliders overlapping any caster, in the order they were made.
 void Overlap(WorldImpl& w, std::span<const Caster> casters, const QueryFilter& f,
              std::vector<Collider2D*>& out);

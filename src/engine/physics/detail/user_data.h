@@ -17,6 +17,7 @@ struct PhysicsUserData {
     Rigidbody2D* body = nullptr;     // Kind::Body
     Collider2D* collider = nullptr;  // Kind::Collider (fixtures, and a collider's own static body)
     Joint2D* joint = nullptr;        // Kind::Joint
+    int layer = 0;                   // Kind::Collider: the layer its fixtures were filtered with
 };
 
 inline uintptr_t ToUserData(const PhysicsUserData* d) {

@@ -268,7 +268,7 @@ void WorldImpl::BuildBody(Rigidbody2D* rb) {
     bd.enabled = d.simulated;
     bd.userData.pointer = ToUserData(rb->userData_.get());
     rb->body_ = world.CreateBody(&bd);
-    rb->synced_ = m;
+    RememberSync(rb);
     rb->massDirty_ = true;
     // Colliders below may now belong to this body, and joints may be complete.
     for (auto* c : colliders)
@@ -372,7 +372,7 @@ void WorldImpl::BuildFixtures(Collider2D* c) {
     c->builtRel_ =
         c->gameObject() == (rb ? rb->gameObject() : c->gameObject()) ? Affine{} : mb.Inverse() * mc;
     c->builtParent_ = c->gameObject()->parent();
-    c->builtLayer_ = c->layer();
+    c->builtLayer_ = c->userData_->layer = c->layer();
     c->shapeDirty_ = false;
 
     Pose bp = PoseOf(mb);
@@ -463,15 +463,15 @@ void WorldImpl::SyncIn(float dt) {
     for (auto* rb : bodies) {
         b2Body* body = rb->body_;
         if (!body) continue;
-        const Affine m = rb->transform().LocalToWorld();
-        if (!SameMatrix(m, rb->synced_)) {
+        Affine m;
+        if (TransformChanged(rb, m)) {
             // Moved by game code (or by a parent): teleport.
             Pose p = PoseOf(m);
             if (Finite(p.p) && std::isfinite(p.angle)) {
                 body->SetTransform(ToB2(p.p), Unwrap(p.angle, body->GetAngle()));
                 if (body->GetType() != b2_staticBody) body->SetAwake(true);
             }
-            rb->synced_ = m;
+            RememberSync(rb);
         }
         if (rb->moveTarget_ || rb->moveRotation_) {
             rb->savedVelocity_ = FromB2(body->GetLinearVelocity());
@@ -495,8 +495,8 @@ void WorldImpl::SyncIn(float dt) {
         if (c->queued_ || (!c->body_ && !c->staticBody_)) continue;
         const int layer = c->layer();
         if (layer != c->builtLayer_) {
+            c->builtLayer_ = c->userData_->layer = layer;
             for (auto* f : c->fixtures_) f->Refilter();
-            c->builtLayer_ = layer;
         }
         bool rebuild = c->gameObject()->parent() != c->builtParent_;
         Affine mb;
@@ -540,6 +540,28 @@ void WorldImpl::RestoreMoves() {
     }
 }
 
+bool WorldImpl::TransformChanged(Rigidbody2D* rb, Affine& m) const {
+    const Transform& t = rb->transform();
+    if (rb->syncedIsRoot_ && !rb->gameObject()->parent()) {
+        if (t.localPosition() == rb->syncedPos_ && t.localRotation() == rb->syncedRot_ &&
+            t.localScale() == rb->syncedScale_)
+            return false;
+        m = t.LocalToWorld();
+        return true;
+    }
+    m = t.LocalToWorld();
+    return !SameMatrix(m, rb->synced_);
+}
+
+void WorldImpl::RememberSync(Rigidbody2D* rb) {
+    const Transform& t = rb->transform();
+    rb->syncedIsRoot_ = rb->gameObject()->parent() == nullptr;
+    rb->syncedPos_ = t.localPosition();
+    rb->syncedRot_ = t.localRotation();
+    rb->syncedScale_ = t.localScale();
+    rb->synced_ = t.LocalToWorld();
+}
+
 void WorldImpl::WritePose(Rigidbody2D* rb) {
     b2Body* body = rb->body_;
     const b2Vec2 p = body->GetPosition();
@@ -579,7 +601,23 @@ void WorldImpl::SyncOut() {
             writeOrder_.begin(), writeOrder_.end(),
             [](const Rigidbody2D* a, const Rigidbody2D* b) { return a->depth_ < b->depth_; });
     for (auto* rb : writeOrder_) WritePose(rb);
-    for (auto* rb : writeOrder_) rb->synced_ = rb->transform().LocalToWorld();
+    for (auto* rb : writeOrder_) {
+        const Transform& t = rb->transform();
+        if (!rb->gameObject()->parent()) {
+            // A root: remember its local values, and its matrix from the body's
+            // own rotation (only compared with a tolerance).
+            const b2Transform& xf = rb->body_->GetTransform();
+            const Vector3 s = t.localScale();
+            rb->syncedIsRoot_ = true;
+            rb->syncedPos_ = t.localPosition();
+            rb->syncedRot_ = t.localRotation();
+            rb->syncedScale_ = s;
+            rb->synced_ = {xf.q.c * s.x, xf.q.s * s.x, -xf.q.s * s.y, xf.q.c * s.y, xf.p.x, xf.p.y};
+        } else {
+            rb->syncedIsRoot_ = false;
+            rb->synced_ = t.LocalToWorld();
+        }
+    }
 }
 
 // ---------------------------------------------------------------- contacts
@@ -591,10 +629,11 @@ bool WorldImpl::LayerCollides(int a, int b) const {
 }
 
 bool WorldImpl::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) {
-    Collider2D* a = ColliderOf(fixtureA);
-    Collider2D* b = ColliderOf(fixtureB);
+    // Layers as of the step's start (refreshed in SyncIn): one load per side.
+    const PhysicsUserData* a = UserData(fixtureA);
+    const PhysicsUserData* b = UserData(fixtureB);
     if (!a || !b) return false;
-    return LayerCollides(a->layer(), b->layer());
+    return LayerCollides(a->layer, b->layer);
 }
 
 PairRecord* WorldImpl::FindPair(uint64_t key) {
@@ -728,36 +767,25 @@ void WorldImpl::FillCollision(const PairRecord& rec, Collision2D& forA, Collisio
     forB.otherCollider = rec.b;
     forB.rigidbody = rec.a->body_;
     forB.otherRigidbody = rec.b->body_;
-    forA.contactCount = forB.contactCount = 0;
+    // Points are worked out only if a callback asks for them.
+    forA.pair_ = forB.pair_ = &rec;
+    forA.firstOfPair_ = true;
+    forB.firstOfPair_ = false;
+    forA.resolved_ = forB.resolved_ = false;
     if (rec.contacts.empty()) return;
-    b2Contact* first = rec.contacts.front();
-    const bool aIsFixtureA = ColliderOf(first->GetFixtureA()) == rec.a;
-    b2Vec2 va =
-        (aIsFixtureA ? first->GetFixtureA() : first->GetFixtureB())->GetBody()->GetLinearVelocity();
-    b2Vec2 vb =
-        (aIsFixtureA ? first->GetFixtureB() : first->GetFixtureA())->GetBody()->GetLinearVelocity();
-    if (atEnter) {
-        va = rec.enterVelocityA;
-        vb = rec.enterVelocityB;
+    b2Vec2 va = rec.enterVelocityA, vb = rec.enterVelocityB;
+    if (!atEnter) {
+        b2Contact* first = rec.contacts.front();
+        const bool aIsFixtureA = ColliderOf(first->GetFixtureA()) == rec.a;
+        va = (aIsFixtureA ? first->GetFixtureA() : first->GetFixtureB())
+                 ->GetBody()
+                 ->GetLinearVelocity();
+        vb = (aIsFixtureA ? first->GetFixtureB() : first->GetFixtureA())
+                 ->GetBody()
+                 ->GetLinearVelocity();
     }
     forA.relativeVelocity = FromB2(vb - va);
     forB.relativeVelocity = FromB2(va - vb);
-    for (b2Contact* ct : rec.contacts) {
-        const int n = ct->GetManifold()->pointCount;
-        if (n == 0) continue;
-        b2WorldManifold wm;
-        ct->GetWorldManifold(&wm);
-        // Box2D's normal runs from its fixture A to B; ours from the other side toward this.
-        b2Vec2 aToB = ColliderOf(ct->GetFixtureA()) == rec.a ? wm.normal : -wm.normal;
-        for (int i = 0; i < n && forA.contactCount < Collision2D::kMaxContacts; ++i) {
-            auto& ka = forA.contacts[static_cast<size_t>(forA.contactCount++)];
-            auto& kb = forB.contacts[static_cast<size_t>(forB.contactCount++)];
-            ka.point = kb.point = FromB2(wm.points[i]);
-            ka.separation = kb.separation = wm.separations[i];
-            ka.normal = FromB2(-aToB);
-            kb.normal = FromB2(aToB);
-        }
-    }
 }
 
 void WorldImpl::Dispatch(QueuedEvent& e) {
@@ -883,7 +911,7 @@ void WorldImpl::DispatchStays() {
 }
 
 void WorldImpl::FlushEvents() {
-    if (locked() || dispatchDepth_ > 0 || events_.empty()) return;
+    if (locked() || dispatchDepth_ > 0 || muted > 0 || events_.empty()) return;
     ++dispatchDepth_;
     // Callbacks may queue more; they are handled in this same pass.
     for (size_t i = 0; i < events_.size(); ++i) {
@@ -903,3 +931,58 @@ void WorldImpl::CompactPairs() {
 }
 
 }  // namespace engine::detail
+
+namespace engine {
+
+void Collision2D::Resolve() const {
+    if (resolved_) return;
+    resolved_ = true;
+    count_ = 0;
+    const detail::PairRecord* rec = pair_;
+    if (!rec || rec->dead) return;  // the pair ended during the callback
+    for (b2Contact* ct : rec->contacts) {
+        const int n = ct->GetManifold()->pointCount;
+        if (n == 0) continue;
+        b2WorldManifold wm;
+        ct->GetWorldManifold(&wm);
+        // Box2D's normal runs from its fixture A to B; ours from the other side toward this.
+        b2Vec2 aToB = detail::ColliderOf(ct->GetFixtureA()) == rec->a ? wm.normal : -wm.normal;
+        b2Vec2 normal = firstOfPair_ ? -aToB : aToB;
+        for (int i = 0; i < n && count_ < kMaxContacts; ++i)
+            points_[static_cast<size_t>(count_++)] = {detail::FromB2(wm.points[i]),
+                                                      detail::FromB2(normal), wm.separations[i]};
+    }
+}
+
+int Collision2D::contactCount() const {
+    Resolve();
+    return count_;
+}
+
+ContactPoint2D Collision2D::GetContact(int index) const {
+    Resolve();
+    if (index < 0 || index >= count_) return {};
+    return points_[static_cast<size_t>(index)];
+}
+
+Collision2D::Collision2D(const Collision2D& other) {
+    *this = other;
+}
+
+Collision2D& Collision2D::operator=(const Collision2D& other) {
+    if (this == &other) return *this;
+    other.Resolve();
+    collider = other.collider;
+    otherCollider = other.otherCollider;
+    rigidbody = other.rigidbody;
+    otherRigidbody = other.otherRigidbody;
+    relativeVelocity = other.relativeVelocity;
+    pair_ = nullptr;
+    firstOfPair_ = other.firstOfPair_;
+    resolved_ = true;
+    count_ = other.count_;
+    points_ = other.points_;
+    return *this;
+}
+
+}  // namespace engine

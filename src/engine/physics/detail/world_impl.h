@@ -72,6 +72,9 @@ struct WorldImpl final : b2ContactFilter, b2ContactListener, b2DestructionListen
     std::vector<Collider2D*> pendingColliders;
     std::vector<Joint2D*> pendingJoints;
     std::vector<std::function<void()>> deferred;  // asked for while the world was locked
+    // While above 0, callbacks wait (a component is being freed without its
+    // hooks; nobody should be called from inside its destructor).
+    int muted = 0;
 
     // ----------------------------------------------------------- life cycle
     void Register(Rigidbody2D* rb);
@@ -100,6 +103,8 @@ struct WorldImpl final : b2ContactFilter, b2ContactListener, b2DestructionListen
     Rigidbody2D* FindAttachedBody(const Collider2D* c) const;
     // Writes a body's pose to its object's transform.
     void WritePose(Rigidbody2D* rb);
+    // Records the object's placement as matching its body now.
+    void RememberSync(Rigidbody2D* rb);
     void ApplyMass(Rigidbody2D* rb);
 
     // --------------------------------------------------------------- queries
@@ -124,6 +129,7 @@ struct WorldImpl final : b2ContactFilter, b2ContactListener, b2DestructionListen
     void DestroyFixtures(Collider2D* c, EndMode mode);
     void ForgetCollider(Collider2D* c);
     void SyncIn(float dt);
+    bool TransformChanged(Rigidbody2D* rb, Affine& m) const;
     void SyncOut();
     void RestoreMoves();
     void ResolveLimbo();
