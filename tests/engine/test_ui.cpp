@@ -2,7 +2,10 @@
 // layout groups; images and texts drawn.
 #include <gtest/gtest.h>
 
+#include "engine/render/sprite.h"
+#include "engine/render/texture.h"
 #include "engine/screen.h"
+#include "engine/tween/tween.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/rect_transform.h"
@@ -246,4 +249,29 @@ TEST_F(UiTest, LayoutFollowsChangesEveryFrame) {
     UiNode free = list.AddPanel("free").Pos(7, 7).IgnoreLayout();
     Frames(1);
     EXPECT_EQ(free.rect()->anchoredPosition(), Vector2(7, 7));
+}
+
+TEST_F(UiTest, NativeSizesAndAnchoredTweens) {
+    // A 64 x 32 pixel sprite at 200 pixels per unit is 32 x 16 canvas units.
+    auto tex = Texture::Create(64, 32, "t");
+    UiNode img =
+        Root().AddImage("Img", Sprite::Create(tex, {0.5f, 0.5f}, 200)).Stretch().NativeSize();
+    EXPECT_EQ(img.rect()->rect().width, 32);
+    EXPECT_EQ(img.rect()->rect().height, 16);
+    UiNode raw = Root().AddRawImage("Raw", tex).NativeSize();
+    EXPECT_EQ(raw.rect()->size(), Vector2(64, 32));
+    // A label sized to its text grows with a longer one.
+    UiNode label = Root().AddText("Label", "abc", 20).NativeSize();
+    float shortWidth = label.rect()->size().x;
+    EXPECT_GT(shortWidth, 0);
+    label.Get<Text>()->SetText("abcabc");
+    label.NativeSize();
+    EXPECT_GT(label.rect()->size().x, shortWidth * 1.5f);
+
+    // The anchored position glides like any tween.
+    Tween::AnchoredPositionTo(*img.rect(), {100, -40}, 1.0f).SetEase(Ease::easeOutQuad);
+    Frames(2, 0.25);
+    EXPECT_NEAR(img.rect()->anchoredPosition().x, 75, 1e-3f);
+    Frames(2, 0.25);
+    EXPECT_EQ(img.rect()->anchoredPosition(), Vector2(100, -40));
 }
