@@ -15,6 +15,8 @@
 #include "online/platform_manager.h"
 #include "sdk/ads_manager.h"
 #include "sdk/iap_manager.h"
+#include "ui/audio_manager.h"
+#include "ui/music_manager.h"
 
 namespace game {
 
@@ -43,6 +45,7 @@ void BuildLoading(engine::Scene&) {
     loading->AddComponent<LoadingScreen>();
 
     engine::GameObject::Create("TimeManager")->AddComponent<TimeManager>();
+    MusicManager::Create();
 }
 
 }  // namespace
@@ -53,6 +56,8 @@ void RegisterCoreScenes() {
     BackendManager::currentVersionNumber = [] { return VersionManager::CurrentVersionNumber; };
     // The long-term backup is kept for returning players only.
     TankPrefs::BeenInAppBeforeSource = [] { return PlayerDataManager::BeenInAppBefore; };
+    // The first run switches the sound on through the sound control.
+    AudioManager::Register();
     engine::SceneManager::Register("Boot", BuildBoot);
     engine::SceneManager::Register("Loading", BuildLoading);
 }
