@@ -13,6 +13,17 @@ engine::AudioSource* VehicleSound::PlayClipAt(std::string_view name, engine::Vec
                                 delay);
 }
 
+bool VehicleSound::PlayOn(engine::AudioSource* source, std::string_view name, bool loop) {
+    AudioMap* map = AudioMap::instance();
+    if (!source || !map) return false;
+    auto entry = (*map)[name];
+    if (!entry || !entry->audioClip) return false;
+    source->SetOutputAudioMixerGroup(map->effectsMixerGroup());
+    AudioMap::PlayClip(entry, source);
+    if (loop) source->SetLoop(true);
+    return true;
+}
+
 bool VehicleSound::SetEngineLoop(engine::AudioSource* source, std::string_view name) {
     AudioMap* map = AudioMap::instance();
     if (!source || !map) return false;

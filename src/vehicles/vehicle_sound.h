@@ -17,6 +17,9 @@ class VehicleSound {
     // it has played; answers its source, or nothing for a name without a clip.
     static engine::AudioSource* PlayClipAt(std::string_view name, engine::Vector3 position,
                                            float delay = 0);
+    // Puts the named sound on `source` (effects group) and plays it, looping
+    // when asked; false when the map has no clip of that name.
+    static bool PlayOn(engine::AudioSource* source, std::string_view name, bool loop);
     // Puts the named loop (the engine) on `source`, on the engine group; false
     // when the map has no clip of that name.
     static bool SetEngineLoop(engine::AudioSource* source, std::string_view name);
