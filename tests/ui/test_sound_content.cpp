@@ -124,6 +124,14 @@ TEST_F(SoundContentTest, EverySoundNameHasAudibleCleanClips) {
         WriteWav(preview / (std::string(track) + ".wav"), *clip);
         written.insert(track);
     }
+    // The engine loops the vehicles' own sources carry.
+    for (const char* loop : {"tankEngine", "walkerEngine"}) {
+        auto clip = engine::AudioClip::Load(loop);
+        ASSERT_TRUE(clip) << loop;
+        CheckClip(*clip, Kind{0.25f, 5, true});
+        WriteWav(preview / (std::string(loop) + ".wav"), *clip);
+        written.insert(loop);
+    }
     for (const auto& name : written)
         EXPECT_TRUE(std::filesystem::exists(preview / (name + ".wav")));
 }
