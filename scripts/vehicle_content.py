@@ -416,7 +416,7 @@ def wheeled(spec, prefix, schemes, art):
     bp["airControlPointBack"] = [round(-L / 2, 3), 0]
     bp["circleSaw"] = [round(L / 2 + 0.1, 3), round(-H / 4, 3)]
     bp["forceFieldScale"] = round(max(1.0, L / 2.2), 2)
-    bp["engineSound"] = "playerEngineIdle"
+    bp["engineSound"] = "tankEngine"
     return bp
 
 
@@ -562,7 +562,7 @@ def walker(spec, prefix, schemes, art, mech):
     bp["cameraFollow"] = [0, 0.6]
     bp["airControlPointBack"] = [round(-L / 2, 3), 0]
     bp["circleSaw"] = [round(L / 2 + 0.1, 3), round(-H / 2, 3)]
-    bp["engineSound"] = "playerEngineIdle"
+    bp["engineSound"] = "walkerEngine"
     return bp
 
 

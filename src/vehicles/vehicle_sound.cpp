@@ -1,5 +1,6 @@
 #include "vehicles/vehicle_sound.h"
 
+#include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "ui/audio_map.h"
 
@@ -28,9 +29,15 @@ bool VehicleSound::SetEngineLoop(engine::AudioSource* source, std::string_view n
     AudioMap* map = AudioMap::instance();
     if (!source || !map) return false;
     source->SetOutputAudioMixerGroup(map->engineMixerGroup());
-    auto entry = (*map)[name];
-    if (!entry || !entry->audioClip) return false;
-    source->SetClip(entry->audioClip);
+    // A sound-map name, or the vehicles' own engine clips by clip name.
+    engine::AudioClipPtr clip;
+    if (AudioMap::IsSoundName(name)) {
+        if (auto entry = (*map)[name]) clip = entry->audioClip;
+    } else if (!name.empty()) {
+        clip = engine::AudioClip::Load(name);
+    }
+    if (!clip) return false;
+    source->SetClip(clip);
     source->SetLoop(true);
     return true;
 }

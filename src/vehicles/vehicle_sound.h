@@ -20,8 +20,8 @@ class VehicleSound {
     // Puts the named sound on `source` (effects group) and plays it, looping
     // when asked; false when the map has no clip of that name.
     static bool PlayOn(engine::AudioSource* source, std::string_view name, bool loop);
-    // Puts the named loop (the engine) on `source`, on the engine group; false
-    // when the map has no clip of that name.
+    // Puts the engine loop on `source`, on the engine group: a sound-map name
+    // or a clip name; false when there is no such clip.
     static bool SetEngineLoop(engine::AudioSource* source, std::string_view name);
 };
 

@@ -5,6 +5,7 @@
 #include <numeric>
 #include <set>
 
+#include "engine/audio/audio_source.h"
 #include "engine/physics/wheel_joint2d.h"
 #include "engine/render/sprite_renderer.h"
 #include "vehicle_fixture.h"
@@ -118,6 +119,10 @@ TEST_F(BuiltBlueprints, EveryBlueprintBuildsWithItsTemplateFieldsFilled) {
         }
         if (auto* h = dynamic_cast<game::Helicopter*>(v)) {
             EXPECT_TRUE(h->mainRotor && h->rearRotor);
+        } else {
+            ASSERT_TRUE(v->audioSourceEngine);
+            EXPECT_TRUE(v->audioSourceEngine->clip()) << "an engine loop to raise and lower";
+            EXPECT_TRUE(v->audioSourceEngine->loop());
         }
         engine::GameObject::Destroy(v->gameObject());
         Frames(1);
