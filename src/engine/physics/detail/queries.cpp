@@ -339,7 +339,8 @@ struct CircleSweepCallback {
     const QueryFilter* f;
     Sweep sweep;
     Visits* visits;
-    std::vector<RaycastHit2D>* out;
+    std::vector<RaycastHit2D>* out;  // one entry per collider, its nearest so far
+
     // Whether the path of the circle can reach the box at all.
     bool Reaches(const b2AABB& box) const {
         const float g = sweep.r + 0.01f;
@@ -361,6 +362,11 @@ struct CircleSweepCallback {
         }
         return true;
     }
+    RaycastHit2D* Known(const Collider2D* c) const {
+        for (auto& h : *out)
+            if (h.collider == c) return &h;
+        return nullptr;
+    }
     bool QueryCallback(int32 proxyId) {
         if (!visits->First(proxyId)) return true;
         const b2FixtureProxy* proxy = ProxyOf(*w, proxyId);
@@ -368,26 +374,34 @@ struct CircleSweepCallback {
         const b2Fixture* fixture = proxy->fixture;
         Collider2D* c = ColliderOf(fixture);
         if (!Accepts(*f, fixture, c)) return true;
+        // A collider already met nearer than this piece could be needs no test.
+        RaycastHit2D* known = Known(c);
+        if (known && known->distance == 0) return true;
+        Sweep s = sweep;
+        if (known) s.length = known->distance;
         bool overlapping;
         SweepHit h;
-        bool hit = SweepShape(sweep, fixture, proxy->childIndex, overlapping, h);
+        bool hit = SweepShape(s, fixture, proxy->childIndex, overlapping, h);
         RaycastHit2D r;
         r.collider = c;
         if (overlapping) {
             if (!f->startInColliders) return true;
             r.point = r.centroid = FromB2(sweep.o);
             r.normal = sweep.length > 0 ? FromB2(-sweep.d) : Vector2{};
-            out->push_back(r);
+        } else if (hit) {
+            b2Vec2 centre = sweep.o + h.t * sweep.d;
+            r.distance = h.t;
+            r.fraction = sweep.length > 0 ? h.t / sweep.length : 0;
+            r.centroid = FromB2(centre);
+            r.normal = FromB2(h.n);
+            r.point = FromB2(centre - sweep.r * h.n);
+        } else {
             return true;
         }
-        if (!hit) return true;
-        b2Vec2 centre = sweep.o + h.t * sweep.d;
-        r.distance = h.t;
-        r.fraction = sweep.length > 0 ? h.t / sweep.length : 0;
-        r.centroid = FromB2(centre);
-        r.normal = FromB2(h.n);
-        r.point = FromB2(centre - sweep.r * h.n);
-        out->push_back(r);
+        if (known)
+            *known = r;
+        else
+            out->push_back(r);
         return true;
     }
 };

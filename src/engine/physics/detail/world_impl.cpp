@@ -603,7 +603,7 @@ void WorldImpl::SyncOut() {
     for (auto* rb : writeOrder_) WritePose(rb);
     for (auto* rb : writeOrder_) {
         const Transform& t = rb->transform();
-        if (!rb->gameObject()->parent()) {
+        if (!rb->gameObject()->parent() && t.localScale().y > 0) {
             // A root: remember its local values, and its matrix from the body's
             // own rotation (only compared with a tolerance).
             const b2Transform& xf = rb->body_->GetTransform();
