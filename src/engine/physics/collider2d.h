@@ -8,7 +8,8 @@
 // it at once).
 //
 // Setters may be called at any time; shapes are rebuilt before the next step
-// or query.
+// or query. A collider re-parented under another body is re-attached at the
+// next step (only its own parent is watched, not its ancestors').
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -73,8 +74,9 @@ class Collider2D : public Component {
 
     bool OverlapPoint(Vector2 point) const;
     // Colliders overlapping this one now, into `results` (at most its size),
-    // in the order the colliders were made; colliders of the same body are skipped. Answers
-    // how many were written.
+    // in the order the colliders were made; colliders of the same body are
+    // skipped. Answers how many were written. With filter.useTriggers false,
+    // trigger colliders among the others are left out.
     int OverlapCollider(const ContactFilter2D& filter, std::span<Collider2D*> results) const;
     // Sweeps this collider's shape along `direction` over `distance` metres
     // (0: an overlap test at rest) and writes the hits sorted by distance,

@@ -6,7 +6,8 @@
 namespace engine {
 
 struct ContactFilter2D {
-    // When false, contacts and hits that involve a trigger collider are left out.
+    // When false, other colliders that are triggers are left out of touch
+    // tests and results.
     bool useTriggers = false;
     // When false, every layer counts and `layerMask` is ignored.
     bool useLayerMask = false;

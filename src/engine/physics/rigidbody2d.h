@@ -6,7 +6,10 @@
 //
 // Every setter may be called at any time, also before the body is enabled; the
 // values are applied when the body is made. Angles are degrees, counter-
-// clockwise; positions are world metres.
+// clockwise; positions are world metres. A body's frame is never mirrored: on
+// a flipped object (negative x scale) its rotation is the angle as seen, and
+// its colliders are mirrored inside that frame. The solver moves a body at most
+// 2 m per step (100 m/s at the default step of 0.02 s).
 #include <memory>
 #include <optional>
 
