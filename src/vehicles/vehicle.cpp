@@ -15,6 +15,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/time.h"
+#include "engine/ui/image.h"
 #include "vehicles/base_controller.h"
 #include "vehicles/enemy.h"
 #include "vehicles/scrap.h"
@@ -79,6 +80,7 @@ void Vehicle::Awake() {
 
 void Vehicle::TakeHealthBarParts() {
     healthBarSprite_ = healthBar ? healthBar->GetComponent<engine::SpriteRenderer>() : nullptr;
+    healthBarImage_ = healthBar ? healthBar->GetComponent<engine::Image>() : nullptr;
 }
 
 void Vehicle::OnEnable() {
@@ -263,6 +265,7 @@ engine::Routine Vehicle::HealthBarRoutine(Vehicle* self) {
                 Color::Lerp(self->healthBarTo_, self->healthBarFrom_, self->healthBarT_),
                 Color::white(), p);
             if (self->healthBarSprite_) self->healthBarSprite_->SetColor(c);
+            if (self->healthBarImage_) self->healthBarImage_->SetColor(c);
             float target =
                 Mathf::Clamp01(self->CurrentHealth / std::max(1.0f, self->stats_.health));
             if (self->healthBarSprite_) {
@@ -270,6 +273,10 @@ engine::Routine Vehicle::HealthBarRoutine(Vehicle* self) {
                 float x = Mathf::SmoothDamp(t.localScale().x, target, velocity, 0.15f,
                                             Mathf::Infinity, Time::deltaTime());
                 t.SetLocalScale({x, 1, 1});
+            } else if (self->healthBarImage_) {
+                self->healthBarImage_->SetFillAmount(
+                    Mathf::SmoothDamp(self->healthBarImage_->fillAmount(), target, velocity, 0.15f,
+                                      Mathf::Infinity, Time::deltaTime()));
             }
         }
         co_await engine::NextFrame();

@@ -37,6 +37,7 @@ class ParticleSystem;
 class Rigidbody2D;
 class SpriteRenderer;
 class WheelJoint2D;
+class Image;
 }  // namespace engine
 
 namespace game {
@@ -267,6 +268,7 @@ class Vehicle : public engine::Component {
     float healthBarT_ = 0;
     std::vector<TriggerAtHealth> triggerAtHealth_;
     Sprite healthBarSprite_;
+    engine::Ref<engine::Image> healthBarImage_;  // a screen bar is filled instead
 };
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "engine/physics/layer_mask.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/time.h"
+#include "engine/ui/image.h"
 #include "vehicle_fixture.h"
 #include "vehicles/base_controller.h"
 #include "vehicles/enemy.h"
@@ -164,6 +165,27 @@ TEST_F(CoreTest, TheBarFollowsTheHealthAndBlinksOnlyWhenLowAndAsked) {
         Frames(100, 0.02);
         EXPECT_NEAR(bar->transform().localScale().x, c.health / 100, 0.01f);
     }
+}
+
+TEST_F(CoreTest, AScreenBarIsFilledInsteadOfScaled) {
+    auto* v = MakeVehicle();
+    auto* base = GameObject::Create("ScreenBase");
+    auto* bar = GameObject::Create("ScreenBar");
+    auto* image = bar->AddComponent<engine::Image>();
+    image->SetFillAmount(1);
+    v->SetStats(Stats());
+    v->SetHealthBar(bar, base, false);
+    v->CurrentHealth = 40;
+    v->SetHealth();
+    Frames(100, 0.02);
+    EXPECT_NEAR(image->fillAmount(), 0.4f, 0.01f);
+    EXPECT_EQ(bar->transform().localScale().x, 1) << "a screen bar keeps its size";
+    EXPECT_EQ(image->color(), Color::white()) << "an uncoloured bar stays white";
+    // Detached, the routine leaves the bar alone.
+    v->SetHealthBar(nullptr, nullptr, false);
+    v->CurrentHealth = 90;
+    Frames(50, 0.02);
+    EXPECT_NEAR(image->fillAmount(), 0.4f, 0.01f);
 }
 
 TEST_F(CoreTest, DamageStatesSwitchAtTheirThresholdAndAtDeath) {
