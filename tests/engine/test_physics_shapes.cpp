@@ -46,6 +46,12 @@ TEST_F(PhysicsShapes, TerrainStripOfManyPointsIsSolidBelowItsSurface) {
     auto hit = Physics2D::Raycast({10, 10}, {0, -1}, 30);
     ASSERT_TRUE(hit);
     EXPECT_NEAR(hit.point.y, h(10), 0.01f);
+    // From inside, the seams between its columns are not surfaces.
+    EXPECT_EQ(Physics2D::Raycast({10, -4}, {1, 0}, 30).distance, 0);
+    Physics2D::SetQueriesStartInColliders(false);
+    EXPECT_FALSE(Physics2D::Raycast({10, -4}, {1, 0}, 30));
+    EXPECT_TRUE(Physics2D::CircleCastAll({10, -4}, 0.5f, {1, 0}, 30).empty());
+    Physics2D::SetQueriesStartInColliders(true);
     // A ball rests on it.
     auto* ball = Ball("ball", {-20, h(-20) + 1});
     Steps(100);

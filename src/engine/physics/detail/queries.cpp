@@ -376,7 +376,7 @@ struct CircleSweepCallback {
         if (!Accepts(*f, fixture, c)) return true;
         // A collider already met nearer than this piece could be needs no test.
         RaycastHit2D* known = Known(c);
-        if (known && known->distance == 0) return true;
+        if (known && known->distance <= 0) return true;  // met at the start, or left out
         Sweep s = sweep;
         if (known) s.length = known->distance;
         bool overlapping;
@@ -385,7 +385,9 @@ struct CircleSweepCallback {
         RaycastHit2D r;
         r.collider = c;
         if (overlapping) {
-            if (!f->startInColliders) return true;
+            // Without start-in-colliders the whole collider is left out, not
+            // just this piece of it.
+            if (!f->startInColliders) r.distance = -1;
             r.point = r.centroid = FromB2(sweep.o);
             r.normal = sweep.length > 0 ? FromB2(-sweep.d) : Vector2{};
         } else if (hit) {
@@ -432,6 +434,7 @@ void CircleCast(WorldImpl& w, Vector2 origin, float radius, Vector2 dir, float d
         box.upperBound.Set(std::max(a.x, b.x) + grow, std::max(a.y, b.y) + grow);
         BroadPhase(w).Query(&cb, box);
     }
+    std::erase_if(out, [](const RaycastHit2D& h) { return h.distance < 0; });
     SortHits(out);
 }
 
@@ -470,10 +473,25 @@ void Raycast(WorldImpl& w, Vector2 origin, Vector2 dir, float distance, const Qu
         }
     }
     if (ray) {
-        RayCallback cb{&w,       &f,        ToB2(origin), ToB2(origin + dir * distance),
-                       distance, firstOnly, &out};
+        // A solid split into pieces shows its inner seams to a ray that starts
+        // inside: without start-in-colliders, such colliders are left out whole.
+        static thread_local std::vector<Collider2D*> holding;
+        holding.clear();
+        if (!f.startInColliders) PointQuery(w, origin, f, holding);
+        const size_t before = out.size();
+        RayCallback cb{&w,           &f,
+                       ToB2(origin), ToB2(origin + dir * distance),
+                       distance,     firstOnly && holding.empty(),
+                       &out};
         b2RayCastInput in{cb.p1, cb.p2, 1.0f};
         BroadPhase(w).RayCast(&cb, in);
+        auto held = [](const RaycastHit2D& h) {
+            return std::find(holding.begin(), holding.end(), h.collider) != holding.end();
+        };
+        if (!holding.empty())
+            out.erase(
+                std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(before), out.end(), held),
+                out.end());
     }
     SortHits(out);
     if (firstOnly && out.size() > 1) out.resize(1);
