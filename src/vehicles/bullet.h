@@ -31,6 +31,8 @@ struct Bullet {
     int hitMask = 0;
     bool explodeDelayed = false;
     engine::Ref<GuidedMissileBehaviour> guidedMissile;
+    // Set when the record is spent, so its set goes back to the pool once.
+    bool spent = false;
 };
 
 // On each projectile object: the record flying on it now.

@@ -44,11 +44,6 @@ void SetShown(const Vehicle::Sprite& sprite, bool shown) {
     if (sprite) sprite->SetEnabled(shown);
 }
 
-// A node's right direction in the world, mirrored with it.
-Vector2 RightOf(const engine::Transform& t) {
-    return t.TransformVector({1, 0}).Normalized();
-}
-
 bool IsSingleShot(BulletType type) {
     return type == BulletType::Cannon || type == BulletType::Grenade;
 }
@@ -389,107 +384,11 @@ engine::Routine Vehicle::DetachScrapsRoutine(Vehicle* self, float forceFactor, S
     co_await engine::NextFrame();
 }
 
-// ---- firing ----
-
-engine::GameObject* Vehicle::Shoot(bool val) {
-    WantingToShoot = val;
-    if (!val) return nullptr;
-    if (IsSingleShot(BulletDef.type)) {
-        engine::GameObject* fired = nullptr;
-        if (ReloadTime <= 0) {
-            ReloadTime = stats_.reloadTime + 0.15f;
-            fired = ShootCannon();
-        }
-        WantingToShoot = false;
-        return fired;
-    }
-    // The held weapons run their own routines.
-    return nullptr;
-}
-
-engine::GameObject* Vehicle::ShootCannon(float addAngle) {
-    engine::GameObject* t = GetCurrentShootTransform();
-    if (BulletDef.type == BulletType::Battery && t)
-        if (auto* rack = t->GetComponent<engine::SpriteRenderer>()) rack->SetEnabled(false);
-    if (!t) return nullptr;
-    VehicleSound::PlayClipAt(BulletDef.shootAudioName, t->transform().position());
-    // The projectile itself comes from the battle's pool; without one the shot
-    // still kicks the unit back and moves the barrel.
-    float c = Enemy ? -1.0f : 1.0f;
-    AddRecoil(RightOf(t->transform()) * -(BulletDef.recoil * c));
-    TurnShootParticlesOn();
-    DoCannonMove(stats_.reloadTime);
-    return nullptr;
-}
-
-engine::GameObject* Vehicle::GetCurrentShootTransform() {
-    if (BulletDef.type == BulletType::Battery) {
-        int i = GetCurrentShootTransformIndex(true);
-        return i >= 0 && i < static_cast<int>(bulletShootTransforms.size())
-                   ? bulletShootTransforms[i].get()
-                   : nullptr;
-    }
-    if (BulletDef.type == BulletType::Small) {
-        if (bulletShootTransforms.empty()) return nullptr;
-        if (currentShootTransform >= static_cast<int>(bulletShootTransforms.size()))
-            currentShootTransform = 0;
-        engine::GameObject* t = bulletShootTransforms[currentShootTransform].get();
-        currentShootTransform = (currentShootTransform + 1) % bulletShootTransforms.size();
-        return t;
-    }
-    return turretMarker.get();
-}
-
-int Vehicle::GetCurrentShootTransformIndex(bool clamped) const {
-    int count = static_cast<int>(bulletShootTransforms.size());
-    int index = Mathf::RoundToInt(count * Mathf::Clamp01(SafeDiv(ReloadTime, BulletDef.maxTime)));
-    if (clamped) index = Mathf::Clamp(index, 0, std::max(0, count - 1));
-    return index;
-}
+// ---- firing: the weapons' part of the unit is in weapon.cpp ----
 
 engine::Routine Vehicle::UseBooster() {
     // Booster effects belong to the boosters; a unit without one uses nothing.
     return engine::Routine();
-}
-
-void Vehicle::TurnShootParticlesOn() {
-    for (auto& ps : shootParticles)
-        if (ps) ps->Play();
-}
-
-void Vehicle::TurnShootParticlesOff() {
-    for (auto& ps : shootParticles)
-        if (ps) ps->Stop();
-}
-
-void Vehicle::TurnMuzzlesOff() {
-    MuzzlesOn = false;
-    for (auto& muzzle : bulletMuzzles) SetShown(muzzle, false);
-}
-
-void Vehicle::StartShooting() {}
-
-void Vehicle::StopShooting() {
-    for (engine::Coroutine* handle :
-         {&BarrelRoutine, &MuzzleRoutine, &CannonRoutine, &BulletRoutine}) {
-        if (*handle) StopCoroutine(*handle);
-        *handle = engine::Coroutine();
-    }
-    if (LightningRoutine) {
-        StopCoroutine(LightningRoutine);
-        LightningRoutine = engine::Coroutine();
-    }
-    for (auto& muzzle : bulletMuzzles) SetShown(muzzle, false);
-    for (size_t i = 0; i < cannons.size() && i < cannonPositions_.size(); ++i)
-        if (cannons[i]) cannons[i]->transform().SetLocalPosition(cannonPositions_[i]);
-    if (ShootSound) {
-        ShootSound->Stop();
-        if (ShootSound.get() != audioSourceShoot.get())
-            engine::GameObject::Destroy(ShootSound->gameObject());
-        ShootSound = nullptr;
-    }
-    TurnShootParticlesOff();
-    BarrelRateScale = 0;
 }
 
 }  // namespace game

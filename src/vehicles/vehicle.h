@@ -169,6 +169,8 @@ class Vehicle : public engine::Component {
     engine::Coroutine LogicRoutine;
     engine::Ref<engine::AudioSource> ShootSound;
     int hitMask = 0, alliedLayerMask = 0, enemyLayerMask = 0;
+    enum class SmallBulletState { Starting = 0, Shooting = 1, Cooldown = 2 };
+    SmallBulletState smallBulletState = SmallBulletState::Starting;  // of the small-bullet routine
 
     // Full stats; setting them fills the health.
     const TankProgression::Stats& Stats() const { return stats_; }
@@ -219,6 +221,12 @@ class Vehicle : public engine::Component {
     // The shoot point of the next shot (Battery: the rack slot; Small: the next in turn).
     engine::GameObject* GetCurrentShootTransform();
     int GetCurrentShootTransformIndex(bool clamped) const;
+    // Ends the lightning: shoot particles off, its sound gone, the bolt path cleared.
+    void StopLightning();
+    void StopShootSound();
+    void SetFlamerActive(bool val);
+    // Sparks at `to` and, when a tracer line is free, a tracer from `from`.
+    void SpawnBullet(engine::Vector3 from, engine::Vector3 to, bool hitGround);
     // The booster routine for the controller to run; empty while the unit has
     // nothing to use.
     engine::Routine UseBooster();
@@ -255,6 +263,7 @@ class Vehicle : public engine::Component {
     float cannonRoutineTime = 0, batteryRoutineTime = 0;
 
   private:
+    friend class VehicleWeapons;  // the firing routines
     static engine::Routine HealthBarRoutine(Vehicle* self);
     static engine::Routine ActiveWhileMovingRoutine(Vehicle* self);
     static engine::Routine DetachScrapsRoutine(Vehicle* self, float forceFactor, ScrapMode mode);
