@@ -5,6 +5,7 @@
 #include "core/config_loader.h"
 #include "core/core_scenes.h"
 #include "core/variables.h"
+#include "ui/menu_scene.h"
 #include "engine/command_line.h"
 #include "engine/engine.h"
 #include "engine/files.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
 
     engine::Engine eng;
     game::RegisterCoreScenes();
+    game::RegisterMenuScene();
     engine::SceneManager::LoadScene("Boot");
     int code = engine::RunMainLoop(eng, cl);
     engine::Prefs::FlushIfDirty();

@@ -1,0 +1,228 @@
+#pragma once
+// The screen stack of the menu scene: every screen and popup is shown,
+// layered and hidden here. Each change re-applies the display settings of
+// the screen now on top (its order above the others, the dimmer behind it,
+// the background, side menus and top bar, and whether lower screens stay
+// visible). The back key closes the newest screen unless a screen took it
+// over, and the main menu is shown whenever the stack is empty.
+//
+// The controller also owns the top bar and a few display operations the
+// screens share (flying coins and gems into the bar, country flags, profile
+// pictures, the subscriber label's gradient). Main thread only.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/game_types.h"
+#include "engine/event.h"
+#include "engine/math_types.h"
+#include "engine/object.h"
+#include "engine/routine.h"
+#include "ui/menu_base.h"
+
+namespace engine {
+class Button;
+class Canvas;
+class CanvasGroup;
+class Image;
+class RawImage;
+class Sprite;
+class Text;
+class Texture;
+}  // namespace engine
+
+namespace game {
+
+class CountText;
+
+class MenuController : public engine::Component {
+  public:
+    using OnBackButtonPress = std::function<void()>;
+
+    struct VisibleMenu {
+        engine::GameObject* gameObject = nullptr;
+        MenuScreen* menu = nullptr;
+        MenuSettings* menuSettings = nullptr;
+    };
+
+    static MenuController* instance() { return instance_.get(); }
+
+    // ---- back key. The override is one action owned by whoever set it: a
+    // screen clears it only while it still holds its own, so a screen that
+    // took the key over is not robbed of it by one hidden beneath it.
+    static void SetBackButtonOverride(OnBackButtonPress action, const void* owner);
+    static void ClearBackButtonOverride(const void* owner);
+    static bool HasBackButtonOverride() { return bool(backOverride_); }
+    static const void* BackButtonOverrideOwner() { return backOverrideOwner_; }
+    // Used only while exactly one screen is stacked; add with an owner key.
+    static inline engine::Event<void()> backButtonFallbackAction;
+
+    // ---- scene references (filled by the menu scene's builder)
+    engine::GameObject* menuContainer = nullptr;
+    engine::Canvas* mainCanvas = nullptr;
+    engine::GameObject* popupDimmer = nullptr;
+    engine::GameObject* bg = nullptr;
+    engine::GameObject* sideMenu = nullptr;
+    engine::GameObject* otherMenu = nullptr;
+
+    // top bar
+    engine::GameObject* topMenuBg = nullptr;
+    CountText* topTotalCoinsText = nullptr;
+    engine::Image* topTotalCoinsImage = nullptr;
+    engine::GameObject* topTotalCoinsTarget = nullptr;
+    engine::Button* topBuyCoinsButton = nullptr;
+    CountText* topTotalGemsText = nullptr;
+    engine::Image* topTotalGemsImage = nullptr;
+    engine::GameObject* topTotalGemsTarget = nullptr;
+    engine::Button* topBuyGemsButton = nullptr;
+    engine::GameObject* topTotalChestsContainer = nullptr;
+    CountText* topTotalChestsText = nullptr;
+    engine::Button* topBuyChestsButton = nullptr;
+    engine::Button* exitButton = nullptr;
+    engine::GameObject* topSubInfoContainer = nullptr;
+    engine::Text* topSubStatusText = nullptr;
+    engine::Text* topSubVipText = nullptr;
+    engine::Button* topSubManageButton = nullptr;
+
+    // country flags, indexed by CountryCode
+    struct Flag {
+        std::string name;
+        std::shared_ptr<engine::Sprite> sprite;
+    };
+    std::vector<Flag> flags;
+    std::shared_ptr<engine::Sprite> unknownFlag;
+    std::shared_ptr<engine::Texture> defaultProfilePicture;
+
+    std::vector<VisibleMenu> visibleMenus;
+
+    static engine::Canvas* MainCanvas();
+
+    // ---- the stack
+    template <class T>
+    static T* GetMenu();
+    template <class T>
+    static T* ShowMenu();
+    template <class T>
+    static T* HideMenu();
+    static void HideNewestMenu();
+    // Hides the screen of that class name ("GarageMenu"); unknown names do nothing.
+    static void HideMenuByName(std::string_view name);
+    // Shows the screen of that class name; false when there is none.
+    static bool ShowMenuByName(std::string_view name);
+    static int32_t GetHighestSortingOrder();
+    static void ApplyNewestMenuSettings();
+    // Runs `action` after `seconds` of game time (stands still at time scale 0).
+    static void Delay(float seconds, std::function<void()> action);
+    // Whether the screen of class T is on the stack and active.
+    template <class T>
+    static bool IsShown();
+
+    // The back key's work (the frame step calls it when Escape goes down).
+    static void HandleBackButton();
+
+    // ---- top bar
+    static void SetTopMenu(bool currenciesEnabled, bool currencyButtonsEnabled,
+                           bool exitButtonEnabled, bool subContainerEnabled, bool bgEnabled,
+                           bool chestsEnabled);
+    static void UpdateTopMenu();
+    static void UpdateSubscriptionStatus();
+    static void SetActiveCurrencyButtons(bool active);
+    static engine::Vector3 TotalCoinsPositionViewport();
+    static engine::Vector3 TotalGemsPositionViewport();
+    // Flies `amount` from the screen point `from` (pixels) into the bar, one
+    // icon per `stackSize`; the counter ticks as each icon lands.
+    static void AnimateCurrency(CurrencyType currency, int amount, engine::Vector3 from,
+                                int stackSize);
+    static void AnimateVipGradient(engine::Text* label, engine::Component* runner);
+    static void SetCountryFlag(std::string_view countryCode, engine::Image* image);
+    // A routine for the caller to start: the social network's picture of that
+    // id on `image`, or the default picture for an empty id. Only a plain id
+    // (letters, digits, '.', '_', '-'; not "." or "..") is ever requested.
+    static engine::Routine SetFacebookProfilePhoto(std::string facebookId,
+                                                   engine::Ref<engine::RawImage> image);
+    static bool IsSafeProfileId(std::string_view id);
+    // The picture's address, empty when there is no service address set or
+    // the id is not plain.
+    static std::string ProfilePictureUrl(std::string_view id);
+    // The shop at a section (the buy buttons); the shop fills this.
+    static inline std::function<void(int section)> openShopSection;
+    // The subscription management popup; its owner fills this.
+    static inline std::function<void()> openSubscriptionManage;
+
+    // Registers a screen class under its name for the by-name operations.
+    template <class T>
+    static void RegisterName(std::string name);
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    // Clears the class-wide state (tests start afresh).
+    static void ResetForTests();
+
+  private:
+    struct Named {
+        std::function<void()> show, hide;
+    };
+    static MenuScreen* FindIn(engine::GameObject* root, bool (*match)(MenuScreen*));
+    static void BindHooks(MenuScreen* screen);
+    static bool Push(MenuScreen* screen);
+    static void Remove(MenuScreen* screen);
+    static engine::Routine DelayRoutine(float seconds, std::function<void()> action);
+    static engine::Routine VipGradientRoutine(engine::Ref<engine::Text> label);
+
+    static inline engine::Ref<MenuController> instance_;
+    static inline OnBackButtonPress backOverride_;
+    static inline const void* backOverrideOwner_ = nullptr;
+    static inline std::unordered_map<std::string, Named> names_;
+};
+
+template <class T>
+T* MenuController::GetMenu() {
+    if (T* t = MenuBase<T>::instance()) return t;
+    auto* mc = instance();
+    if (!mc || !mc->menuContainer) return nullptr;
+    T* t = mc->menuContainer->GetComponentInChildren<T>(true);
+    if (!t) return nullptr;
+    BindHooks(t);
+    MenuBase<T>::SetInstance(t);
+    return t;
+}
+
+template <class T>
+T* MenuController::ShowMenu() {
+    T* t = GetMenu<T>();
+    if (!t) return nullptr;
+    if (t->gameObject()->activeInHierarchy()) return t;
+    if (!instance()) return nullptr;
+    return Push(t) ? t : nullptr;
+}
+
+template <class T>
+T* MenuController::HideMenu() {
+    T* t = GetMenu<T>();
+    if (!t) return nullptr;
+    Remove(t);
+    return t;
+}
+
+template <class T>
+bool MenuController::IsShown() {
+    T* t = GetMenu<T>();
+    if (!t || !t->gameObject()->activeInHierarchy() || !instance()) return false;
+    for (auto& v : instance()->visibleMenus)
+        if (v.menu == t) return true;
+    return false;
+}
+
+template <class T>
+void MenuController::RegisterName(std::string name) {
+    names_[std::move(name)] = Named{[] { ShowMenu<T>(); }, [] { HideMenu<T>(); }};
+}
+
+}  // namespace game

@@ -1,0 +1,442 @@
+#include "ui/menu_scene.h"
+
+#include <string>
+
+#include "core/loading_screen.h"
+#include "core/main_manager.h"
+#include "core/player_data_manager.h"
+#include "core/tank_prefs.h"
+#include "core/version_manager.h"
+#include "engine/log.h"
+#include "engine/render/art.h"
+#include "engine/scene.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/image.h"
+#include "engine/ui/layout_group.h"
+#include "engine/ui/localized_text.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_builder.h"
+#include "screens/main_menu.h"
+#include "screens/out_of_currency_popup.h"
+#include "ui/animated_currency_controller.h"
+#include "ui/count_text.h"
+#include "ui/loading_screen_view.h"
+#include "ui/menu_controller.h"
+#include "ui/small_popups.h"
+#include "ui/tank_localization_params.h"
+
+namespace game {
+
+using engine::Color;
+using engine::TextAnchor;
+using engine::UiNode;
+namespace anchor = engine::anchor;
+
+namespace {
+
+constexpr int kTopBarOrder = 1000000;
+constexpr int kFlyingOrder = 1000001;
+const Color kInk{0.12f, 0.14f, 0.19f, 1};
+
+std::shared_ptr<engine::Sprite> Spr(const char* name) {
+    return engine::Art::GetSprite(name);
+}
+
+// A label showing a translated term.
+UiNode Term(UiNode parent, const char* name, const char* term, int size) {
+    UiNode n = parent.AddText(name, "", size);
+    n.Align(TextAnchor::MiddleCenter).Bold();
+    n.object()->AddComponent<engine::LocalizedText>(term);
+    return n;
+}
+
+// A screen's root: its own canvas and group, inactive until shown.
+template <class T>
+T* MakeScreen(UiNode container, const char* name, MenuSettings settings, UiNode* out) {
+    UiNode n = container.AddCanvas(name, 1);
+    n.Group();
+    auto* t = n.object()->AddComponent<T>();
+    t->settings = settings;
+    n.Active(false);
+    *out = n;
+    MenuController::RegisterName<T>(name);
+    return t;
+}
+
+MenuSettings PopupSettings() {
+    MenuSettings s;
+    s.useDimmer = true;
+    return s;
+}
+
+// The panel of a small popup: title, text and an OK button that closes it.
+UiNode PopupPanel(UiNode screen, const char* titleTerm, const char* textTerm, engine::Button** ok) {
+    UiNode panel = screen.AddImage("Panel", Spr("menu_popup_panel")).Size(720, 480);
+    if (titleTerm)
+        Term(panel, "Title", titleTerm, 44)
+            .Anchor(anchor::Top)
+            .Pos(0, -52)
+            .Size(640, 80)
+            .TextColor(kInk);
+    if (textTerm) Term(panel, "Text", textTerm, 32).Pos(0, 10).Size(620, 200).TextColor(kInk);
+    UiNode b = panel.AddButton("OkButton", {}, Spr("menu_button_green"))
+                   .Anchor(anchor::Bottom)
+                   .Pos(0, 80)
+                   .Size(240, 96);
+    Term(b, "Label", "Ok", 40).Stretch(0, 8, 0, 0);
+    if (ok) *ok = b.Get<engine::Button>();
+    return panel;
+}
+
+void BuildTopBar(UiNode canvas, MenuController* mc) {
+    UiNode bar = canvas.AddCanvas("TopBar", kTopBarOrder);
+    bar.Anchors({0, 1}, {1, 1}).Pivot({0.5f, 1}).Pos(0, 0);
+    bar.rect()->SetSizeDelta({0, 110});
+    UiNode bg = bar.AddImage("Background", Spr("menu_top_strip")).Stretch().RaycastTarget(false);
+    mc->topMenuBg = bg.object();
+
+    auto counter = [&](const char* name, const char* icon, float x, CountText** text,
+                       engine::Image** image, engine::GameObject** target, engine::Button** buy) {
+        UiNode g =
+            bar.AddPanel(name).Anchor(anchor::TopRight).Pivot({1, 1}).Pos(x, -22).Size(260, 64);
+        g.AddImage("Back", Spr("menu_counter_back")).Stretch().RaycastTarget(false);
+        UiNode img = g.AddImage("Icon", Spr(icon)).Anchor(anchor::Left).Pos(8, 0).Size(72, 72);
+        *image = img.Get<engine::Image>();
+        *target = img.object();
+        UiNode t = g.AddText("Count", "0", 36)
+                       .Stretch(78, 0, 60, 0)
+                       .Align(TextAnchor::MiddleCenter)
+                       .Bold();
+        *text = t.object()->AddComponent<CountText>();
+        if (buy) {
+            UiNode b = g.AddButton("Buy", {}, Spr("menu_plus"))
+                           .Anchor(anchor::Right)
+                           .Pos(-30, 0)
+                           .Size(56, 56);
+            *buy = b.Get<engine::Button>();
+        }
+    };
+    counter("Gems", "gem", -30, &mc->topTotalGemsText, &mc->topTotalGemsImage,
+            &mc->topTotalGemsTarget, &mc->topBuyGemsButton);
+    counter("Coins", "coin", -310, &mc->topTotalCoinsText, &mc->topTotalCoinsImage,
+            &mc->topTotalCoinsTarget, &mc->topBuyCoinsButton);
+
+    UiNode chests =
+        bar.AddPanel("Chests").Anchor(anchor::TopLeft).Pivot({0, 1}).Pos(150, -22).Size(200, 64);
+    chests.AddImage("Back", Spr("menu_counter_back")).Stretch().RaycastTarget(false);
+    chests.AddImage("Icon", Spr("chest_common")).Anchor(anchor::Left).Pos(10, 0).Size(80, 70);
+    UiNode ct = chests.AddText("Count", "0", 36)
+                    .Stretch(90, 0, 10, 0)
+                    .Align(TextAnchor::MiddleCenter)
+                    .Bold();
+    mc->topTotalChestsText = ct.object()->AddComponent<CountText>();
+    UiNode chestButton = chests.AddButton("Buy").Stretch().Color(Color::clear());
+    mc->topBuyChestsButton = chestButton.Get<engine::Button>();
+    mc->topTotalChestsContainer = chests.object();
+
+    UiNode exitHolder =
+        bar.AddPanel("Exit").Anchor(anchor::TopLeft).Pivot({0, 1}).Pos(24, -12).Size(88, 88);
+    UiNode exit = exitHolder.AddButton("ExitButton", {}, Spr("menu_exit")).Stretch();
+    mc->exitButton = exit.Get<engine::Button>();
+
+    UiNode sub =
+        bar.AddPanel("SubInfo").Anchor(anchor::Top).Pivot({0.5f, 1}).Pos(0, -22).Size(300, 64);
+    sub.AddImage("Back", Spr("menu_counter_back")).Stretch().RaycastTarget(false);
+    UiNode vip = Term(sub, "Vip", "Subscriber", 34)
+                     .Anchor(anchor::Left)
+                     .Pivot({0, 0.5f})
+                     .Pos(16, 0)
+                     .Size(120, 60);
+    mc->topSubVipText = vip.Get<engine::Text>();
+    UiNode status = sub.AddText("Status", "", 28)
+                        .Anchor(anchor::Right)
+                        .Pivot({1, 0.5f})
+                        .Pos(-16, 0)
+                        .Size(150, 60)
+                        .Align(TextAnchor::MiddleRight);
+    mc->topSubStatusText = status.Get<engine::Text>();
+    UiNode manage = sub.AddButton("Manage").Stretch().Color(Color::clear());
+    mc->topSubManageButton = manage.Get<engine::Button>();
+    mc->topSubInfoContainer = sub.object();
+    sub.Active(false);
+}
+
+void BuildFlyingLayer(UiNode canvas) {
+    UiNode layer = canvas.AddCanvas("FlyingCurrency", kFlyingOrder);
+    layer.RaycastTarget(false);
+    auto* acc = layer.object()->AddComponent<AnimatedCurrencyController>();
+    acc->coinSprite = Spr("coin");
+    acc->gemSprite = Spr("gem");
+    acc->silverStarSprite = Spr("star");
+    acc->goldenStarSprite = Spr("star");
+    for (int i = 0; i < 16; ++i) {
+        UiNode img = layer.AddImage("Icon" + std::to_string(i))
+                         .Anchor(anchor::BottomLeft)
+                         .Size(64, 64)
+                         .RaycastTarget(false);
+        acc->animatedCurrencyImages.push_back(img.Get<engine::Image>());
+        img.Active(false);
+    }
+}
+
+GameModeButton PlayButton(UiNode grid, const char* name, const char* sprite, const char* term,
+                          bool adventure) {
+    GameModeButton g;
+    UiNode b = grid.AddButton(name, {}, Spr(sprite));
+    g.button = b.Get<engine::Button>();
+    UiNode glow = b.AddImage("Glow", Spr("white_circle"))
+                      .Anchor(anchor::Bottom)
+                      .Pos(0, -300)
+                      .Size(180, 180)
+                      .Color({1, 1, 0.6f, 0.5f})
+                      .RaycastTarget(false);
+    glow.Active(false);
+    g.glow = glow.Get<engine::Image>();
+    Term(b, "Label", term, 22).Anchor(anchor::Bottom).Pos(0, 40).Size(170, 32);
+    UiNode score = b.AddPanel("Score").Anchor(anchor::Bottom).Pos(0, 16).Size(120, 24);
+    score.AddImage("Star", Spr("star"))
+        .Anchor(anchor::Left)
+        .Pos(8, 0)
+        .Size(22, 22)
+        .RaycastTarget(false);
+    UiNode st =
+        score.AddText("Value", "0", 18).Stretch(24, 0, 0, 0).Align(TextAnchor::MiddleCenter).Bold();
+    g.scoreText = st.Get<engine::Text>();
+    g.starFlightStart = score.object();
+    (void)adventure;
+    return g;
+}
+
+MainMenu* BuildMainMenu(UiNode container) {
+    MenuSettings s;
+    s.useBg = true;
+    s.showTopCurrencies = true;
+    s.showTopCurrencyButtons = true;
+    s.showTopChests = true;
+    s.showTopBackground = true;
+    s.showSideMenu = true;
+    UiNode screen(nullptr);
+    auto* mm = MakeScreen<MainMenu>(container, "MainMenu", s, &screen);
+
+    screen.AddImage("Logo", Spr("menu_logo"))
+        .Anchor(anchor::Top)
+        .Pos(0, -230)
+        .Size(560, 175)
+        .RaycastTarget(false);
+    Term(screen, "Title", "GameTitle", 60).Anchor(anchor::Top).Pos(80, -224).Size(400, 90);
+
+    UiNode panel = screen.AddPanel("PlayPanel").Pos(0, -10).Size(800, 160).Scale(2);
+    UiNode grid = panel.AddPanel("Buttons").Stretch();
+    grid.Grid({188, 150}, {10, 12}, {}, TextAnchor::MiddleCenter);
+    auto* layout = grid.Get<engine::GridLayoutGroup>();
+    layout->constraint = engine::GridLayoutGroup::Constraint::FixedColumnCount;
+    layout->constraintCount = 4;
+    mm->buttonLayoutGroup = layout;
+    mm->playAdventureButton =
+        PlayButton(grid, "Adventure", "menu_play_adventure", "PlayAdventure", true);
+    mm->play1V1Button = PlayButton(grid, "Arena1v1", "menu_play_1v1", "Play1v1", false);
+    mm->play2V2Button = PlayButton(grid, "Arena2v2", "menu_play_2v2", "Play2v2", false);
+    mm->classicModeButton = PlayButton(grid, "Classic", "menu_play_classic", "PlayClassic", false);
+    {
+        // The classic mode has no score of its own.
+        mm->classicModeButton.scoreText->transform().parent()->gameObject()->SetActive(false);
+        mm->classicModeButton.scoreText = nullptr;
+    }
+    UiNode adv(mm->playAdventureButton.button->gameObject());
+    const char* logos[] = {"theme_logo_solstice", "theme_logo_frost", "theme_logo_desert",
+                           "theme_logo_jungle", "theme_logo_moon"};
+    for (const char* l : logos) {
+        UiNode logo = adv.AddImage(l, Spr(l))
+                          .Anchor(anchor::Top)
+                          .Pos(0, -46)
+                          .Size(72, 72)
+                          .RaycastTarget(false);
+        logo.Active(false);
+        mm->adventureThemeLogos.push_back(logo.object());
+    }
+    UiNode stage =
+        Term(adv, "Stage", "StageNumber", 16).Anchor(anchor::Top).Pos(0, -92).Size(170, 22);
+    mm->adventureStageText = stage.Get<engine::LocalizedText>();
+    for (auto* g : {&mm->play1V1Button, &mm->play2V2Button, &mm->classicModeButton}) {
+        UiNode b(g->button->gameObject());
+        const char* icon = g == &mm->classicModeButton ? "crate" : "shell";
+        b.AddImage("Icon", Spr(icon))
+            .Anchor(anchor::Top)
+            .Pos(0, -50)
+            .Size(g == &mm->classicModeButton ? 64 : 90, g == &mm->classicModeButton ? 64 : 36)
+            .RaycastTarget(false);
+    }
+
+    auto chest = [&](const char* name, engine::Vector2 anchorAt, float x, ProgressChestView& v) {
+        UiNode c = screen.AddButton(name, {}, Spr("chest_lite"))
+                       .Anchor(anchorAt)
+                       .Pos(x, 200)
+                       .Size(224, 196);
+        v.button = c.Get<engine::Button>();
+        v.image = c.Get<engine::Image>();
+        UiNode barBack = c.AddImage("Bar", Spr("menu_bar_back"))
+                             .Anchor(anchor::Bottom)
+                             .Pos(0, -34)
+                             .Size(220, 40)
+                             .RaycastTarget(false);
+        UiNode fill = barBack.AddImage("Fill", Spr("menu_bar_fill")).Stretch().RaycastTarget(false);
+        fill.Fill(engine::Image::FillMethod::Horizontal, 0);
+        v.fill = fill.Get<engine::Image>();
+        UiNode count =
+            barBack.AddText("Count", "0/0", 26).Stretch().Align(TextAnchor::MiddleCenter).Bold();
+        v.counter = count.object()->AddComponent<CountText>("{0}/{1}");
+    };
+    chest("PvpChest", anchor::Bottom, -520, mm->pvpChest);
+    chest("AdventureChest", anchor::Bottom, 520, mm->adventureChest);
+    Term(UiNode(mm->pvpChest.button->gameObject()), "Caption", "PvpChest", 24)
+        .Anchor(anchor::Top)
+        .Pos(0, 20)
+        .Size(300, 36);
+    Term(UiNode(mm->adventureChest.button->gameObject()), "Caption", "AdventureChest", 24)
+        .Anchor(anchor::Top)
+        .Pos(0, 20)
+        .Size(300, 36);
+
+    UiNode video = screen.AddButton("VideoChest", {}, Spr("menu_video_chest"))
+                       .Anchor(anchor::Bottom)
+                       .Pos(0, 180)
+                       .Size(200, 175);
+    Term(video, "Caption", "VideoChest", 26).Anchor(anchor::Bottom).Pos(0, -20).Size(300, 36);
+    mm->videoChest = video.object();
+    mm->videoChestButton = video.Get<engine::Button>();
+    mm->Wire();
+    return mm;
+}
+
+OutOfCurrencyPopup* BuildOutOfCurrency(UiNode container) {
+    MenuSettings s = PopupSettings();
+    s.showTopCurrencies = true;
+    UiNode screen(nullptr);
+    auto* p = MakeScreen<OutOfCurrencyPopup>(container, "OutOfCurrencyPopup", s, &screen);
+    UiNode panel = PopupPanel(screen, nullptr, nullptr, &p->okButton);
+    p->outOfCoinsHeader = Term(panel, "CoinsHeader", "OutOfCoinsTitle", 44)
+                              .Anchor(anchor::Top)
+                              .Pos(0, -52)
+                              .Size(640, 80)
+                              .TextColor(kInk)
+                              .object();
+    p->outOfCoinsText = Term(panel, "CoinsText", "OutOfCoinsText", 32)
+                            .Pos(0, 20)
+                            .Size(600, 160)
+                            .TextColor(kInk)
+                            .object();
+    p->outOfGemsHeader = Term(panel, "GemsHeader", "OutOfGemsTitle", 44)
+                             .Anchor(anchor::Top)
+                             .Pos(0, -52)
+                             .Size(640, 80)
+                             .TextColor(kInk)
+                             .object();
+    p->outOfGemsText = Term(panel, "GemsText", "OutOfGemsText", 32)
+                           .Pos(0, 20)
+                           .Size(600, 160)
+                           .TextColor(kInk)
+                           .object();
+    panel.AddImage("Coin", Spr("coin")).Pos(-300, 20).Size(80, 80).RaycastTarget(false);
+    UiNode ok(p->okButton->gameObject());
+    (void)ok;
+    return p;
+}
+
+void SimplePopup(UiNode container, const char* name, const char* title, const char* text,
+                 MenuScreen* (*make)(UiNode, const char*, UiNode*)) {
+    UiNode screen(nullptr);
+    make(container, name, &screen);
+    engine::Button* ok = nullptr;
+    PopupPanel(screen, title, text, &ok);
+    ok->onClick.AddListener([] { MenuController::HideNewestMenu(); });
+}
+
+template <class T>
+MenuScreen* MakePopup(UiNode container, const char* name, UiNode* out) {
+    return MakeScreen<T>(container, name, PopupSettings(), out);
+}
+
+}  // namespace
+
+MenuController* BuildMenu() {
+    auto* root = engine::GameObject::Create("Menu", nullptr, false);
+    auto* mc = root->AddComponent<MenuController>();
+    root->AddComponent<TankLocalizationParams>();
+    UiNode canvas = UiNode::CreateCanvas("MenuCanvas", 0, {1920, 1080}, 1, root);
+    canvas.Activate(true);
+    mc->mainCanvas = canvas.Get<engine::Canvas>();
+
+    UiNode bg = canvas.AddImage("Background", Spr("menu_bg")).Stretch().RaycastTarget(false);
+    bg.Active(false);
+    mc->bg = bg.object();
+    UiNode side = canvas.AddPanel("SideMenu").Anchors({0, 0}, {0, 1}).Group();
+    side.rect()->SetSizeDelta({0, 0});
+    side.Active(false);
+    mc->sideMenu = side.object();
+    UiNode other = canvas.AddPanel("OtherMenu").Anchors({1, 0}, {1, 1});
+    other.rect()->SetSizeDelta({0, 0});
+    other.Active(false);
+    mc->otherMenu = other.object();
+
+    UiNode container = canvas.AddPanel("Screens").Stretch();
+    mc->menuContainer = container.object();
+    BuildMainMenu(container);
+    BuildOutOfCurrency(container);
+    SimplePopup(container, "ConnectionErrorPopup", "ConnectionErrorTitle", "ConnectionErrorText",
+                &MakePopup<ConnectionErrorPopup>);
+    SimplePopup(container, "DiskFullPopup", "DiskFullTitle", "DiskFullText",
+                &MakePopup<DiskFullPopup>);
+    SimplePopup(container, "InfoPopup", "InfoTitle", "InfoText", &MakePopup<InfoPopup>);
+    {
+        UiNode hidden(nullptr);
+        MakeScreen<NeedToBeOnlinePopup>(container, "NeedToBeOnlinePopup", PopupSettings(), &hidden);
+    }
+
+    UiNode dimmer = canvas.AddCanvas("PopupDimmer", 0);
+    dimmer.object()->AddComponent<engine::Image>();
+    dimmer.Active(false);
+    mc->popupDimmer = dimmer.object();
+
+    BuildTopBar(canvas, mc);
+    BuildFlyingLayer(canvas);
+    mc->unknownFlag = Spr("flag_unknown");
+    if (auto s = Spr("menu_profile_default")) mc->defaultProfilePicture = s->texture();
+
+    root->SetActive(true);
+    return mc;
+}
+
+void RegisterMenuScene() {
+    engine::SceneManager::Register("Menu", [](engine::Scene&) {
+        BuildMenu();
+        CreateLoadingScreenView();
+    });
+    auto hideByName = [](const char* name) { MenuController::HideMenuByName(name); };
+    MainManager::HideMenuByName = hideByName;
+    LoadingScreen::HideMenuByName = hideByName;
+    MainManager::IsMainMenuActive = [] { return MenuController::IsShown<MainMenu>(); };
+    PlayerDataManager::ShowOutOfCurrencyPopup = [](CurrencyType currency, int amount) {
+        if (auto* p = MenuController::ShowMenu<OutOfCurrencyPopup>())
+            p->SetCurrency(currency, amount);
+    };
+    PlayerDataManager::IsCloudSaveMenuOpen = [] {
+        if (!MenuController::instance() || !MenuController::GetMenu<MainMenu>()) return false;
+        if (MenuController::IsShown<MainMenu>()) return true;
+        auto* mc = MenuController::instance();
+        for (const char* n : {"ShopMenu", "SettingsMenu", "GarageMenu"})
+            for (auto& v : mc->visibleMenus)
+                if (v.gameObject && v.gameObject->name() == n && v.gameObject->activeInHierarchy())
+                    return true;
+        return false;
+    };
+    TankPrefs::ShowDiskFullPopup = [] {
+        return MenuController::ShowMenu<DiskFullPopup>() != nullptr;
+    };
+    VersionManager::ShowWhatsNewPopup = [] { MenuController::ShowMenuByName("WhatsNewPopup"); };
+}
+
+}  // namespace game
