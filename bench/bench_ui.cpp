@@ -15,8 +15,8 @@
 #include "engine/render/render_system.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
+#include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/ui/text.h"
 #include "engine/ui/ui_builder.h"
 #include "engine/ui/ui_system.h"
 
@@ -109,7 +109,7 @@ int BuildScreen() {
 
 int TextRenders() {
     int n = 0;
-    for (auto* t : GameObject::FindObjectsOfType<Text>()) n += t->renderCount();
+    for (auto* t : GameObject::FindObjectsOfType<Label>()) n += t->renderCount();
     return n;
 }
 

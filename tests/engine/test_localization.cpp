@@ -9,8 +9,8 @@
 #include "engine/localization.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
+#include "engine/ui/label.h"
 #include "engine/ui/localized_text.h"
-#include "engine/ui/text.h"
 #include "engine/ui/ui_builder.h"
 #include "support/engine_fixture.h"
 
@@ -120,7 +120,7 @@ TEST_F(LocalizedLabelsTest, LabelParametersComeBeforeGlobalSources) {
     UiNode canvas = UiNode::CreateCanvas("C").Activate();
     UiNode label = canvas.AddText("Reward", "");
     auto* loc = label.object()->AddComponent<LocalizedText>("Reward");
-    auto* text = label.Get<Text>();
+    auto* text = label.Get<Label>();
     EXPECT_EQ(text->text(), "7 coins on Arcade Net");
     loc->SetParameter("AMOUNT", "250");
     EXPECT_EQ(text->text(), "250 coins on Arcade Net");
@@ -131,12 +131,12 @@ TEST_F(LocalizedLabelsTest, SwitchingLanguageTranslatesEveryLabelAndIsKept) {
     auto bind = [&](const char* term) {
         UiNode n = canvas.AddText(term, "");
         n.object()->AddComponent<LocalizedText>(term);
-        return n.Get<Text>();
+        return n.Get<Label>();
     };
-    Text* free = bind("Free");
-    Text* day = bind("Day");
+    Label* free = bind("Free");
+    Label* day = bind("Day");
     day->gameObject()->GetComponent<LocalizedText>()->SetParameter("DAY_NUMBER", "3");
-    Text* score = bind("Score");
+    Label* score = bind("Score");
     // An inactive label is translated when it shows.
     UiNode hidden = canvas.AddText("Hidden", "");
     hidden.object()->SetActive(false);
@@ -150,7 +150,7 @@ TEST_F(LocalizedLabelsTest, SwitchingLanguageTranslatesEveryLabelAndIsKept) {
     EXPECT_EQ(day->text(), "Tag 3");
     EXPECT_EQ(Localization::CurrentLanguageCode(), "de");
     hidden.object()->SetActive(true);
-    EXPECT_EQ(hidden.Get<Text>()->text(), "Gratis");
+    EXPECT_EQ(hidden.Get<Label>()->text(), "Gratis");
     EXPECT_EQ(Localization::Languages(), (std::vector<std::string>{"English", "Deutsch"}));
 
     // The choice is in the preferences and comes back at the next start.
@@ -171,7 +171,7 @@ TEST_F(LocalizedLabelsTest, MissingTermShowsItsKeyAndLogsOnce) {
     UiNode canvas = UiNode::CreateCanvas("C").Activate();
     UiNode label = canvas.AddText("L", "");
     label.object()->AddComponent<LocalizedText>("NoSuchTerm");
-    EXPECT_EQ(label.Get<Text>()->text(), "NoSuchTerm");
+    EXPECT_EQ(label.Get<Label>()->text(), "NoSuchTerm");
     Localization::LocalizeAll(true);
     EXPECT_EQ(Localization::Get("NoSuchTerm"), "NoSuchTerm");
     EXPECT_EQ(log.Count("NoSuchTerm"), 1);

@@ -7,9 +7,9 @@
 #include "engine/screen.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/label.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/ui/text.h"
 #include "engine/ui/ui_builder.h"
 #include "engine/ui/ui_system.h"
 #include "support/engine_fixture.h"
@@ -264,7 +264,7 @@ TEST_F(UiTest, NativeSizesAndAnchoredTweens) {
     UiNode label = Root().AddText("Label", "abc", 20).NativeSize();
     float shortWidth = label.rect()->size().x;
     EXPECT_GT(shortWidth, 0);
-    label.Get<Text>()->SetText("abcabc");
+    label.Get<Label>()->SetText("abcabc");
     label.NativeSize();
     EXPECT_GT(label.rect()->size().x, shortWidth * 1.5f);
 

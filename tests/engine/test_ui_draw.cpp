@@ -4,7 +4,7 @@
 
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
-#include "engine/ui/text.h"
+#include "engine/ui/label.h"
 #include "engine/ui/ui_builder.h"
 #include "render_fixture.h"
 
@@ -79,7 +79,7 @@ TEST_F(UiDrawTest, TextIsDrawnWithItsGradientAndKeptUntilItChanges) {
     UiNode c = Canvas();
     UiNode label = c.AddText("Label", "MMMM", 40).Stretch().Align(TextAnchor::MiddleCenter).Bold();
     label.Gradient(Color::red(), Color::red(), Color::green(), Color::green());
-    auto* text = label.Get<Text>();
+    auto* text = label.Get<Label>();
     Frames(3);
     EXPECT_EQ(text->renderCount(), 1);
     // Glyphs near the top are red, near the bottom green.
@@ -106,7 +106,7 @@ TEST_F(UiDrawTest, BestFitShrinksToTheRectangle) {
     UiNode c = Canvas();
     UiNode box =
         c.AddText("Fit", "A long line of words that wraps", 60).Size(120, 40).BestFit(6, 60);
-    auto* text = box.Get<Text>();
+    auto* text = box.Get<Label>();
     Frames(1);
     EXPECT_LT(text->fontSizeUsed(), 60);
     EXPECT_GE(text->fontSizeUsed(), 6);

@@ -4,7 +4,7 @@
 
 #include "engine/input/input.h"
 #include "engine/time.h"
-#include "engine/ui/text.h"
+#include "engine/ui/label.h"
 #include "engine/ui/ui_system.h"
 #include "engine/unicode.h"
 
@@ -116,7 +116,7 @@ void InputField::Changed(bool notify) {
 }
 
 void InputField::Refresh() {
-    if (Text* t = textComponent_.get()) {
+    if (Label* t = textComponent_.get()) {
         t->SetText(text_);
         // The caret blinks: half a second on, half off.
         t->SetCaret(focused_ && blink_ < 0.5f ? caret_ : -1);

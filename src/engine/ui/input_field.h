@@ -14,7 +14,7 @@
 
 namespace engine {
 
-class Text;
+class Label;
 class Graphic;
 
 class InputField : public Selectable, public IPointerClickHandler, public IDeselectHandler {
@@ -34,8 +34,8 @@ class InputField : public Selectable, public IPointerClickHandler, public IDesel
     // In characters.
     int length() const;
 
-    Text* textComponent() const { return textComponent_.get(); }
-    void SetTextComponent(Text* t) { textComponent_ = t; }
+    Label* textComponent() const { return textComponent_.get(); }
+    void SetTextComponent(Label* t) { textComponent_ = t; }
     Graphic* placeholder() const { return placeholder_.get(); }
     void SetPlaceholder(Graphic* g) { placeholder_ = g; }
 
@@ -69,7 +69,7 @@ class InputField : public Selectable, public IPointerClickHandler, public IDesel
     int characterLimit_ = 0;
     bool focused_ = false;
     float blink_ = 0;
-    Ref<Text> textComponent_;
+    Ref<Label> textComponent_;
     Ref<Graphic> placeholder_;
 };
 

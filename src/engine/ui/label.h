@@ -1,31 +1,29 @@
 #pragma once
 // A text label: plain UTF-8 text (never markup), set in the UI font at a size
-// in canvas units, aligned in the element's rectangle, wrapped at its width.
-// Best fit picks the largest size between the min and max that fits the
-// rectangle. The text is drawn in its colour; a VertexGradient beside it
-// blends four corner colours over the whole text.
+// in canvas units, aligned in the element's rectangle and wrapped at its
+// width, through the renderer's text layout (engine/render/text.h). Best fit
+// picks the largest size between the min and max that fits the rectangle.
+// The text is drawn in its colour; a VertexGradient beside it blends four
+// corner colours over the whole text.
 //
 // The rasterized text is kept and drawn again until something that changes
 // its look changes: the text, the size, the wrap width, the line spacing,
 // the alignment of its lines, the weight, or the canvas's scale.
-#include <memory>
 #include <string>
 #include <string_view>
 
+#include "engine/render/text.h"
 #include "engine/ui/graphic.h"
-#include "engine/ui/layout_group.h"
 
 namespace engine {
-
-class Texture;
 
 enum class HorizontalWrapMode { Wrap, Overflow };
 enum class VerticalWrapMode { Truncate, Overflow };
 
-class Text : public Graphic {
+class Label : public Graphic {
   public:
-    Text() = default;
-    explicit Text(std::string_view text) { SetText(text); }
+    Label() = default;
+    explicit Label(std::string_view text) { SetText(text); }
 
     const std::string& text() const { return text_; }
     // Stored as well-formed UTF-8 (invalid bytes become U+FFFD).
@@ -40,6 +38,7 @@ class Text : public Graphic {
     void SetLineSpacing(float s) { lineSpacing_ = s > 0.1f ? s : 0.1f; }
     HorizontalWrapMode horizontalOverflow() const { return horizontalOverflow_; }
     void SetHorizontalOverflow(HorizontalWrapMode m) { horizontalOverflow_ = m; }
+    // Truncate hides what lies outside the rectangle vertically.
     VerticalWrapMode verticalOverflow() const { return verticalOverflow_; }
     void SetVerticalOverflow(VerticalWrapMode m) { verticalOverflow_ = m; }
 
@@ -50,7 +49,7 @@ class Text : public Graphic {
     void SetBestFitRange(int minSize, int maxSize);
 
     // The caret of an input field: before the character at `index` (in
-    // characters), or none for -1.
+    // characters, on a one-line text), or none for -1.
     void SetCaret(int index) { caret_ = index; }
     int caret() const { return caret_; }
 
@@ -59,21 +58,15 @@ class Text : public Graphic {
     // The size used at the last drawing (best fit's choice), canvas units.
     int fontSizeUsed() const { return usedSize_; }
     // How many times the text was rasterized (it is kept between frames).
-    int renderCount() const { return renderCount_; }
+    int renderCount() const { return texture_.builds(); }
 
     void SetNativeSize() override;
     void Draw(const UiDrawContext& ctx) override;
 
   private:
-    struct Key {
-        std::string text;
-        int pixelSize = 0, wrap = 0;
-        float spacing = 0, lineAlign = 0;
-        bool bold = false;
-        bool operator==(const Key&) const = default;
-    };
-    struct Cache;
-    void Prepare(const UiDrawContext& ctx);
+    int PixelSize(int units, float scale) const;
+    FontStyle Style() const { return bold_ ? FontStyle::Bold : FontStyle::Normal; }
+    void Prepare(const UiDrawContext& ctx, float& scale);
 
     std::string text_;
     int fontSize_ = 14;
@@ -86,11 +79,16 @@ class Text : public Graphic {
     int minSize_ = 10, maxSize_ = 40;
     int caret_ = -1;
     int usedSize_ = 14;
-    int renderCount_ = 0;
-    std::shared_ptr<Cache> cache_;
+    TextTexture texture_;
+    // Best fit's last answer, for the text and rectangle it was found for.
+    int fitSize_ = 0;
+    std::string fitText_;
+    Vector2 fitRect_{};
+    float fitScale_ = 0;
+    int fitMin_ = 0, fitMax_ = 0;
 };
 
-// Four corner colours blended over a text (multiplied with its colour).
+// Four corner colours blended over a label (multiplied with its colour).
 class VertexGradient : public Component {
   public:
     Color topLeft = Color::white();

@@ -12,22 +12,11 @@
 
 #include "engine/math_types.h"
 #include "engine/object.h"
+#include "engine/render/text.h"  // TextAnchor
 
 namespace engine {
 
 class RectTransform;
-
-enum class TextAnchor {
-    UpperLeft,
-    UpperCenter,
-    UpperRight,
-    MiddleLeft,
-    MiddleCenter,
-    MiddleRight,
-    LowerLeft,
-    LowerCenter,
-    LowerRight
-};
 
 struct RectOffset {
     float left = 0, right = 0, top = 0, bottom = 0;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/ui/text.h"
+#include "engine/ui/label.h"
 
 namespace engine {
 
@@ -36,7 +36,7 @@ std::string LocalizedText::Translation() const {
 
 void LocalizedText::OnLocalize(bool force) {
     if (!isActiveAndEnabled() || term_.empty()) return;
-    auto* label = gameObject()->GetComponent<Text>();
+    auto* label = gameObject()->GetComponent<Label>();
     if (!label) return;
     std::string text = Translation();
     if (force || text != label->text()) label->SetText(text);

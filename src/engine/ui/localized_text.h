@@ -10,7 +10,7 @@
 
 namespace engine {
 
-class Text;
+class Label;
 
 class LocalizedText : public Component {
   public:

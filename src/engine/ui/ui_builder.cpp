@@ -4,17 +4,17 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
-#include "engine/ui/text.h"
 
 namespace engine {
 
 namespace {
-Text* LabelOf(GameObject* obj) {
-    if (auto* t = obj->GetComponent<Text>()) return t;
+Label* LabelOf(GameObject* obj) {
+    if (auto* t = obj->GetComponent<Label>()) return t;
     if (auto* b = obj->GetComponent<InputField>()) return b->textComponent();
-    return obj->GetComponentInChildren<Text>(true);
+    return obj->GetComponentInChildren<Label>(true);
 }
 }  // namespace
 
@@ -74,7 +74,7 @@ UiNode UiNode::AddRawImage(std::string name, std::shared_ptr<Texture> texture) {
 
 UiNode UiNode::AddText(std::string name, std::string_view text, int fontSize) {
     UiNode n = Child(std::move(name));
-    auto* t = n.obj_->AddComponent<Text>(text);
+    auto* t = n.obj_->AddComponent<Label>(text);
     t->SetFontSize(fontSize);
     t->SetRaycastTarget(false);
     n.Size(200, float(fontSize) * 1.5f);
@@ -101,12 +101,12 @@ UiNode UiNode::AddInputField(std::string name, std::string_view placeholder, int
     field->SetTargetGraphic(n.obj_->GetComponent<Image>());
     UiNode ph = n.AddText("Placeholder", placeholder, fontSize);
     ph.Stretch(10, 0, 10, 0).Align(TextAnchor::MiddleLeft).Color({0.5f, 0.5f, 0.5f, 1});
-    ph.Get<Text>()->SetHorizontalOverflow(HorizontalWrapMode::Overflow);
+    ph.Get<Label>()->SetHorizontalOverflow(HorizontalWrapMode::Overflow);
     UiNode text = n.AddText("Text", "", fontSize);
     text.Stretch(10, 0, 10, 0).Align(TextAnchor::MiddleLeft).Color(Color::black());
-    text.Get<Text>()->SetHorizontalOverflow(HorizontalWrapMode::Overflow);
-    field->SetTextComponent(text.Get<Text>());
-    field->SetPlaceholder(ph.Get<Text>());
+    text.Get<Label>()->SetHorizontalOverflow(HorizontalWrapMode::Overflow);
+    field->SetTextComponent(text.Get<Label>());
+    field->SetPlaceholder(ph.Get<Label>());
     return n;
 }
 

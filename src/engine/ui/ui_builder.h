@@ -90,7 +90,7 @@ class UiNode {
     UiNode& Fill(Image::FillMethod method, float amount, int origin = 0);
     UiNode& NativeSize();
     UiNode& RaycastTarget(bool on);
-    // Text (its own, or its label's for a button).
+    // Text (its own label, or the label of a button or input field).
     UiNode& FontSize(int size);
     UiNode& Align(TextAnchor alignment);
     UiNode& BestFit(int minSize, int maxSize);
