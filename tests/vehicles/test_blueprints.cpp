@@ -12,6 +12,7 @@
 #include "vehicles/helicopter.h"
 #include "vehicles/mech.h"
 #include "vehicles/scrap.h"
+#include "vehicles/vehicle_art.h"
 #include "vehicles/walker.h"
 
 namespace {
@@ -151,6 +152,24 @@ TEST_F(BuiltBlueprints, EveryTankShowsEachOfItsSkins) {
         }
         engine::GameObject::Destroy(v->gameObject());
         Frames(1);
+    }
+}
+
+TEST_F(BuiltBlueprints, EverySpriteTheConfigurationNamesForVehiclesIsDrawn) {
+    const auto& v = vehicletest::Shipped();
+    std::vector<std::string> names;
+    for (const auto& tank : v.tanks)
+        for (const auto& s : tank.tankSkins)
+            for (const auto* n :
+                 {&s.uiPreview, &s.gun, &s.gunRecoil, &s.turret, &s.chassisLower, &s.chassisTop,
+                  &s.cogwheel, &s.smallWheel, &s.wheel, &s.suspension})
+                names.push_back(*n);
+    for (const auto* u : {&v.allyUniform, &v.enemyUniform, &v.vipUniform})
+        for (const auto* n : {&u->hat, &u->torso, &u->arm, &u->leg, &u->foot}) names.push_back(*n);
+    for (const auto& name : names) {
+        auto sprite = game::VehicleArt::GetSprite(name);
+        ASSERT_TRUE(sprite) << name;
+        EXPECT_GT(sprite->texture()->width(), 8) << name;
     }
 }
 
