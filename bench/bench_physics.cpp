@@ -3,6 +3,9 @@
 // 60 projectiles in flight and 80 loose pieces. The wrapped step (structure,
 // transform sync both ways, contact bookkeeping and callbacks) should cost at
 // most 1.15 times the bare step; a circle cast on this world at most 5 us.
+// On the shared development machine (Release, heavily loaded) the medians were
+// bare 311-334 us, wrapped 335-349 us per step (1.05-1.09 times); a shot's
+// circle cast 2.3-2.7 us and a flame's 4.0-4.3 us.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
