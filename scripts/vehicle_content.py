@@ -788,18 +788,37 @@ def crew_art(art):
 SHARED = Sprites()
 
 
-def preview(art, name, parts, w, h):
-    """A garage picture of a vehicle from its parts' sprites: (sprite, x, y, degrees) in units."""
-    shapes = []
+def preview(art, name, parts, w, h, under=None):
+    """A garage picture of a vehicle from its parts' sprites: (sprite, x, y, degrees) in
+    units, centred on the canvas; `under` are shapes in units drawn first (the track)."""
+    boxes = []
     for sprite, x, y, r in parts:
         d = art.items.get(sprite) or SHARED.items[sprite]
         sw, sh = d["size"]
         pv = d.get("pivot", [0.5, 0.5])
-        px_, py_ = pv[0] * sw, (1 - pv[1]) * sh
-        cx = w / 2 + P(x)
-        cy = h * 0.62 - P(y)
-        shape = {"type": "sprite", "name": sprite, "offset": [round(cx - px_, 1), round(cy - py_, 1)]}
+        boxes.append((P(x) - pv[0] * sw, -P(y) - (1 - pv[1]) * sh, sw, sh))
+    x0 = min(b[0] for b in boxes)
+    x1 = max(b[0] + b[2] for b in boxes)
+    y0 = min(b[1] for b in boxes)
+    y1 = max(b[1] + b[3] for b in boxes)
+    scale = min(1.0, (w - 8) / (x1 - x0), (h - 8) / (y1 - y0))
+    ox = w / 2 - (x0 + x1) / 2 * scale
+    oy = h / 2 - (y0 + y1) / 2 * scale
+    shapes = []
+    for shape in under or []:
+        shapes.append(dict(shape, offset=[round(ox, 1), round(oy, 1)], scale=scale))
+    for (sprite, x, y, r), (bx, by, sw, sh) in zip(parts, boxes):
+        d = art.items.get(sprite) or SHARED.items[sprite]
+        pv = d.get("pivot", [0.5, 0.5])
+        shape = {"type": "sprite", "name": sprite,
+                 "offset": [round(ox + bx * scale, 1), round(oy + by * scale, 1)]}
+        if scale < 1:
+            shape["scale"] = round(scale, 3)
         if abs(r) > 0.01:
+            px_, py_ = pv[0] * sw, (1 - pv[1]) * sh
+            # Turning and scaling both about the pivot: move the offset to match.
+            shape["offset"] = [round(ox + bx * scale + px_ * (scale - 1), 1),
+                               round(oy + by * scale + py_ * (scale - 1), 1)]
             shape["pivot"] = [round(px_, 1), round(py_, 1)]
             shape["rotate"] = round(-r, 2)
         shapes.append(shape)
@@ -824,7 +843,23 @@ def preview_of(art, bp, name):
         if t.get("sprite"):
             parts.append((t.get("order", 0), t["sprite"], t["position"][0], t["position"][1], 0))
     parts.sort(key=lambda e: e[0])
-    preview(art, name, [e[1:] for e in parts], 360, 220)
+    under = []
+    track = bp.get("track")
+    if track:
+        # The track as a band round the wheels, in pixels about the vehicle's origin.
+        pts = []
+        for t in track["loop"]:
+            if t.get("wheel", -1) >= 0:
+                wdef = bp["wheels"][t["wheel"]]
+                x, y, r = wdef["position"][0], wdef["position"][1], wdef["radius"]
+            else:
+                x, y, r = t["position"][0], t["position"][1], t["radius"] + TRACK
+            for a in t["angles"]:
+                pts.append([round(P(x + math.sin(math.radians(a)) * r), 1),
+                            round(-P(y + math.cos(math.radians(a)) * r), 1)])
+        under.append({"type": "polygon", "points": pts, "fill": "#2d2f36",
+                      "outline": {"color": "#1f2430", "width": 3}})
+    preview(art, name, [e[1:] for e in parts], 400, 240, under)
 
 
 def main():
