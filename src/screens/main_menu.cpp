@@ -17,7 +17,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/localized_text.h"
-#include "engine/ui/text.h"
+#include "engine/ui/label.h"
 #include "online/notification_manager.h"
 #include "sdk/tarvok_ad_manager.h"
 #include "ui/animated_currency_controller.h"
@@ -165,7 +165,7 @@ void MainMenu::UpdatePlayMenu(bool updateChests) {
         }
         if (adventureStageText) {
             adventureStageText->gameObject()->transform().SetLocalScale({1, 1, 1});
-            if (auto* t = adventureStageText->gameObject()->GetComponent<engine::Text>())
+            if (auto* t = adventureStageText->gameObject()->GetComponent<engine::Label>())
                 t->SetColor(engine::Color::white());
         }
     }

@@ -19,7 +19,7 @@ class GameObject;
 class Image;
 class LocalizedText;
 class ParticleSystem;
-class Text;
+class Label;
 class GridLayoutGroup;
 }  // namespace engine
 
@@ -30,7 +30,7 @@ class CountText;
 // A play button of the hub (no behaviour of its own).
 struct GameModeButton {
     engine::Button* button = nullptr;
-    engine::Text* scoreText = nullptr;
+    engine::Label* scoreText = nullptr;
     engine::Image* glow = nullptr;
     engine::GameObject* starFlightStart = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "ui/count_text.h"
 
-#include "engine/ui/text.h"
+#include "engine/ui/label.h"
 
 namespace game {
 
@@ -20,7 +20,7 @@ std::string CountText::Format(const std::string& format, int count, int maxCount
 }
 
 void CountText::Init(int count, int maxCount) {
-    text_ = gameObject()->GetComponent<engine::Text>();
+    text_ = gameObject()->GetComponent<engine::Label>();
     currentCount_ = count;
     maxCount_ = maxCount;
     Show();
@@ -32,7 +32,7 @@ void CountText::Tick(int tickSize) {
 }
 
 void CountText::Show() {
-    if (!text_) text_ = gameObject()->GetComponent<engine::Text>();
+    if (!text_) text_ = gameObject()->GetComponent<engine::Label>();
     if (text_) text_->SetText(Format(format, currentCount_, maxCount_));
 }
 

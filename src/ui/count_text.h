@@ -6,7 +6,7 @@
 #include "engine/object.h"
 
 namespace engine {
-class Text;
+class Label;
 }
 
 namespace game {
@@ -29,7 +29,7 @@ class CountText : public engine::Component {
 
   private:
     void Show();
-    engine::Ref<engine::Text> text_;
+    engine::Ref<engine::Label> text_;
     int currentCount_ = 0;
     int maxCount_ = 0;
 };

@@ -7,7 +7,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
 #include "engine/ui/localized_text.h"
-#include "engine/ui/text.h"
+#include "engine/ui/label.h"
 #include "engine/ui/ui_builder.h"
 
 namespace game {

@@ -17,7 +17,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/ui/text.h"
+#include "engine/ui/label.h"
 #include "screens/main_menu.h"
 #include "ui/animated_currency_controller.h"
 #include "ui/count_text.h"
@@ -308,7 +308,7 @@ void MenuController::AnimateCurrency(CurrencyType currency, int amount, engine::
     }
 }
 
-engine::Routine MenuController::VipGradientRoutine(engine::Ref<engine::Text> label) {
+engine::Routine MenuController::VipGradientRoutine(engine::Ref<engine::Label> label) {
     const engine::Color P{1, 1, 0.5529412f, 1}, W{1, 1, 1, 1}, G{1, 0.5529412f, 0.15294118f, 1};
     constexpr float kHalf = 1.0f;
     if (!label) co_return;
@@ -344,9 +344,9 @@ engine::Routine MenuController::VipGradientRoutine(engine::Ref<engine::Text> lab
     }
 }
 
-void MenuController::AnimateVipGradient(engine::Text* label, engine::Component* runner) {
+void MenuController::AnimateVipGradient(engine::Label* label, engine::Component* runner) {
     if (!label || !runner) return;
-    runner->StartCoroutine(VipGradientRoutine(engine::Ref<engine::Text>(label)));
+    runner->StartCoroutine(VipGradientRoutine(engine::Ref<engine::Label>(label)));
 }
 
 void MenuController::SetCountryFlag(std::string_view countryCode, engine::Image* image) {

@@ -31,7 +31,7 @@ class CanvasGroup;
 class Image;
 class RawImage;
 class Sprite;
-class Text;
+class Label;
 class Texture;
 }  // namespace engine
 
@@ -84,8 +84,8 @@ class MenuController : public engine::Component {
     engine::Button* topBuyChestsButton = nullptr;
     engine::Button* exitButton = nullptr;
     engine::GameObject* topSubInfoContainer = nullptr;
-    engine::Text* topSubStatusText = nullptr;
-    engine::Text* topSubVipText = nullptr;
+    engine::Label* topSubStatusText = nullptr;
+    engine::Label* topSubVipText = nullptr;
     engine::Button* topSubManageButton = nullptr;
 
     // country flags, indexed by CountryCode
@@ -137,7 +137,7 @@ class MenuController : public engine::Component {
     // icon per `stackSize`; the counter ticks as each icon lands.
     static void AnimateCurrency(CurrencyType currency, int amount, engine::Vector3 from,
                                 int stackSize);
-    static void AnimateVipGradient(engine::Text* label, engine::Component* runner);
+    static void AnimateVipGradient(engine::Label* label, engine::Component* runner);
     static void SetCountryFlag(std::string_view countryCode, engine::Image* image);
     // A routine for the caller to start: the social network's picture of that
     // id on `image`, or the default picture for an empty id. Only a plain id
@@ -174,7 +174,7 @@ class MenuController : public engine::Component {
     static bool Push(MenuScreen* screen);
     static void Remove(MenuScreen* screen);
     static engine::Routine DelayRoutine(float seconds, std::function<void()> action);
-    static engine::Routine VipGradientRoutine(engine::Ref<engine::Text> label);
+    static engine::Routine VipGradientRoutine(engine::Ref<engine::Label> label);
 
     static inline engine::Ref<MenuController> instance_;
     static inline OnBackButtonPress backOverride_;

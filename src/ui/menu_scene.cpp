@@ -15,10 +15,10 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
+#include "engine/ui/label.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/localized_text.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/ui/text.h"
 #include "engine/ui/ui_builder.h"
 #include "screens/main_menu.h"
 #include "screens/out_of_currency_popup.h"
@@ -151,14 +151,14 @@ void BuildTopBar(UiNode canvas, MenuController* mc) {
                      .Pivot({0, 0.5f})
                      .Pos(16, 0)
                      .Size(120, 60);
-    mc->topSubVipText = vip.Get<engine::Text>();
+    mc->topSubVipText = vip.Get<engine::Label>();
     UiNode status = sub.AddText("Status", "", 28)
                         .Anchor(anchor::Right)
                         .Pivot({1, 0.5f})
                         .Pos(-16, 0)
                         .Size(150, 60)
                         .Align(TextAnchor::MiddleRight);
-    mc->topSubStatusText = status.Get<engine::Text>();
+    mc->topSubStatusText = status.Get<engine::Label>();
     UiNode manage = sub.AddButton("Manage").Stretch().Color(Color::clear());
     mc->topSubManageButton = manage.Get<engine::Button>();
     mc->topSubInfoContainer = sub.object();
@@ -205,7 +205,7 @@ GameModeButton PlayButton(UiNode grid, const char* name, const char* sprite, con
         .RaycastTarget(false);
     UiNode st =
         score.AddText("Value", "0", 18).Stretch(24, 0, 0, 0).Align(TextAnchor::MiddleCenter).Bold();
-    g.scoreText = st.Get<engine::Text>();
+    g.scoreText = st.Get<engine::Label>();
     g.starFlightStart = score.object();
     (void)adventure;
     return g;
@@ -213,7 +213,6 @@ GameModeButton PlayButton(UiNode grid, const char* name, const char* sprite, con
 
 MainMenu* BuildMainMenu(UiNode container) {
     MenuSettings s;
-    s.useBg = true;
     s.showTopCurrencies = true;
     s.showTopCurrencyButtons = true;
     s.showTopChests = true;
@@ -221,6 +220,8 @@ MainMenu* BuildMainMenu(UiNode container) {
     s.showSideMenu = true;
     UiNode screen(nullptr);
     auto* mm = MakeScreen<MainMenu>(container, "MainMenu", s, &screen);
+    // The hub draws its own landscape, so popups over it keep it behind their dimmer.
+    screen.AddImage("Background", Spr("menu_bg")).Stretch().RaycastTarget(false);
 
     screen.AddImage("Logo", Spr("menu_logo"))
         .Anchor(anchor::Top)
@@ -340,7 +341,18 @@ OutOfCurrencyPopup* BuildOutOfCurrency(UiNode container) {
                            .Size(600, 160)
                            .TextColor(kInk)
                            .object();
-    panel.AddImage("Coin", Spr("coin")).Pos(-300, 20).Size(80, 80).RaycastTarget(false);
+    UiNode(p->outOfCoinsHeader)
+        .AddImage("Coin", Spr("coin"))
+        .Anchor(anchor::Left)
+        .Pos(40, 0)
+        .Size(64, 64)
+        .RaycastTarget(false);
+    UiNode(p->outOfGemsHeader)
+        .AddImage("Gem", Spr("gem"))
+        .Anchor(anchor::Left)
+        .Pos(40, 0)
+        .Size(64, 64)
+        .RaycastTarget(false);
     UiNode ok(p->okButton->gameObject());
     (void)ok;
     return p;

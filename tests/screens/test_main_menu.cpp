@@ -11,7 +11,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
-#include "engine/ui/text.h"
+#include "engine/ui/label.h"
 #include "engine/ui/ui_builder.h"
 #include "screens/main_menu.h"
 #include "screens/out_of_currency_popup.h"

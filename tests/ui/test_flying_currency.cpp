@@ -6,7 +6,7 @@
 
 #include "engine/time.h"
 #include "engine/ui/image.h"
-#include "engine/ui/text.h"
+#include "engine/ui/label.h"
 #include "engine/ui/ui_builder.h"
 #include "support/engine_fixture.h"
 #include "ui/animated_currency_controller.h"
@@ -113,13 +113,13 @@ TEST_F(FlightTest, CountTextFormatsAndTicks) {
     auto* ct = t.object()->AddComponent<game::CountText>("{0}/{1}");
     canvas.Activate();
     ct->Tick(2);  // before any Init: from 0
-    EXPECT_EQ(t.Get<engine::Text>()->text(), "2/0");
+    EXPECT_EQ(t.Get<engine::Label>()->text(), "2/0");
     ct->Init(3, 10);
-    EXPECT_EQ(t.Get<engine::Text>()->text(), "3/10");
+    EXPECT_EQ(t.Get<engine::Label>()->text(), "3/10");
     ct->Tick(2);
-    EXPECT_EQ(t.Get<engine::Text>()->text(), "5/10");
+    EXPECT_EQ(t.Get<engine::Label>()->text(), "5/10");
     ct->Tick(-6);
-    EXPECT_EQ(t.Get<engine::Text>()->text(), "-1/10");
+    EXPECT_EQ(t.Get<engine::Label>()->text(), "-1/10");
     EXPECT_EQ(game::CountText::Format("x{0}{", 4, 0), "x4{");
     EXPECT_EQ(game::CountText::Format("{2}{1}", 4, 9), "{2}9");
 }
