@@ -75,7 +75,7 @@ void EndSound(engine::Ref<engine::AudioSource>& sound) {
     sound = nullptr;
 }
 
-bool SoundLoops(std::string_view name) {
+bool Loops(std::string_view name) {
     return VehicleWeapons::SoundLoops && VehicleWeapons::SoundLoops(name);
 }
 
@@ -530,7 +530,7 @@ struct SmallGun {
             self->BarrelRateScale = 1;
             self->MuzzlesOn = true;
             self->TurnShootParticlesOn();
-            if (SoundLoops(def.shootAudioName) && !self->ShootSound) {
+            if (Loops(def.shootAudioName) && !self->ShootSound) {
                 if (self->audioSourceShoot) {
                     VehicleSound::PlayOn(self->audioSourceShoot.get(), def.shootAudioName, true);
                     self->ShootSound = self->audioSourceShoot;
@@ -644,7 +644,7 @@ void VehicleWeapons::SmallShot(Vehicle* self) {
         }
         bool ground = v == nullptr;
         if (ground) WeaponSound::PlayAt("machineGunMiss", to);
-        if (!SoundLoops(def.shootAudioName))
+        if (!Loops(def.shootAudioName))
             WeaponSound::PlayAt(def.shootAudioName, self->transform().position());
         self->SpawnBullet(from, to, ground);
         if (v) {
