@@ -4,13 +4,68 @@
 #include <string>
 
 #include "battle/level_blueprint.h"
+#include "battle/scripted_input.h"
+#include "battle/tank_game.h"
 #include "core/variables.h"
+#include "engine/command_line.h"
 #include "engine/object.h"
+#include "engine/physics/layer_mask.h"
+#include "engine/render/camera.h"
 #include "engine/scene.h"
 
 namespace game {
 
 namespace {
+
+// Walls of a match, relative to the player's start at x 0: the back wall a
+// little behind it, the front wall (arena matches only) a screen and a half
+// ahead, so opponents start in view.
+constexpr float kBackWallX = -10;
+constexpr float kFrontWallX = 38;
+// The background camera shows the height the battle camera shows on a 16:9 screen.
+constexpr float kReferenceAspect = 9.0f / 16.0f;
+constexpr float kCameraZ = -10;
+
+void BuildGame(engine::Scene&) {
+    const Variables* vars = Variables::instance();
+    const int background = engine::LayerMask::NameToLayer("Background");
+    const uint32_t backgroundBit = background >= 0 ? 1u << background : 0u;
+
+    auto* root = engine::GameObject::Create("Game", nullptr, false);
+    auto* game = root->AddComponent<TankGame>();
+
+    auto* container = engine::GameObject::Create("Camera Container", root);
+    auto* cameraObject = engine::GameObject::Create("Main Camera", container);
+    cameraObject->SetTag("MainCamera");
+    cameraObject->transform().SetLocalPosition({0, 0, kCameraZ});
+    auto* camera = cameraObject->AddComponent<engine::Camera>();
+    camera->SetCullingMask(~backgroundBit);
+    camera->SetClearFlags(engine::CameraClearFlags::Nothing);
+
+    auto* backgroundObject = engine::GameObject::Create("Background Camera", root);
+    backgroundObject->transform().SetLocalPosition({0, 0, kCameraZ});
+    auto* backgroundCamera = backgroundObject->AddComponent<engine::Camera>();
+    backgroundCamera->SetDepth(-1);
+    backgroundCamera->SetCullingMask(backgroundBit);
+    backgroundCamera->SetBackgroundColor(engine::Color::black());
+    const float halfWidth = vars && vars->screenWidth > 0 ? vars->screenWidth : 12.0f;
+    backgroundCamera->SetOrthographicSize(halfWidth * kReferenceAspect);
+    camera->SetOrthographicSize(halfWidth * kReferenceAspect);
+
+    auto* back = engine::GameObject::Create("Back Blocker", root);
+    back->transform().SetLocalPosition({kBackWallX, 0, 0});
+    auto* front = engine::GameObject::Create("Front Blocker", root);
+    front->transform().SetLocalPosition({kFrontWallX, 0, 0});
+
+    game->cameraContainer = container;
+    game->ingameCameras = {camera};
+    game->backgroundCamera = backgroundCamera;
+    game->backBlockerContainer = back;
+    game->frontBlockerContainer = front;
+    // --autoplay: a script holds the player's buttons.
+    if (engine::CommandLine::Current().autoplay) root->AddComponent<ScriptedInput>();
+    root->SetActive(true);
+}
 
 void RegisterLevelScenes() {
     const Variables* variables = Variables::instance();
@@ -25,6 +80,7 @@ void RegisterLevelScenes() {
 }  // namespace
 
 void RegisterBattleScenes() {
+    engine::SceneManager::Register("Game", BuildGame);
     RegisterLevelScenes();
 }
 

@@ -1,20 +1,121 @@
 #pragma once
-// The controller of one match. This is its smallest form: the shared state the
-// vehicles read (walls, boss, the player's tank), the count of live wreck
-// pieces and the ground height. With no battle every static answers as if
-// there were none: no scrap is counted and the ground lies at height 0.
+// The controller of one match, on the root of the battle scene "Game". On its
+// first frame it starts the match routine: it loads the level scene, spawns
+// the player's tank, raises the in-battle screen's events and then watches
+// the match (PvE) or runs the arena clock (PvP). Every frame it keeps the
+// battle in order (ground cache, enemy list, the player's gravity, mass,
+// walls and wheels, wreck fades, terrain and background, the mode's tick,
+// the stage progress, frame-rate sampling); every physics step it moves the
+// projectiles and, while the player's body is dynamic, the camera; after the
+// frame it moves the camera while that body is kinematic, so the camera moves
+// exactly once per step or once per frame.
+//
+// It also owns the terrain (heights, cache, ground mesh and collider, walls,
+// wheel checks, AI samples; tank_game_terrain.cpp), the level scene and its
+// background layers (tank_game_level.cpp) and the camera (tank_game_camera.cpp).
+//
+// Class-wide state (instance, Running, SelectedLevel, the thirteen events and
+// the screens' seams) outlives the battle scene. With no battle every static
+// answers as if there were none: no scrap is counted and the ground lies at 0.
+//
+// Battle coordinates: the battle object stands at the origin; the back wall
+// lies at smaller x than the front wall; the player starts at x 0 near the
+// back wall; ground heights are relative to the y of the theme's ground holder.
+#include <array>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "battle/ground_generator.h"
+#include "core/game_types.h"
+#include "core/tank.h"
+#include "engine/event.h"
+#include "engine/math_types.h"
 #include "engine/object.h"
+#include "vehicles/bullet.h"
+#include "vehicles/driver.h"
+
+namespace engine {
+class Camera;
+class Rigidbody2D;
+}  // namespace engine
 
 namespace game {
 
+class BaseController;
 class Enemy;
 class TankContainer;
+class Theme;
+class Variables;
+class Vehicle;
 
 class TankGame : public engine::Component {
   public:
+    // ---- the thirteen events (the in-battle screen is their one listener) ----
+    using SetHighscoreDelegate = void(int score);
+    using PlayerHealthDelegate = void();
+    using ArenaIntroDelegate = engine::Routine(TankGame* game);
+    using GameBeginDelegate = engine::Routine(TankGame* game, GameMode mode);
+    using GameEndDelegate = engine::Routine(TankGame* game, GameMode mode);
+    using BossIntroDelegate = engine::Routine(TankGame* game, Enemy* bossInfo);
+    using ScoreAddedDelegate = void(int score);
+    using SetStageProgressDelegate = void(float p);
+    using PlayerShotDelegate = void(const BulletDefinition& bulletDef);
+    using BoosterUsedDelegate = void();
+    using SetBossHealthDelegate = void(float v);
+    using GameTimeDelegate = engine::Routine(TankGame* game, GameMode mode, float time);
+    using SuddenDeathDelegate = engine::Routine(TankGame* game, GameMode mode);
+
+    // Raised once at set-up in Adventure, Classic and BossRush with the mode's best score.
+    static inline engine::Event<SetHighscoreDelegate> OnSetHighscore;
+    // At the arena set-up of Arena and Event, after each health bar moved to the screen.
+    static inline engine::Event<PlayerHealthDelegate> OnPlayerHealth;
+    // Once at arena set-up; the match waits for the routine.
+    static inline engine::Event<ArenaIntroDelegate> OnArenaIntro;
+    // At the end of set-up (waited for) and after a Classic boss kill.
+    static inline engine::Event<GameBeginDelegate> OnGameBegin;
+    // After the player's death and an Adventure boss kill (waited for).
+    static inline engine::Event<GameEndDelegate> OnGameEnd;
+    // When a boss spawns; the routine runs beside the battle.
+    static inline engine::Event<BossIntroDelegate> OnBossIntro;
+    // For every score gain.
+    static inline engine::Event<ScoreAddedDelegate> OnScoreAdded;
+    // Every frame in the PvE modes: kills over the stage's quota.
+    static inline engine::Event<SetStageProgressDelegate> OnSetStageProgress;
+    // Never raised.
+    static inline engine::Event<PlayerShotDelegate> OnPlayerShot;
+    static inline engine::Event<BoosterUsedDelegate> OnBoosterUsed;
+    static inline engine::Event<SetBossHealthDelegate> OnSetBossHealth;
+    static inline engine::Event<GameTimeDelegate> OnGameTime;
+    static inline engine::Event<SuddenDeathDelegate> OnSuddenDeath;
+
+    // What the match asks of the screen stack, the music and the sound map,
+    // wired by them. An unset entry does nothing, except menuControllerReady:
+    // the match waits, frame by frame, until it answers true.
+    struct Screens {
+        std::function<bool()> menuControllerReady;  // the screen stack's controller exists
+        std::function<void()> hideMainMenu;
+        std::function<void()> showGameMenu;  // it registers its touch controller
+        std::function<void()> hideGameMenu;
+        // After an abandoned arena match: the main menu with its play panel refreshed.
+        std::function<void()> showMainMenuAfterAbandon;
+        // GameMenu.arenaPlayerHealthbar[i] and arenaPlayerHealthbarBase[i].
+        std::function<std::pair<engine::GameObject*, engine::GameObject*>(int index)>
+            arenaHealthBar;
+        std::function<void(float time, bool stop)> crossFadeToGame;
+        std::function<void(float time, bool stop)> crossFadeToMenu;
+        std::function<void(float decibels)> setMusicTo;
+        // The sound map's PlayClipAt on the effects group.
+        std::function<void(const std::string& name, engine::Vector3 position, float delay)>
+            playClipAt;
+    };
+    static inline Screens screens;
+
+    // ---- class-wide state ----
     // The controller of the running battle scene; empty outside a battle.
     static inline engine::Ref<TankGame> instance;
     // A match is running (set before the battle scene loads, cleared at its end).
@@ -22,31 +123,185 @@ class TankGame : public engine::Component {
     // Index of the loaded level in the configuration's levels.
     static inline int SelectedLevel = 0;
 
-    // Scene references (filled by whoever builds the battle scene).
-    engine::Ref<engine::GameObject> backBlockerContainer;   // the back wall, at smaller x
-    engine::Ref<engine::GameObject> frontBlockerContainer;  // the front wall
+    static constexpr int MaxTankLevel = 14;
+    static constexpr int CacheShiftInterval = GroundGenerator::CacheShiftInterval;
+    static constexpr float PvpHealthFactor = 0.25f;
+    static constexpr float LowEndAverageFps = 24;
+    static constexpr float LowEndMinimumFps = 10;
+    static constexpr int FrameSampleFrames = 30;
+    static constexpr size_t FrameSamplesKept = 5;
+    static constexpr double AbandonAfterSeconds = 10;
 
-    // Per-match state read by the vehicles.
-    std::shared_ptr<Enemy> boss;
+    // ---- scene references (filled by the battle scene's builder) ----
+    engine::Ref<engine::GameObject> cameraContainer;
+    engine::Ref<engine::GameObject> backBlockerContainer;    // the back wall, at smaller x
+    engine::Ref<engine::GameObject> frontBlockerContainer;   // the front wall (PvP only)
+    const Variables* variables = nullptr;                    // Variables::instance() when empty
+    engine::Ref<Theme> theme;                                // set by the level loader
+    std::vector<engine::Ref<engine::Camera>> ingameCameras;  // the first drives the background
+    engine::Ref<engine::Camera> backgroundCamera;            // parent of every background tile
+    bool arenaTanksShouldCollide = false;
+
+    // ---- per-match state ----
+    const Tank* playerTank = nullptr;
     engine::Ref<TankContainer> playerTankContainer;
+    std::optional<std::vector<engine::Ref<BaseController>>> playerControllers;
+    std::deque<engine::Ref<Vehicle>> destroyedVehicles;  // waiting for their fade-out
+    std::vector<std::shared_ptr<Enemy>> enemies;
+    std::vector<int> enemyCountByType;
+    std::shared_ptr<Enemy> boss;
+    std::vector<engine::Ref<TankContainer>> arenaAllies, arenaEnemies;
+    int stagesCleared = 0;
+    float stageDifficultyMultiplier = 1;
+    int enemiesKilled = 0, score = 0, coinsGotten = 0;
+    int lastBoss = -1;
+    int nextBossKillCount = 0;
+    float nextSpawnPosition = 0;
+    float playStartTime = 0;
+    std::vector<std::optional<BulletDefinition>> bulletDefs;
+    std::vector<std::vector<BulletObject>> bulletCache;
+    std::vector<std::shared_ptr<Bullet>> bullets;
+    engine::Ref<engine::GameObject> bulletCacheParent, coinParent;
+    std::vector<engine::Ref<Vehicle>> tanksOnFire;
+    float frameCountLast = 0, frameTimefromLast = 0;
+    std::deque<float> frameTimeHistory;
+    bool arenaIntroDone = false;
+    mutable std::recursive_mutex deathLock;
 
+    bool BossKilled = false, ReviveTried = false, ReviveUsed = false, AllLivesUsed = false,
+         JustSpawnedCoins = false, PlayerSurrendered = false, IsLowEndDevice = false;
+    const std::shared_ptr<Enemy>& Boss() const { return boss; }
+    static bool BossIsOn();
+    int ArenaAlliesAliveCount() const;
+    int ArenaEnemiesAliveCount() const;
+
+    // ---- camera ----
+    engine::Ref<engine::GameObject> cameraFollowTransform;
+    engine::Vector2 cameraShake;   // other parts add; the update decays it
+    engine::Vector2 cameraOffset;  // other parts add; the update decays it
+    bool arenaIntroCamera = false;
+    // Moves the camera container toward its target with the spring, adds the
+    // displacement and the shake, then decays both.
+    void UpdateCamera();
+
+    // ---- terrain ----
+    GroundGenerator ground;
+    // Ground height at x relative to the ground holder. In a PvP match the
+    // ground is level from 20 before the front wall to 50 beyond it. Before
+    // the battle has taken its ground settings (a battle object that runs no
+    // match, such as the vehicles' sandbox) the height is the top of the
+    // "Ground" colliders under x. 0 without a battle.
+    static float GetGroundHeight(float x, bool approximate);
+    void UpdateGroundHeightCache();
+    // Rebuilds both meshes and the collider path around x; nothing without a theme.
+    void UpdateGroundMesh(float offset);
+    void InitAiSamplePoints();
+    void CheckWheels(Vehicle* v);
+    void CheckBlockerWheels(Vehicle* v);
+    void UpdateMovement();
+    float themeOffset() const { return ground.themeOffset; }
+    const std::vector<engine::Vector2>& aiSamplePoints() const { return ground.aiSamplePoints; }
+    const std::vector<float>& aiSampleDerivatives() const { return ground.aiSampleDerivatives; }
+    const std::vector<engine::Vector2>& aiSamplePointMaxima() const {
+        return ground.aiSamplePointMaxima;
+    }
+    const std::vector<engine::Vector2>& aiSamplePointMinima() const {
+        return ground.aiSamplePointMinima;
+    }
+    const std::vector<engine::Vector3>& aiSamplePointMaximaDerivatives() const {
+        return ground.aiSamplePointMaximaDerivatives;
+    }
+    const std::vector<engine::Vector3>& aiSamplePointMinimaDerivatives() const {
+        return ground.aiSamplePointMinimaDerivatives;
+    }
+    const Variables::GroundGenerationSettings& groundGenerationSettings() const {
+        return ground.settings();
+    }
+
+    // ---- level scene and background ----
+    bool levelLoading = false;
+    std::vector<std::array<engine::Ref<engine::GameObject>, 3>> backgrounds;
+    std::vector<int> currentBackgroundIndex;
+    engine::Vector3 lastCameraPos;
+    // Unloads the previous level scene, loads "Level " + (level + 1), prepares
+    // terrain and background and clears what earlier play left. A second call
+    // while one runs ends at once without running its callback.
+    static engine::Routine SetLevelRoutine(TankGame* self, int level, bool loadingScreen,
+                                           std::function<void()> callback);
+    // Scrolls and wraps the background tiles, then rebuilds the ground mesh
+    // when its centre moved far enough.
+    void UpdateEnvironment();
+
+    // ---- operations ----
+    // Spawns one tank (the player or an arena opponent) under the battle.
+    TankContainer* SpawnPlayer(engine::Vector3 spawnPos, const Tank& tank, int skin, int level,
+                               const Driver::Uniform* uniform);
+    // The player's own tank with the registered controllers bound.
+    TankContainer* SpawnLocalPlayer(engine::Vector3 spawnPos);
+    static void AddPlayerController(BaseController* controller);
+    void RemovePlayerControllers();
+    void SetPlayerBooster();
+    void FlipTank(TankContainer* tank);
+    static void SetLayerRecursive(engine::Transform& t, int layer);
+    void AddCoins(int coins, bool sync, bool cloudSync);
+    // Runs `action` after `t` seconds of game time, on the controller.
+    engine::Coroutine Delay(float t, std::function<void()> action);
+    static engine::Routine DelayRoutine(float t, std::function<void()> action);
+    void SetLevel(int level, bool loadingScreen, std::function<void()> callback);
+    static void SetTheme(Theme* theme);
+    static void DestroyTanks();
+    static std::string GameModeToString(GameMode mode);
+    // Waits for the wreck to sit, fades it out and destroys it.
+    static engine::Routine FadeVehicleOut(TankGame* self, engine::Ref<Vehicle> vehicle);
+
+    // ---- kill quota (the spawn director's) ----
+    int GetBossKillCount(int stage) const;
+    void SetNextBossKillCount();
+
+    // ---- wreck pieces ----
     // Adds `count` (may be negative) to the live wreck-piece count under the
     // battle's lock. Without a battle nothing happens.
     static void AddScrap(int count);
-    // Live wreck pieces of this battle.
     int scrapCount() const;
 
-    // Ground height at world x, relative to the ground holder (which sits at
-    // y 0): the top of the "Ground" colliders under x. 0 without a battle or
-    // without ground under x. `approximate` allows a cached answer.
-    static float GetGroundHeight(float x, bool approximate);
+    // ---- the match ----
+    static engine::Routine MatchRoutine(TankGame* self);
+    // Samples the frame rate (every 30 frames while the player lives) and
+    // judges the last five samples; `realDelta` is the frame's real time.
+    void SampleFrameRate(float realDelta);
 
+    // Engine hooks.
     void Awake() override;
+    void Start() override;
+    void Update() override;
+    void FixedUpdate() override;
+    void LateUpdate() override;
+    void OnDisable() override;
     void OnDestroy() override;
+    void OnApplicationPause(bool paused) override;
 
   private:
+    // The per-mode pieces other parts of the battle fill in
+    // (tank_game_pending.cpp).
+    void UpdateEnemies();
+    void UpdateArena();
+    void UpdateBullets();
+    static engine::Routine ArenaSetUp(TankGame* self);
+    static engine::Routine ArenaClock(TankGame* self);
+    static engine::Routine EndLevel(TankGame* self);
+
+    static engine::Routine WatchLoop(TankGame* self);
+    void ConfigureGround();
+    const Variables& Vars() const;
+    bool PlayerAlive() const;
+    engine::Rigidbody2D* PlayerBody() const;
+    float GroundHeight(float x, bool approximate);
+    float GroundHolderY(bool local) const;
+
     mutable std::mutex scrapCountLock;
     int scrapCount_ = 0;
+    bool groundReady_ = false;  // heights come from the level's hills
+    engine::Coroutine matchRoutine_;
 };
 
 }  // namespace game

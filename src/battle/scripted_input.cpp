@@ -1,0 +1,62 @@
+#include "battle/scripted_input.h"
+
+#include <cmath>
+#include <limits>
+
+#include "battle/tank_game.h"
+#include "vehicles/enemy.h"
+#include "vehicles/tank_container.h"
+#include "vehicles/touch_button.h"
+#include "vehicles/touch_screen_controller.h"
+
+namespace game {
+
+TouchScreenController* ScriptedInput::Controller() const {
+    TankGame* game = TankGame::instance.get();
+    if (!game || !game->playerControllers) return nullptr;
+    for (auto& c : *game->playerControllers)
+        if (auto* touch = dynamic_cast<TouchScreenController*>(c.get())) return touch;
+    return nullptr;
+}
+
+void ScriptedInput::Hold(bool left, bool right, bool fire) {
+    TouchScreenController* c = Controller();
+    if (!c) return;
+    if (c->buttonLeft) c->buttonLeft->scriptedDown = left;
+    if (c->buttonRight) c->buttonRight->scriptedDown = right;
+    if (c->buttonShoot) c->buttonShoot->scriptedDown = fire;
+}
+
+void ScriptedInput::OnDisable() {
+    Hold(false, false, false);
+}
+
+void ScriptedInput::Update() {
+    TankGame* game = TankGame::instance.get();
+    TankContainer* player = game ? game->playerTankContainer.get() : nullptr;
+    if (!player || player->CurrentHealth <= 0) {
+        Hold(false, false, false);
+        return;
+    }
+    const float x = player->transform().position().x;
+    float best = std::numeric_limits<float>::infinity();
+    auto consider = [&](Vehicle* v) {
+        if (!v || v->CurrentHealth <= 0) return;
+        const float d = v->transform().position().x - x;
+        if (std::fabs(d) < std::fabs(best)) best = d;
+    };
+    for (auto& e : game->enemies)
+        if (e) consider(e->vehicleContainer.get());
+    if (game->boss) consider(game->boss->vehicleContainer.get());
+    for (auto& t : game->arenaEnemies) consider(t.get());
+
+    if (!std::isfinite(best)) {
+        // Right drives toward larger x.
+        Hold(false, advanceWithoutTarget, true);
+        return;
+    }
+    const bool far = std::fabs(best) > engageDistance;
+    Hold(far && best < 0, far && best > 0, true);
+}
+
+}  // namespace game

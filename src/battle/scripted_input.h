@@ -1,0 +1,29 @@
+#pragma once
+// A scripted driver for tests, benchmarks and --autoplay: it holds the
+// player's touch buttons as a player would, driving toward the nearest
+// opponent until it is in range and keeping the fire button down. It drives
+// the registered touch controller, never a second one, so the vehicle gets
+// one movement a frame.
+#include "engine/object.h"
+
+namespace game {
+
+class TouchScreenController;
+
+class ScriptedInput : public engine::Component {
+  public:
+    // Stops this far from the target, world units.
+    float engageDistance = 12;
+    // With no opponent in sight the tank drives on toward larger x, where
+    // enemies come from.
+    bool advanceWithoutTarget = true;
+
+    void Update() override;
+    void OnDisable() override;
+
+  private:
+    TouchScreenController* Controller() const;
+    void Hold(bool left, bool right, bool fire);
+};
+
+}  // namespace game
