@@ -12,14 +12,16 @@
 #include "engine/log.h"
 #include "engine/render/art.h"
 #include "engine/screen.h"
+#include "engine/settings.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
+#include "engine/ui/label.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/localized_text.h"
-#include "engine/ui/label.h"
 #include "online/notification_manager.h"
 #include "sdk/tarvok_ad_manager.h"
+#include "sdk/zelto_sdk.h"
 #include "ui/animated_currency_controller.h"
 #include "ui/count_text.h"
 #include "ui/menu_controller.h"
@@ -88,10 +90,34 @@ void MainMenu::PlayArena(GameMode mode, int aiCount) {
     });
 }
 
+void MainMenu::RequestCustomInfo() {
+    std::string host = engine::Settings::GetString("sdk.contentServerHost", "");
+    engine::Ref<MainMenu> self(this);
+    auto fail = [self](const std::string& error) {
+        engine::Log::Info("获取格子信息失败：" + error);
+        if (self) self->customInfo = CustomInfo{};
+    };
+    if (host.empty()) {
+        fail("no content server set");
+        return;
+    }
+    if (host.back() == '/') host.pop_back();
+    ZeltoSdk::Instance()->HttpGet(
+        host + "/Vexholm/Tank/wxcdn/Custom.json",
+        [self](const HttpGetSuccessResult& r) {
+            engine::Log::Info("获取格子信息成功：" + r.Data.substr(0, 2048));
+            if (!self) return;
+            // A body that is not a usable record keeps the defaults.
+            self->customInfo = CustomInfo::FromJson(r.Data).value_or(CustomInfo{});
+        },
+        fail, {}, 60);
+}
+
 void MainMenu::Wire() {
     if (wired_) return;
     wired_ = true;
     SetInstance(this);
+    RequestCustomInfo();
     if (playAdventureButton.button)
         playAdventureButton.button->onClick.AddListener([] {
             PlayerDataManager::SelectedGameMode = GameMode::Adventure;

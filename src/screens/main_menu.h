@@ -100,6 +100,7 @@ class MainMenu : public MenuBase<MainMenu> {
     void OnDisable() override;
 
   private:
+    void RequestCustomInfo();
     void ApplyChest(ProgressChestView& view, ChestProgressionType type);
     void PlayArena(GameMode mode, int aiCount);
     bool rewardCalendarShown_ = false;

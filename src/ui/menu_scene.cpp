@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "battle/theme.h"
 #include "core/loading_screen.h"
 #include "core/main_manager.h"
 #include "core/player_data_manager.h"
@@ -447,6 +448,10 @@ void RegisterMenuScene() {
     };
     TankPrefs::ShowDiskFullPopup = [] {
         return MenuController::ShowMenu<DiskFullPopup>() != nullptr;
+    };
+    Theme::CustomInfoSource = []() -> const CustomInfo* {
+        auto* mm = MainMenu::instance();
+        return mm && mm->customInfo ? &*mm->customInfo : nullptr;
     };
     VersionManager::ShowWhatsNewPopup = [] { MenuController::ShowMenuByName("WhatsNewPopup"); };
 }

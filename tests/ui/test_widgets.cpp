@@ -13,6 +13,7 @@
 #include "ui/display_effects.h"
 #include "ui/fill_target.h"
 #include "ui/toggle_button.h"
+#include "ui/ui_helpers.h"
 
 namespace {
 
@@ -107,6 +108,23 @@ TEST_F(WidgetTest, AnimateColorCyclesEveryTwoAndThreeQuarterSeconds) {
     EXPECT_NEAR(red(), 1, 1e-4);
     Frames(10, 0.02);  // 2.9 s: the next cycle has begun
     EXPECT_LT(red(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SafeArea, WideScreenWithoutInsetUsesTheNormalizedArea) {
+    game::UISafeAreaHandler h;
+    engine::Rect r = h.SafeAreaFor({0, 0, 2960, 1440}, 2960, 1440);
+    EXPECT_NEAR(r.x, 132, 0.01);
+    EXPECT_NEAR(r.y, 63, 0.01);
+    EXPECT_NEAR(r.x + r.width, 2828, 0.05);
+    EXPECT_NEAR(r.y + r.height, 1441, 0.05);
+    // A reported inset, or a screen under 2:1, is taken as it is.
+    engine::Rect inset{80, 0, 2800, 1440};
+    EXPECT_FLOAT_EQ(h.SafeAreaFor(inset, 2960, 1440).x, 80);
+    EXPECT_FLOAT_EQ(h.SafeAreaFor({0, 0, 1920, 1080}, 1920, 1080).width, 1920);
 }
 
 }  // namespace
