@@ -34,6 +34,7 @@
 #include "vehicles/vehicle_config.h"
 #include "vehicles/vehicle_sound.h"
 #include "vehicles/walker.h"
+#include "vehicles/weapon_effects.h"
 
 namespace game {
 
@@ -381,8 +382,22 @@ void BuildWeapon(Build& k) {
             break;
         }
         case BulletType::Lightning: {
-            v.electricity = nullptr;  // the bolt driver belongs to the weapon
             if (GameObject* at = k.Part(b.electricity)) {
+                // The bolt runs along the emitter's right, unlike the other
+                // weapons not turned round for a left-facing unit: the emitter
+                // itself is turned to point the way the art does.
+                if (k.mirror < 0)
+                    at->transform().SetLocalRotation(at->transform().localRotation() + 180);
+                auto* bolt = at->AddComponent<engine::LineRenderer>();
+                bolt->SetWidth(0.09f, 0.05f);
+                bolt->SetColors(Color(0.75f, 0.92f, 1, 1), Color(0.45f, 0.75f, 1, 0.9f));
+                bolt->SetSortingOrder(28);
+                GameObject* end = GameObject::Create("LightningEnd", at);
+                end->transform().SetLocalPosition({15, 0, 0});
+                auto* electricity = at->AddComponent<Electricity>();
+                electricity->lightningBolt = bolt;
+                electricity->lightningEnd = end;
+                v.electricity = electricity;
                 GameObject* o = GameObject::Create("Sparkles", at);
                 auto* ps =
                     MakeBurst(o, "veh_fx_spark", 10, Color(0.6f, 0.85f, 1, 1), 2.5f, 0.1f, 27);

@@ -14,6 +14,7 @@
 #include "vehicles/scrap.h"
 #include "vehicles/vehicle_art.h"
 #include "vehicles/walker.h"
+#include "vehicles/weapon_effects.h"
 
 namespace {
 
@@ -100,9 +101,15 @@ TEST_F(BuiltBlueprints, EveryBlueprintBuildsWithItsTemplateFieldsFilled) {
                 EXPECT_TRUE(v->flamethrower);
                 EXPECT_EQ(v->flamerParticles.size(), v->flamerEmissionRates.size());
                 break;
-            case game::BulletType::Lightning:
+            case game::BulletType::Lightning: {
                 EXPECT_TRUE(v->lightningLiquidTank);
+                ASSERT_TRUE(v->electricity);
+                EXPECT_TRUE(v->electricity->lightningEnd && v->electricity->lightningBolt);
+                // The bolt leaves toward the unit's front: +x for a tank, -x for a PvE unit.
+                float ahead = v->electricity->transform().right().x;
+                EXPECT_GT(b->facingLeft ? -ahead : ahead, 0.9f);
                 break;
+            }
             default:
                 EXPECT_TRUE(v->turretMarker);
         }
