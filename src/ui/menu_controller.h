@@ -184,7 +184,11 @@ class MenuController : public engine::Component {
 
 template <class T>
 T* MenuController::GetMenu() {
-    if (T* t = MenuBase<T>::instance()) return t;
+    if (T* t = MenuBase<T>::instance()) {
+        // A screen that stored itself before its first lookup still gets its hooks.
+        if (!t->settings.onEnter) BindHooks(t);
+        return t;
+    }
     auto* mc = instance();
     if (!mc || !mc->menuContainer) return nullptr;
     T* t = mc->menuContainer->GetComponentInChildren<T>(true);

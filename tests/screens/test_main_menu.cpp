@@ -260,3 +260,18 @@ TEST_F(MenuSceneTest, SocialPlatformParameter) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MenuSceneTest, HubHooksRunThroughTheStack) {
+    auto* mm = MenuController::GetMenu<MainMenu>();
+    ASSERT_TRUE(mm->settings.onEnter);
+    ASSERT_TRUE(mm->settings.onLeave);
+    // Leaving the top cancels the hub's flying currency.
+    mc->topTotalGemsText->Init(0, 0);
+    MenuController::AnimateCurrency(CurrencyType::Gems, 30, {300, 300, 0}, 10);
+    MenuController::ShowMenu<game::InfoPopup>();
+    EXPECT_EQ(game::AnimatedCurrencyController::instance()->inFlightCount(), 0);
+}
+
+}  // namespace
