@@ -2,6 +2,7 @@
 // The battle's record of one PvE enemy or boss: its configuration entry, its
 // vehicle and the shot it is on. Made empty, then filled by the spawner.
 #include "core/variables.h"
+#include "engine/log.h"
 #include "engine/object.h"
 
 namespace game {
@@ -16,9 +17,13 @@ class Enemy {
     int currentShot = 0;
     int typeIndex = 0;
 
-    // Cycles through the shot list; an empty list stays at 0.
+    // Cycles through the shot list; an empty list stays at 0 (said once).
     void NextShot() {
         int n = static_cast<int>(settings.shots.size());
+        if (n == 0 && !emptyShotsLogged_) {
+            emptyShotsLogged_ = true;
+            engine::Log::Warning("Enemy \"" + settings.name + "\" has no shots; keeping shot 0");
+        }
         currentShot = n > 0 ? (currentShot + 1) % n : 0;
     }
     float GetAimDuration() const { return Shot().aimDuration; }
@@ -26,6 +31,7 @@ class Enemy {
     float GetMoveDuration() const { return Shot().moveDuration; }
 
   private:
+    bool emptyShotsLogged_ = false;
     Variables::EnemyTank::Shot Shot() const {
         if (currentShot < 0 || currentShot >= static_cast<int>(settings.shots.size())) return {};
         return settings.shots[currentShot];

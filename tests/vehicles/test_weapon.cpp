@@ -4,8 +4,11 @@
 
 #include "battle/projectile_pool.h"
 #include "battle/test_projectile_fixture.h"
+#include "engine/log.h"
+#include "engine/physics/rigidbody2d.h"
 #include "engine/render/line_renderer.h"
 #include "vehicles/bullet.h"
+#include "vehicles/enemy.h"
 #include "vehicles/weapon.h"
 #include "vehicles/weapon_effects.h"
 
@@ -265,6 +268,54 @@ TEST_F(WeaponTest, FlameBurnsProjectilesAndTheUnitBehind) {
     Step(200);
     EXPECT_FALSE(v->FlameRoutine.IsRunning());
     EXPECT_EQ(v->ReloadTime, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WeaponTest, EnemyWithoutShotsKeepsShotZeroAndSaysSoOnce) {
+    engine::LogCapture log;
+    game::Enemy enemy;
+    enemy.settings.name = "Shotless";
+    enemy.NextShot();
+    enemy.NextShot();
+    EXPECT_EQ(enemy.currentShot, 0);
+    EXPECT_EQ(log.Count("has no shots"), 1);
+}
+
+TEST_F(WeaponTest, HomingRocketWavesAndTurnsOnlyWithinItsSeekRadius) {
+    game::GuidedMissileBehaviour::ChooseLaunch = [](const BulletDefinition& def) {
+        game::GuidedMissileBehaviour::Launch l;
+        l.phase = 3.14159265f / (def.frequency * 2);
+        return l;
+    };
+    float headings[2];
+    int k = 0;
+    for (float distance : {6.0f, 4.0f}) {
+        auto* obj = engine::GameObject::Create("Rocket", nullptr, false);
+        auto* body = obj->AddComponent<engine::Rigidbody2D>();
+        body->SetGravityScale(0);
+        auto* guide = obj->AddComponent<game::GuidedMissileBehaviour>();
+        BulletDefinition def;
+        def.type = BulletType::Battery;
+        guide->SetBulletDefinition(def);
+        Vehicle* target = MakeUnit("EnemyTankMain", {0, distance});
+        guide->seekTarget = target;
+        obj->SetActive(true);
+        body->SetVelocity({5, 0});
+        for (int i = 0; i < 10 && body->velocity().y == 0; ++i) Frames(1, 0.02);
+        EXPECT_NEAR(body->velocity().y, def.amplitude, 0.3f) << "the wave starts at a crest";
+        Frames(5, 0.02);
+        headings[k++] = obj->transform().rotation();
+        engine::GameObject::Destroy(obj);
+        engine::GameObject::Destroy(target->gameObject());
+        Frames(1);
+    }
+    float turned = headings[1] - headings[0];
+    EXPECT_GT(turned, 1.0f) << "within the seek radius it turns toward the target";
+    EXPECT_LE(turned, 2.0f * 7) << "by at most maxSeekAngle per step";
+    game::GuidedMissileBehaviour::ChooseLaunch = nullptr;
 }
 
 }  // namespace
