@@ -2,6 +2,7 @@
 // loads the settings and runs the frame loop, in a window or headless.
 #include <cstdio>
 
+#include "battle/battle_scenes.h"
 #include "core/config_loader.h"
 #include "core/core_scenes.h"
 #include "core/variables.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     engine::Engine eng;
     game::RegisterCoreScenes();
     game::RegisterMenuScene();
+    game::RegisterBattleScenes();
     engine::SceneManager::LoadScene("Boot");
     int code = engine::RunMainLoop(eng, cl);
     engine::Prefs::FlushIfDirty();
