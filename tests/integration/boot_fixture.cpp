@@ -16,6 +16,7 @@
 #include "sdk/tarvok_ad_manager.h"
 #include "sdk/tarvok_analytics_manager.h"
 #include "support/boot_fixture.h"
+#include "ui/menu_scene.h"
 
 namespace testsupport {
 

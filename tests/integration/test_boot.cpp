@@ -10,6 +10,7 @@
 #include "battle/tank_game.h"
 #include "core/core_scenes.h"
 #include "core/loading_screen.h"
+#include "core/main_manager.h"
 #include "core/player_data_manager.h"
 #include "core/tank_prefs.h"
 #include "core/zelto_init.h"
@@ -40,6 +41,7 @@ TEST_F(Boot, StartUpRunsInOrderAndReachesTheMenus) {
     EXPECT_NE(SceneManager::GetSceneByName("Menu"), nullptr);
     EXPECT_TRUE(game::PlayerDataManager::IsInitialized);
     EXPECT_TRUE(game::TankPrefs::IsInitialized());
+    ASSERT_TRUE(game::MainManager::IsMainMenuActive);
 
     // The profile is through its start-up (it does not wait for a reload that
     // has not begun) before the loading screen's first reload starts.
