@@ -39,6 +39,12 @@ void ForEachCodePoint(const std::string& s, F f) {
     }
 }
 
+engine::Vector2 MeasureWithFont(const std::string& text, int fontSize) {
+    engine::Vector2 size = ToastView::Measure(text, fontSize);
+    if (size.x <= 0 && !text.empty()) return ToastGUI::EstimateTextSize(text, fontSize);
+    return size;
+}
+
 }  // namespace
 
 ToastGUI* ToastGUI::Instance() {
@@ -46,7 +52,6 @@ ToastGUI* ToastGUI::Instance() {
     if (!Current()) {
         auto* obj = engine::GameObject::Create("ZELTO_TOAST_GUI");
         engine::GameObject::DontDestroyOnLoad(obj);
-        // The background comes from kBackground once textures can be drawn.
         Current() = obj->AddComponent<ToastGUI>();
     }
     return Current().get();
@@ -80,6 +85,8 @@ int ToastGUI::ShowToast(const std::string& content, float duration) {
     PlayingTime = 0;
     Duration = duration;
     ++PopUpID;
+    if (!view_) view_ = ToastView::Create(gameObject(), kGuiDepth);
+    view_->Show(TxtContent, FontSize, RectBg, RectLabel);
     engine::Log::Info("[ZELTO_TOAST] " + content);
     return PopUpID;
 }
@@ -90,7 +97,7 @@ void ToastGUI::Layout() {
     RectBg = {0, 0, screenW, screenH};
     RectBg.width = std::clamp(0.8f * screenW, 600.0f, 1920.0f);
     const float limit = 0.8f * RectBg.width;
-    auto measure = Measurer() ? Measurer() : TextMeasurer(&EstimateTextSize);
+    auto measure = Measurer() ? Measurer() : TextMeasurer(&MeasureWithFont);
     engine::Vector2 size{};
     for (int fontSize : FontSizeOptions) {
         FontSize = fontSize;
@@ -106,7 +113,10 @@ void ToastGUI::Layout() {
 void ToastGUI::Update() {
     if (!IsPlaying) return;
     PlayingTime += engine::Time::unscaledDeltaTime();
-    if (PlayingTime > Duration) IsPlaying = false;
+    if (PlayingTime > Duration) {
+        IsPlaying = false;
+        if (view_) view_->Hide();
+    }
 }
 
 }  // namespace game

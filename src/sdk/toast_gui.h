@@ -4,13 +4,14 @@
 // the one on screen. Its size follows the text: the first font size of
 // FontSizeOptions whose text fits within the label width is taken.
 //
-// Drawing waits for the overlay layer: until it exists each toast is
-// written to the log when it starts, and the layout is kept here for it.
+// The toast is drawn by a ToastView (a canvas at kGuiDepth) over RectBg and
+// RectLabel while IsPlaying; each toast is also written to the log.
 #include <functional>
 #include <string>
 
 #include "engine/math_types.h"
 #include "engine/object.h"
+#include "sdk/toast_view.h"
 
 namespace game {
 
@@ -26,8 +27,8 @@ class ToastGUI : public engine::Component {
     // Shows `content` for `duration` seconds; answers the toast's id.
     int ShowToast(const std::string& content, float duration);
 
-    // The rendered size of a text at a font size, in pixels. The text
-    // layer supplies the real one; until then an estimate stands in.
+    // The rendered size of a text at a font size, in pixels. Without one
+    // set, the UI font's; the estimate stands in where no font is at hand.
     using TextMeasurer = std::function<engine::Vector2(const std::string& text, int fontSize)>;
     static void SetTextMeasurer(TextMeasurer measurer);
     static engine::Vector2 EstimateTextSize(const std::string& text, int fontSize);
@@ -43,8 +44,12 @@ class ToastGUI : public engine::Component {
     engine::Rect RectLabel;
     int FontSize = FontSizeOptions[0];
 
+    ToastView* view() const { return view_.get(); }
+
   private:
     void Layout();
+
+    engine::Ref<ToastView> view_;
 };
 
 }  // namespace game
