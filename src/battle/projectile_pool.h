@@ -65,7 +65,6 @@ class ProjectilePool : public engine::Component {
     bool pvpMode = false;
     bool playerInvincible = false;
     std::optional<HatType> levelHat;  // hat of the loaded level; none: read the configuration
-    engine::Ref<engine::GameObject> damageRangeTemplate;  // marker; none: a plain ring is made
     // False when the battle calls UpdateBullets from its own physics step.
     bool stepOnFixedUpdate = true;
 

@@ -22,7 +22,6 @@
 #include "vehicles/bullet.h"
 #include "vehicles/vehicle.h"
 #include "vehicles/vehicle_config.h"
-#include "vehicles/vehicle_sound.h"
 #include "vehicles/weapon_effects.h"
 #include "vehicles/weapon_sound.h"
 
@@ -59,15 +58,6 @@ ProjectilePool* BattlePool() {
     return pool && !pool->bulletCache.empty() ? pool : nullptr;
 }
 
-// A looping sound on its own object under `parent` (none: the scene root);
-// the caller stops it and destroys the object.
-engine::AudioSource* LoopSound(std::string_view name, GameObject* parent) {
-    GameObject* obj = GameObject::Create(std::string(name), parent);
-    auto* source = obj->AddComponent<engine::AudioSource>();
-    VehicleSound::PlayOn(source, name, true);
-    return source;
-}
-
 void EndSound(engine::Ref<engine::AudioSource>& sound) {
     if (!sound) return;
     sound->Stop();
@@ -76,7 +66,7 @@ void EndSound(engine::Ref<engine::AudioSource>& sound) {
 }
 
 bool Loops(std::string_view name) {
-    return VehicleWeapons::SoundLoops && VehicleWeapons::SoundLoops(name);
+    return VehicleWeapons::SoundLoops ? VehicleWeapons::SoundLoops(name) : WeaponSound::Loops(name);
 }
 
 bool ShieldTakes(GameObject* node, Vehicle* shooter, Vector2 point, float damage) {
@@ -387,7 +377,7 @@ engine::Routine VehicleWeapons::FlameLogic(Vehicle* self) {
             self->FlameRoutine = engine::Coroutine();
             co_return;
         }
-        engine::Ref<engine::AudioSource> sound = LoopSound("flamerFiring", f.get());
+        engine::Ref<engine::AudioSource> sound = WeaponSound::PlayLoop("flamerFiring", f.get());
         while (self->WantingToShoot && self->ReloadTime < def.maxTime && f) {
             self->SetFlamerActive(true);
             float dt = Step();
@@ -441,7 +431,7 @@ engine::Routine VehicleWeapons::FlameLogic(Vehicle* self) {
 engine::Routine VehicleWeapons::LightningLogic(Vehicle* self) {
     const BulletDefinition& def = self->BulletDef;
     Electricity* e = self->electricity.get();
-    self->ShootSound = LoopSound("lightningFiring", nullptr);
+    self->ShootSound = WeaponSound::PlayLoop("lightningFiring", nullptr);
     self->TurnShootParticlesOn();
     float recoilTimer = 0;
     std::vector<engine::RaycastHit2D> chain;
@@ -532,7 +522,7 @@ struct SmallGun {
             self->TurnShootParticlesOn();
             if (Loops(def.shootAudioName) && !self->ShootSound) {
                 if (self->audioSourceShoot) {
-                    VehicleSound::PlayOn(self->audioSourceShoot.get(), def.shootAudioName, true);
+                    WeaponSound::PlayOn(self->audioSourceShoot.get(), def.shootAudioName);
                     self->ShootSound = self->audioSourceShoot;
                 } else if (t) {
                     self->ShootSound =

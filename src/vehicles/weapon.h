@@ -27,7 +27,7 @@ class VehicleWeapons {
                                  float damage);
     static inline ShieldHitFn ShieldHit = nullptr;
     // Whether a sound name is a looping one (the small gun then plays it on its
-    // own source for the whole burst). Unset: no sound loops.
+    // own source for the whole burst). Unset: as the sound map says.
     static inline bool (*SoundLoops)(std::string_view name) = nullptr;
 
     static engine::Routine ShootCannonRoutine(Vehicle* self);

@@ -1,14 +1,14 @@
 #pragma once
-// Weapon sounds by name, on the effects group. Goes through the vehicles'
-// sound player until the battle's sound map takes over (`Player` replaces it;
-// tests listen through it too).
+// Weapon sounds by name through the sound map, on its effects group.
+// `Player` replaces the one-shot path (tests listen through it).
 #include <string_view>
 
 #include "engine/math_types.h"
 
 namespace engine {
 class AudioSource;
-}
+class GameObject;
+}  // namespace engine
 
 namespace game {
 
@@ -18,6 +18,13 @@ class WeaponSound {
     static inline PlayerFn Player = nullptr;
     // Plays `name` once at `position`; answers the source, or none.
     static engine::AudioSource* PlayAt(std::string_view name, engine::Vector3 position);
+    // A looping play of `name` on a new object under `parent` (none: the
+    // scene root); the caller stops it and destroys the object.
+    static engine::AudioSource* PlayLoop(std::string_view name, engine::GameObject* parent);
+    // Puts `name` on `source` and plays it.
+    static void PlayOn(engine::AudioSource* source, std::string_view name);
+    // Whether the map's entries of `name` loop.
+    static bool Loops(std::string_view name);
 };
 
 }  // namespace game
