@@ -21,6 +21,7 @@
 #include "engine/ui/localized_text.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_builder.h"
+#include "online/social_popups.h"
 #include "screens/main_menu.h"
 #include "screens/out_of_currency_popup.h"
 #include "ui/animated_currency_controller.h"
@@ -407,6 +408,16 @@ MenuController* BuildMenu() {
     {
         UiNode hidden(nullptr);
         MakeScreen<NeedToBeOnlinePopup>(container, "NeedToBeOnlinePopup", PopupSettings(), &hidden);
+    }
+    {
+        UiNode screen(nullptr);
+        auto* facebook = MakeScreen<FacebookPopup>(container, "FacebookPopup", PopupSettings(), &screen);
+        engine::Button* proceed = nullptr;
+        PopupPanel(screen, "FacebookTitle", "FacebookText", &proceed);
+        facebook->proceedButton = proceed;
+        proceed->onClick.AddListener([] { MenuController::HideNewestMenu(); });
+        UiNode gameCenter(nullptr);
+        MakeScreen<GameCenterPopup>(container, "GameCenterPopup", PopupSettings(), &gameCenter);
     }
 
     UiNode dimmer = canvas.AddCanvas("PopupDimmer", 0);

@@ -48,8 +48,7 @@ void BootTest::SetUp() {
     ASSERT_NE(config, nullptr) << "the shipped configuration must load";
     game::Variables::SetInstance(config);
     game::RegisterCoreScenes();
-    if (!engine::SceneManager::IsRegistered("Menu"))
-        engine::SceneManager::Register("Menu", [](engine::Scene&) {});
+    game::RegisterMenuScene();
     if (!engine::SceneManager::IsRegistered("Game"))
         engine::SceneManager::Register("Game", [](engine::Scene&) {});
 }

@@ -148,3 +148,19 @@ TEST_F(Boot, ResumeAfterElevenMinutesClosesTheOnlineScreens) {
 }
 
 }  // namespace
+
+#include "online/social_popups.h"
+#include "ui/menu_controller.h"
+
+namespace {
+
+TEST_F(Boot, FacebookPromptMarksItselfAskedWhenFirstShown) {
+    BootToMenus();
+    ASSERT_EQ(game::TankPrefs::GetInt("facebookAsked", 0), 0);
+    ASSERT_NE(game::MenuController::ShowMenu<game::FacebookPopup>(), nullptr);
+    Frames(2);
+    EXPECT_EQ(game::TankPrefs::GetInt("facebookAsked", 0), 1);
+    EXPECT_NE(game::MenuController::GetMenu<game::GameCenterPopup>(), nullptr);
+}
+
+}  // namespace
