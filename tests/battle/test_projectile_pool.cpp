@@ -176,6 +176,18 @@ TEST_F(PoolTest, DelayedBlastGoesOffAfterItsDelay) {
     EXPECT_LT(target->CurrentHealth, 100) << "the delayed blast has no direct target";
 }
 
+TEST_F(PoolTest, ShieldLayersAreLeftToTheShield) {
+    Arm(BulletType::Cannon);
+    auto* shield = engine::GameObject::Create("Shield");
+    shield->SetLayer(projtest::Layer("ForceFieldRight"));
+    shield->transform().SetPosition({10, 5, 0});
+    shield->AddComponent<engine::BoxCollider2D>()->SetSize({1, 3});
+    auto shot = Fire({10, 5});
+    StepAndWalk();
+    EXPECT_EQ(pool_->bullets.size(), 1u) << "not resolved by the walk";
+    EXPECT_FALSE(shot->spent);
+}
+
 TEST_F(PoolTest, DamageTable) {
     Arm(BulletType::Cannon);
     Vehicle* enemyShooter = MakeUnit("EnemyTankMain", {0, 0});
