@@ -4,6 +4,7 @@
 #include <string>
 
 #include "battle/level_blueprint.h"
+#include "battle/projectile_pool.h"
 #include "battle/scripted_input.h"
 #include "battle/tank_game.h"
 #include "core/variables.h"
@@ -33,6 +34,9 @@ void BuildGame(engine::Scene&) {
 
     auto* root = engine::GameObject::Create("Game", nullptr, false);
     auto* game = root->AddComponent<TankGame>();
+    auto* pool = root->AddComponent<ProjectilePool>();
+    pool->stepOnFixedUpdate = false;  // the battle steps it, before the camera
+    game->projectiles = pool;
 
     auto* container = engine::GameObject::Create("Camera Container", root);
     auto* cameraObject = engine::GameObject::Create("Main Camera", container);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "battle/parallax_layer.h"
+#include "battle/projectile_pool.h"
 #include "battle/theme.h"
 #include "core/loading_screen.h"
 #include "core/player_data_manager.h"
@@ -347,13 +348,11 @@ engine::Routine TankGame::MatchRoutine(TankGame* self) {
     self->coinParent = engine::GameObject::Create("Coins", self->gameObject());
     self->bulletCacheParent = engine::GameObject::Create("Bullet Cache", self->gameObject());
 
-    // 9: the projectile pool's definitions, tanks first, then the enemy types
-    self->bulletDefs.clear();
-    for (const Tank& t : vars.tanks)
-        self->bulletDefs.push_back(
-            t.vehicleTemplate.empty() ? std::nullopt : std::optional<BulletDefinition>(t.bullet));
-    for (const auto& e : vars.enemies) self->bulletDefs.emplace_back(e.bullet);
-    self->bulletCache.assign(self->bulletDefs.size(), {});
+    // 9
+    if (ProjectilePool* pool = self->projectiles.get()) {
+        pool->bulletCacheParent = self->bulletCacheParent;
+        pool->BuildPools(ProjectilePool::DefinitionsOf(vars));
+    }
 
     // 10
     while (!Running) co_await engine::NextFrame();
@@ -364,6 +363,8 @@ engine::Routine TankGame::MatchRoutine(TankGame* self) {
     const Vector3 spawn{0, GetGroundHeight(0, true) + self->GroundHolderY(false) + 2, -0.5f};
     self->playerTankContainer = self->SpawnLocalPlayer(spawn);
     TankContainer* player = self->playerTankContainer.get();
+
+    self->BriefProjectiles();
 
     // 12
     if (player && (mode == GameMode::Arena || mode == GameMode::Event)) {

@@ -48,6 +48,7 @@ namespace game {
 
 class BaseController;
 class Enemy;
+class ProjectilePool;
 class TankContainer;
 class Theme;
 class Variables;
@@ -140,6 +141,11 @@ class TankGame : public engine::Component {
     engine::Ref<Theme> theme;                                // set by the level loader
     std::vector<engine::Ref<engine::Camera>> ingameCameras;  // the first drives the background
     engine::Ref<engine::Camera> backgroundCamera;            // parent of every background tile
+    // The projectile pool on the battle object: it holds the pools, the
+    // definitions per pool index and the live projectile list (`bullets`),
+    // and the camera kicks that weapons and blasts add up. The battle steps
+    // it from its own physics step and tells it who is who.
+    engine::Ref<ProjectilePool> projectiles;
     bool arenaTanksShouldCollide = false;
 
     // ---- per-match state ----
@@ -158,11 +164,7 @@ class TankGame : public engine::Component {
     int nextBossKillCount = 0;
     float nextSpawnPosition = 0;
     float playStartTime = 0;
-    std::vector<std::optional<BulletDefinition>> bulletDefs;
-    std::vector<std::vector<BulletObject>> bulletCache;
-    std::vector<std::shared_ptr<Bullet>> bullets;
     engine::Ref<engine::GameObject> bulletCacheParent, coinParent;
-    std::vector<engine::Ref<Vehicle>> tanksOnFire;
     float frameCountLast = 0, frameTimefromLast = 0;
     std::deque<float> frameTimeHistory;
     bool arenaIntroDone = false;
@@ -286,6 +288,8 @@ class TankGame : public engine::Component {
     void UpdateEnemies();
     void UpdateArena();
     void UpdateBullets();
+    // Tells the projectile pool the player's tank, the enemies and the mode.
+    void BriefProjectiles();
     static engine::Routine ArenaSetUp(TankGame* self);
     static engine::Routine ArenaClock(TankGame* self);
     static engine::Routine EndLevel(TankGame* self);

@@ -1,6 +1,7 @@
 // The battle camera: the container carrying the in-game cameras follows its
 // target with a spring, leads the player's tank, and carries a decaying
 // displacement and a noise shake that weapons and blasts feed.
+#include "battle/projectile_pool.h"
 #include "battle/tank_game.h"
 #include "core/player_data_manager.h"
 #include "core/variables.h"
@@ -16,6 +17,13 @@ constexpr float kPlayerLeadY = 2;
 }  // namespace
 
 void TankGame::UpdateCamera() {
+    // The kicks weapons and blasts added since the last update.
+    if (ProjectilePool* pool = projectiles.get()) {
+        cameraShake += pool->cameraShake;
+        cameraOffset += pool->cameraOffset;
+        pool->cameraShake = {};
+        pool->cameraOffset = {};
+    }
     if (arenaIntroCamera) return;
     if (PlayerDataManager::IsSelectedGameModePvP() && !arenaIntroDone) return;
     engine::GameObject* container = cameraContainer.get();

@@ -4,6 +4,7 @@
 // Each keeps the contract the match routine and the loop rely on.
 #include <algorithm>
 
+#include "battle/projectile_pool.h"
 #include "battle/tank_game.h"
 #include "core/player_data_manager.h"
 #include "core/variables.h"
@@ -40,7 +41,26 @@ void TankGame::UpdateEnemies() {}
 void TankGame::UpdateArena() {}
 
 // The projectile walk of every physics step: contacts, blasts and damage.
-void TankGame::UpdateBullets() {}
+void TankGame::UpdateBullets() {
+    ProjectilePool* pool = projectiles.get();
+    if (!pool) return;
+    BriefProjectiles();
+    pool->UpdateBullets();
+}
+
+void TankGame::BriefProjectiles() {
+    ProjectilePool* pool = projectiles.get();
+    if (!pool) return;
+    pool->playerTank = playerTankContainer.get();
+    pool->enemies = &enemies;
+    pool->boss = boss;
+    pool->arenaAllies.assign(arenaAllies.begin(), arenaAllies.end());
+    pool->arenaEnemies.assign(arenaEnemies.begin(), arenaEnemies.end());
+    pool->pvpMode = PlayerDataManager::IsSelectedGameModePvP();
+    const Variables& vars = Vars();
+    if (SelectedLevel >= 0 && SelectedLevel < static_cast<int>(vars.levels.size()))
+        pool->levelHat = vars.levels[SelectedLevel].hat;
+}
 
 // The arena set-up: opponents, their screen slots and the ground samples the
 // AI reads, ending with the introduction.
