@@ -2,7 +2,13 @@
 // events of the set-up, the per-mode tweaks, waiting for the screen stack and
 // for Running, a long run on the ground, the end of a match whose tank is gone,
 // frame-rate sampling, and pausing.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <array>
 #include <cmath>
+#include <cstdlib>
+#include <map>
 
 #include "battle/parallax_layer.h"
 #include "battle/scripted_input.h"
@@ -13,6 +19,8 @@
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/render_system.h"
+#include "engine/screen.h"
 #include "engine/time.h"
 #include "sdk/ads_manager.h"
 
@@ -255,5 +263,57 @@ TEST(TankGameNames, GameModeToString) {
     for (auto [mode, text] : cases)
         EXPECT_EQ(TankGame::GameModeToString(static_cast<GameMode>(mode)), text) << mode;
 }
+
+}  // namespace
+
+namespace {
+
+// The start of a match on every level, drawn: sky over background layers,
+// the ground, and the player's tank where the camera leads it.
+class MatchPicture : public battletest::BattleTest, public ::testing::WithParamInterface<int> {
+  protected:
+    // The sky at the top of each level's picture, to tell them apart.
+    static inline std::map<int, std::array<int, 3>> skies;
+};
+
+TEST_P(MatchPicture, ShowsTheLevelAndTheTank) {
+    const int level = GetParam();
+    engine::Screen::SetSize(1280, 720);
+    auto& render = eng().GetSystem<engine::RenderSystem>();
+    ASSERT_TRUE(render.UseOffscreenTarget(1280, 720));
+    render.KeepLastFrame(true);
+    game::PlayerDataManager::SetCurrentAdventureLevel(level);
+    TankGame* game = StartMatch(GameMode::Adventure);
+    ASSERT_EQ(TankGame::SelectedLevel, level);
+    Frames(100, kStep);  // the tank lands and the camera settles
+    SDL_Surface* frame = render.lastFrame();
+    ASSERT_NE(frame, nullptr);
+    auto pixel = [&](int x, int yUp) {
+        Uint32 p =
+            static_cast<Uint32*>(frame->pixels)[(frame->h - 1 - yUp) * (frame->pitch / 4) + x];
+        Uint8 r, g, b, a;
+        SDL_GetRGBA(p, frame->format, &r, &g, &b, &a);
+        return std::array<int, 3>{r, g, b};
+    };
+    // The tank is drawn where the camera puts it: left of centre, above the ground.
+    auto* cam = game->ingameCameras.front().get();
+    const engine::Vector3 tank =
+        cam->WorldToScreenPoint(game->playerTankContainer->transform().position());
+    EXPECT_NEAR(tank.x, 640 - 6 * 720 / (2 * cam->orthographicSize()), 40);
+    EXPECT_NE(pixel(640, 710), pixel(640, 10)) << "sky above, ground below";
+    skies[level] = pixel(640, 710);
+    for (auto& [other, sky] : skies)
+        if (other != level)
+            EXPECT_NE(sky, skies[level]) << "levels " << other + 1 << " and " << level + 1;
+    if (const char* dir = std::getenv("TREADFIRE_SHOTS")) {
+        std::filesystem::create_directories(dir);
+        IMG_SavePNG(frame, (std::filesystem::path(dir) /
+                            ("match_start_level_" + std::to_string(level + 1) + ".png"))
+                               .string()
+                               .c_str());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, MatchPicture, ::testing::Range(0, 5));
 
 }  // namespace
