@@ -159,6 +159,14 @@ TEST_F(WeaponTest, SmallGunWarmsUpFirst) {
     EXPECT_EQ(v->smallBulletState, S::Starting);
     Step(7);
     EXPECT_EQ(v->smallBulletState, S::Shooting);
+    // A release passes through Starting for one step, then cools down.
+    v->Shoot(false);
+    Step(1);
+    EXPECT_EQ(v->smallBulletState, S::Starting);
+    Step(1);
+    EXPECT_EQ(v->smallBulletState, S::Cooldown);
+    EXPECT_EQ(std::count(Played().begin(), Played().end(), "minigunFiringStart"), 1)
+        << "the release's pass through Starting";
 }
 
 TEST_F(WeaponTest, SmallShotsHitTheFirstUnitAndShowTracers) {
