@@ -52,7 +52,11 @@ void ScriptedInput::Update() {
 
     if (!std::isfinite(best)) {
         // Right drives toward larger x.
-        Hold(false, advanceWithoutTarget, true);
+        bool advance = advanceWithoutTarget;
+        if (game->frontBlockerContainer && game->frontBlockerContainer->activeInHierarchy())
+            advance =
+                advance && x < game->frontBlockerContainer->transform().position().x - wallDistance;
+        Hold(false, advance, true);
         return;
     }
     const bool far = std::fabs(best) > engageDistance;

@@ -15,8 +15,10 @@ class ScriptedInput : public engine::Component {
     // Stops this far from the target, world units.
     float engageDistance = 12;
     // With no opponent in sight the tank drives on toward larger x, where
-    // enemies come from.
+    // enemies come from, stopping this far short of an arena's front wall
+    // (the wall pushes wheels back, and a tank held against it bunches up).
     bool advanceWithoutTarget = true;
+    float wallDistance = 4;
 
     void Update() override;
     void OnDisable() override;

@@ -24,6 +24,8 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_system.h"
 #include "engine/scene.h"
+#include "sdk/ads_manager.h"
+#include "sdk/game_setting.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -96,6 +98,27 @@ TEST_F(LevelLook, MissingFileFallsBackToAPlainLook) {
     ASSERT_NE(theme, nullptr);
     EXPECT_TRUE(theme->groundMesh);
     EXPECT_TRUE(theme->groundCollider);
+}
+
+TEST_F(LevelLook, ALoadedThemeShowsTheCustomAdSlotsItWasGiven) {
+    engine::GameObject::Create("GameSetting")
+        ->AddComponent<game::GameSetting>(game::GameSetting::ChannelType::NoAd);
+    engine::LogCapture log;
+    // No slot configuration yet: nothing is shown, nothing hidden.
+    engine::SceneManager::LoadScene("Level 1", engine::LoadSceneMode::Additive);
+    engine::SceneManager::UnloadScene("Level 1");
+    EXPECT_EQ(log.Count("Slot"), 0);
+    game::CustomInfo info;
+    info.LeftName = "LeftSlot";
+    info.RightName = "RightSlot";
+    game::Theme::CustomInfoSource = [&info] { return &info; };
+    engine::SceneManager::LoadScene("Level 1", engine::LoadSceneMode::Additive);
+    EXPECT_EQ(log.Count("LeftSlot"), 1);
+    EXPECT_EQ(log.Count("RightSlot"), 1);
+    log.Clear();
+    engine::SceneManager::UnloadScene("Level 1");
+    EXPECT_EQ(log.Count("隐藏单格子广告"), 2);
+    game::Theme::CustomInfoSource = nullptr;
 }
 
 class LevelPicture : public LevelLook, public ::testing::WithParamInterface<int> {};

@@ -101,15 +101,16 @@ INSTANTIATE_TEST_SUITE_P(Modes, MatchInEveryMode,
                                            ModeCase{GameMode::Classic, false, true},
                                            ModeCase{GameMode::Event, true, false}),
                          [](const auto& info) {
-                             return TankGame::GameModeToString(info.param.mode) == "1v1"
-                                        ? std::string("Arena")
-                                        : std::string(game::EnumName(info.param.mode));
+                             return std::string(game::EnumName(info.param.mode));
                          });
 
-TEST_F(BattleTest, TenThousandFramesOnTheGround) {
+class LongMatch : public BattleTest, public ::testing::WithParamInterface<GameMode> {};
+
+TEST_P(LongMatch, TenThousandFramesOnTheGround) {
+    const GameMode mode = GetParam();
     engine::LogCapture log;
-    TankGame* game = LoadBattle(GameMode::Adventure);
-    auto* driver = game->gameObject()->AddComponent<game::ScriptedInput>();
+    TankGame* game = LoadBattle(mode);
+    game->gameObject()->AddComponent<game::ScriptedInput>();
     MakeControls();
     ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(game->playerTankContainer); }));
     game::TankContainer* player = game->playerTankContainer.get();
@@ -126,13 +127,25 @@ TEST_F(BattleTest, TenThousandFramesOnTheGround) {
         farthest = std::max(farthest, p.x);
     }
     EXPECT_LT(worst, 2.0f) << "the tank left the ground";
-    EXPECT_GT(farthest, 100) << "the scripted driver drives on";
-    EXPECT_GT(game->ground.groundHeightCacheOffset, 900) << "the cache slid along";
     EXPECT_TRUE(TankGame::Running);
+    if (game::PlayerDataManager::IsSelectedGameModePvP()) {
+        // Driven up to the front wall, short of it.
+        const float wall = game->frontBlockerContainer->transform().position().x;
+        EXPECT_LT(farthest, wall);
+        EXPECT_GT(farthest, wall - 8);
+    } else {
+        EXPECT_GT(farthest, 100) << "the scripted driver drives on";
+        EXPECT_GT(game->ground.groundHeightCacheOffset, 900) << "the cache slid along";
+        EXPECT_GT(game->backBlockerContainer->transform().position().x, farthest - 60);
+    }
     for (const auto& line : log.Lines())
         EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
-    (void)driver;
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, LongMatch,
+                         ::testing::Values(GameMode::Adventure, GameMode::Arena, GameMode::Arena2v2,
+                                           GameMode::BossRush, GameMode::Classic, GameMode::Event),
+                         [](const auto& info) { return std::string(game::EnumName(info.param)); });
 
 TEST_F(BattleTest, WaitsForTheScreenStackAndForRunning) {
     TankGame::screens.menuControllerReady = nullptr;
