@@ -3,6 +3,9 @@
 // update, one physics step of its own and its after-frame step; target
 // 0.2 ms), the same as a whole engine frame with physics, vehicles and
 // routines for reference, and a cached ground-height read (target 20 ns).
+// On the shared development machine (Release, loaded) the medians were 2.2 to
+// 4.4 us for the loop's frame, 7.4 us for the engine frame with the tank at
+// rest, and 8.9 to 9.2 ns for a cached height.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
