@@ -23,21 +23,9 @@
 #include "sdk/iap_manager.h"
 #include "sdk/tarvok_ad_manager.h"
 #include "sdk/tarvok_analytics_manager.h"
+#include "support/run_state.h"
 
 namespace {
-
-void ResetRun() {
-    game::ZeltoInit::IsLogin = false;
-    game::LoadingScreen::ResetForTests();
-    game::PlayerDataManager::ResetRunState();
-    game::TankPrefs::ResetForTests();
-    game::BackendManager::ResetClassState();
-    game::AdsManager::ResetForTests();
-    game::IAPManager::ResetForTests();
-    game::TarvokAdManager::ResetForTests();
-    game::TarvokAnalyticsManager::ResetForTests();
-    game::TankGame::Running = false;
-}
 
 void BM_BootToMenu(benchmark::State& state) {
     auto dir = std::filesystem::temp_directory_path() / "treadfire-bench-boot";
@@ -46,7 +34,7 @@ void BM_BootToMenu(benchmark::State& state) {
         std::filesystem::remove_all(dir);
         engine::Paths::SetDataDir(dir);
         engine::Prefs::Reload();
-        ResetRun();
+        testsupport::ResetGameRunState();
         state.ResumeTiming();
 
         engine::Settings::Load();

@@ -16,6 +16,7 @@
 #include "sdk/tarvok_ad_manager.h"
 #include "sdk/tarvok_analytics_manager.h"
 #include "support/boot_fixture.h"
+#include "support/run_state.h"
 #include "ui/menu_scene.h"
 
 namespace testsupport {
@@ -26,24 +27,11 @@ const game::Variables* SharedConfiguration() {
     return result.ok() ? result.variables.get() : nullptr;
 }
 
-// Class-wide state lives for the process; each boot starts from a fresh run.
-void ResetRunState() {
-    game::ZeltoInit::IsLogin = false;
-    game::LoadingScreen::ResetForTests();
-    game::PlayerDataManager::ResetRunState();
-    game::TankPrefs::ResetForTests();
-    game::BackendManager::ResetClassState();
-    game::AdsManager::ResetForTests();
-    game::IAPManager::ResetForTests();
-    game::TarvokAdManager::ResetForTests();
-    game::TarvokAnalyticsManager::ResetForTests();
-    game::TankGame::Running = false;
-}
 }  // namespace
 
 void BootTest::SetUp() {
     EngineTest::SetUp();
-    ResetRunState();
+    ResetGameRunState();
     const game::Variables* config = SharedConfiguration();
     ASSERT_NE(config, nullptr) << "the shipped configuration must load";
     game::Variables::SetInstance(config);
@@ -55,7 +43,7 @@ void BootTest::SetUp() {
 
 void BootTest::TearDown() {
     EngineTest::TearDown();
-    ResetRunState();
+    ResetGameRunState();
 }
 
 void BootTest::RunUntil(const std::function<bool()>& done, int maxFrames) {
