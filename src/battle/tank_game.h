@@ -113,6 +113,19 @@ class TankGame : public engine::Component {
         // The sound map's PlayClipAt on the effects group.
         std::function<void(const std::string& name, engine::Vector3 position, float delay)>
             playClipAt;
+        // The in-battle screen's touch controls, handed to the battle as a
+        // player controller (after a Classic stage, at a boss rush's first boss).
+        std::function<BaseController*()> touchScreenController;
+        // GameMenu.otherThanBossContainer and GameMenu.bossContainer.
+        std::function<void(bool shown)> showOtherThanBoss;
+        std::function<void(bool shown)> showBossPanel;
+        // Flies `count` coins from `from` to the in-battle coin counter.
+        std::function<void(int count, engine::Transform* from)> animateGameCoins;
+        // GameMenu.ToggleStageClearedText, started on the battle's controller.
+        std::function<engine::Routine()> toggleStageClearedText;
+        // Shows the end-of-match screen over the battle and fills its PvE results.
+        std::function<void(int highscore, int oldXp, int score, int coins, bool bossDefeated)>
+            showGameEndPvE;
     };
     static inline Screens screens;
 
@@ -256,9 +269,31 @@ class TankGame : public engine::Component {
     // Waits for the wreck to sit, fades it out and destroys it.
     static engine::Routine FadeVehicleOut(TankGame* self, engine::Ref<Vehicle> vehicle);
 
-    // ---- kill quota (the spawn director's) ----
+    // ---- spawn director (tank_game_enemies.cpp) ----
+    int enemiesSpawned = 0;
+    int spawnCount = 0;
+    int bossRushCounter = 0;
+    bool bossRushStarted = false;
+    int enemyCounter = 0;
     int GetBossKillCount(int stage) const;
     void SetNextBossKillCount();
+    // Spawns a group, one enemy per frame.
+    static engine::Routine SpawnEnemies(TankGame* self, int enemyCount, float pos);
+    // One enemy's behaviour loop, run on its own vehicle.
+    static engine::Routine EnemyLogic(TankGame* self, std::shared_ptr<Enemy> enemy, int group);
+
+    // ---- score, wrecks, end of level, revive (tank_game_score.cpp) ----
+    bool playerInvincible = false;
+    // Score, coins and experience for a killed PvE enemy or boss.
+    void AddScore(Vehicle* vehicle);
+    // Turns a dead vehicle into a wreck; `fadeAway` queues it for the fade-out.
+    void DestroyVehicle(Vehicle* vehicle, float forceFactor, bool fadeAway);
+    // Ends a PvE match: analytics, best score, the end-of-match screen.
+    void ExitLevel(bool bossDefeated);
+    static void GivePlayerHealth(TankContainer* player, float percentage);
+    static engine::Routine GiveHealthToPlayer(TankGame* self, engine::Ref<TankContainer> player,
+                                              float health);
+    static engine::Routine PlayerInvincible(TankGame* self, float seconds);
 
     // ---- wreck pieces ----
     // Adds `count` (may be negative) to the live wreck-piece count under the

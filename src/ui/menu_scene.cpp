@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "battle/tank_game.h"
 #include "battle/theme.h"
 #include "core/loading_screen.h"
 #include "core/main_manager.h"
@@ -25,9 +26,13 @@
 #include "screens/main_menu.h"
 #include "screens/out_of_currency_popup.h"
 #include "ui/animated_currency_controller.h"
+#include "ui/audio_manager.h"
+#include "ui/audio_map.h"
 #include "ui/count_text.h"
 #include "ui/loading_screen_view.h"
+#include "ui/menu_builders.h"
 #include "ui/menu_controller.h"
+#include "ui/music_manager.h"
 #include "ui/small_popups.h"
 #include "ui/tank_localization_params.h"
 
@@ -40,59 +45,15 @@ namespace anchor = engine::anchor;
 
 namespace {
 
+using menu::kInk;
+using menu::MakeScreen;
+using menu::PopupPanel;
+using menu::PopupSettings;
+using menu::Spr;
+using menu::Term;
+
 constexpr int kTopBarOrder = 1000000;
 constexpr int kFlyingOrder = 1000001;
-const Color kInk{0.12f, 0.14f, 0.19f, 1};
-
-std::shared_ptr<engine::Sprite> Spr(const char* name) {
-    return engine::Art::GetSprite(name);
-}
-
-// A label showing a translated term.
-UiNode Term(UiNode parent, const char* name, const char* term, int size) {
-    UiNode n = parent.AddText(name, "", size);
-    n.Align(TextAnchor::MiddleCenter).Bold();
-    n.object()->AddComponent<engine::LocalizedText>(term);
-    return n;
-}
-
-// A screen's root: its own canvas and group, inactive until shown.
-template <class T>
-T* MakeScreen(UiNode container, const char* name, MenuSettings settings, UiNode* out) {
-    UiNode n = container.AddCanvas(name, 1);
-    n.Group();
-    auto* t = n.object()->AddComponent<T>();
-    t->settings = settings;
-    n.Active(false);
-    *out = n;
-    MenuController::RegisterName<T>(name);
-    return t;
-}
-
-MenuSettings PopupSettings() {
-    MenuSettings s;
-    s.useDimmer = true;
-    return s;
-}
-
-// The panel of a small popup: title, text and an OK button that closes it.
-UiNode PopupPanel(UiNode screen, const char* titleTerm, const char* textTerm, engine::Button** ok) {
-    UiNode panel = screen.AddImage("Panel", Spr("menu_popup_panel")).Size(720, 480);
-    if (titleTerm)
-        Term(panel, "Title", titleTerm, 44)
-            .Anchor(anchor::Top)
-            .Pos(0, -52)
-            .Size(640, 80)
-            .TextColor(kInk);
-    if (textTerm) Term(panel, "Text", textTerm, 32).Pos(0, 10).Size(620, 200).TextColor(kInk);
-    UiNode b = panel.AddButton("OkButton", {}, Spr("menu_button_green"))
-                   .Anchor(anchor::Bottom)
-                   .Pos(0, 80)
-                   .Size(240, 96);
-    Term(b, "Label", "Ok", 40).Stretch(0, 8, 0, 0);
-    if (ok) *ok = b.Get<engine::Button>();
-    return panel;
-}
 
 void BuildTopBar(UiNode canvas, MenuController* mc) {
     UiNode bar = canvas.AddCanvas("TopBar", kTopBarOrder);
@@ -411,7 +372,8 @@ MenuController* BuildMenu() {
     }
     {
         UiNode screen(nullptr);
-        auto* facebook = MakeScreen<FacebookPopup>(container, "FacebookPopup", PopupSettings(), &screen);
+        auto* facebook =
+            MakeScreen<FacebookPopup>(container, "FacebookPopup", PopupSettings(), &screen);
         engine::Button* proceed = nullptr;
         PopupPanel(screen, "FacebookTitle", "FacebookText", &proceed);
         facebook->proceedButton = proceed;
@@ -465,6 +427,21 @@ void RegisterMenuScene() {
         return mm && mm->customInfo ? &*mm->customInfo : nullptr;
     };
     VersionManager::ShowWhatsNewPopup = [] { MenuController::ShowMenuByName("WhatsNewPopup"); };
+
+    auto& battle = TankGame::screens;
+    battle.menuControllerReady = [] { return MenuController::instance() != nullptr; };
+    battle.hideMainMenu = [] { MenuController::HideMenu<MainMenu>(); };
+    battle.crossFadeToGame = [](float time, bool stop) {
+        MusicManager::CrossFadeToGame(time, stop);
+    };
+    battle.crossFadeToMenu = [](float time, bool stop) {
+        MusicManager::CrossFadeToMenu(time, stop);
+    };
+    battle.setMusicTo = [](float decibels) { AudioManager::SetMusicTo(decibels); };
+    battle.playClipAt = [](const std::string& name, engine::Vector3 position, float delay) {
+        AudioMap* map = AudioMap::instance();
+        AudioMap::PlayClipAt(name, position, map ? map->effectsMixerGroup() : nullptr, delay);
+    };
 }
 
 }  // namespace game
