@@ -1,12 +1,13 @@
 // treadfire: the game's entry point. Parses the flags, finds the data folder,
 // loads the settings and runs the frame loop, in a window or headless.
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "battle/battle_scenes.h"
 #include "core/config_loader.h"
 #include "core/core_scenes.h"
 #include "core/variables.h"
-#include "ui/menu_scene.h"
 #include "engine/command_line.h"
 #include "engine/engine.h"
 #include "engine/files.h"
@@ -16,6 +17,8 @@
 #include "engine/scene.h"
 #include "engine/settings.h"
 #include "engine/window.h"
+#include "ui/command_line_match.h"
+#include "ui/menu_scene.h"
 
 int main(int argc, char** argv) {
     engine::CommandLine cl;
@@ -30,6 +33,15 @@ int main(int argc, char** argv) {
     if (!cl.headless && !engine::Window::DisplayAvailable()) {
         std::fprintf(stderr, "treadfire: no display found; run with --headless or set DISPLAY\n");
         return 1;
+    }
+    std::optional<game::GameMode> mode;
+    if (!cl.mode.empty()) {
+        std::string error;
+        mode = game::CommandLineMatch::ParseMode(cl.mode, &error);
+        if (!mode) {
+            std::fprintf(stderr, "treadfire: %s\n", error.c_str());
+            return 2;
+        }
     }
     engine::CommandLine::SetCurrent(cl);
     engine::Paths::SetDataDir(cl.dataDir.empty() ? engine::Paths::DefaultDataDir()
@@ -53,6 +65,7 @@ int main(int argc, char** argv) {
     game::RegisterMenuScene();
     game::RegisterBattleScenes();
     engine::SceneManager::LoadScene("Boot");
+    if (mode) game::CommandLineMatch::Create(*mode, cl.headless);
     int code = engine::RunMainLoop(eng, cl);
     engine::Prefs::FlushIfDirty();
     return code;

@@ -1,0 +1,114 @@
+#include "ui/command_line_match.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "battle/tank_game.h"
+#include "core/loading_screen.h"
+#include "core/player_data_manager.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "screens/main_menu.h"
+#include "ui/menu_controller.h"
+
+namespace game {
+
+namespace {
+
+engine::Ref<CommandLineMatch> current;
+
+std::string ModeName(GameMode mode) {
+    switch (mode) {
+        case GameMode::Adventure:
+            return "adventure";
+        case GameMode::Classic:
+            return "classic";
+        case GameMode::BossRush:
+            return "bossrush";
+        default:
+            return TankGame::GameModeToString(mode);
+    }
+}
+
+}  // namespace
+
+std::optional<GameMode> CommandLineMatch::ParseMode(std::string_view name, std::string* error) {
+    if (name == "adventure") return GameMode::Adventure;
+    if (name == "classic") return GameMode::Classic;
+    if (name == "bossrush" || name == "boss-rush") return GameMode::BossRush;
+    if (error) {
+        if (name == "arena" || name == "1v1" || name == "2v2" || name == "arena2v2" ||
+            name == "event" || name == "challenge")
+            *error = "the arena modes need opponents from the game service; start \"" +
+                     std::string(name) + "\" from the main menu";
+        else
+            *error =
+                "unknown game mode \"" + std::string(name) + "\" (adventure, classic or bossrush)";
+    }
+    return std::nullopt;
+}
+
+CommandLineMatch* CommandLineMatch::Create(GameMode mode, bool quitWhenDone) {
+    auto* obj = engine::GameObject::Create("CommandLineMatch", nullptr, false);
+    engine::GameObject::DontDestroyOnLoad(obj);
+    auto* self = obj->AddComponent<CommandLineMatch>();
+    self->mode = mode;
+    self->quitWhenDone = quitWhenDone;
+    current = engine::Ref<CommandLineMatch>(self);
+    lastOutcome.clear();
+
+    // The results screen is the one place every PvE match ends.
+    auto shown = std::move(TankGame::screens.showGameEndPvE);
+    TankGame::screens.showGameEndPvE = [shown](int highscore, int oldXp, int score, int coins,
+                                               bool bossDefeated) {
+        if (shown) shown(highscore, oldXp, score, coins, bossDefeated);
+        CommandLineMatch* watcher = current.get();
+        if (!watcher || watcher->finished_) return;
+        watcher->finished_ = true;
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "%s stage %d: %s, score %d (best %d), coins %d, experience %d",
+                      ModeName(PlayerDataManager::SelectedGameMode).c_str(), watcher->stage_ + 1,
+                      bossDefeated ? "boss defeated" : "tank destroyed", score,
+                      std::max(highscore, score), coins, oldXp + score);
+        lastOutcome = line;
+        std::printf("%s\n", line);
+        std::fflush(stdout);
+        engine::Log::Info(lastOutcome);
+        // A few frames let the results screen save before the quit.
+        watcher->quitAfterFrames_ = 30;
+    };
+    obj->SetActive(true);
+    return self;
+}
+
+void CommandLineMatch::Update() {
+    if (finished_) {
+        if (quitWhenDone && quitAfterFrames_ >= 0 && quitAfterFrames_-- == 0)
+            engine::Engine::Current().RequestQuit();
+        return;
+    }
+    if (started_) return;
+    // The first run's own battle is the match.
+    if (TankGame::Running) {
+        started_ = true;
+        stage_ = PlayerDataManager::GetCurrentStage();
+        return;
+    }
+    if (!LoadingScreen::MenuLoaded() || LoadingScreen::IsLoading() ||
+        !PlayerDataManager::IsInitialized || !MenuController::instance() ||
+        !MenuController::IsShown<MainMenu>())
+        return;
+    started_ = true;
+    stage_ = PlayerDataManager::GetCurrentStage();
+    engine::Log::Infof("starting a {} match from the command line", ModeName(mode));
+    PlayerDataManager::SelectedGameMode = mode;
+    TankGame::Running = true;
+    LoadingScreen::ReloadGame([] {
+        MenuController::HideMenu<MainMenu>();
+        TankGame::Running = true;
+    });
+}
+
+}  // namespace game

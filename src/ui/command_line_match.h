@@ -1,0 +1,40 @@
+#pragma once
+// `--mode NAME`: once the game has booted to the main menu it starts a match
+// of that mode, as the garage's Play would, and prints the outcome when the
+// results come up. Headless, the game then quits (the profile is saved on
+// quit). The very first run goes into its Adventure battle on its own; that
+// match is watched instead of starting another.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/game_types.h"
+#include "engine/object.h"
+
+namespace game {
+
+class CommandLineMatch : public engine::Component {
+  public:
+    // The mode named on the command line: "adventure", "classic", "bossrush".
+    // The arena modes need opponents from the game service and are refused.
+    static std::optional<GameMode> ParseMode(std::string_view name, std::string* error);
+
+    // Makes the watcher (kept across scene loads) and hooks the results.
+    static CommandLineMatch* Create(GameMode mode, bool quitWhenDone);
+
+    // The last outcome line printed, for tests.
+    static inline std::string lastOutcome;
+
+    GameMode mode = GameMode::Adventure;
+    bool quitWhenDone = true;
+
+    void Update() override;
+
+  private:
+    bool started_ = false;
+    bool finished_ = false;
+    int quitAfterFrames_ = -1;
+    int stage_ = 0;
+};
+
+}  // namespace game
