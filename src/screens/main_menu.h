@@ -21,6 +21,7 @@ class LocalizedText;
 class ParticleSystem;
 class Label;
 class GridLayoutGroup;
+class UiNode;
 }  // namespace engine
 
 namespace game {
@@ -106,5 +107,8 @@ class MainMenu : public MenuBase<MainMenu> {
     bool rewardCalendarShown_ = false;
     bool wired_ = false;
 };
+
+// Builds the hub under the screen container (the menu scene calls it).
+MainMenu* BuildMainMenu(engine::UiNode container);
 
 }  // namespace game
