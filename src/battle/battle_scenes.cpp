@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "battle/battle_template.h"
+#include "battle/coin.h"
 #include "battle/level_blueprint.h"
 #include "battle/projectile_pool.h"
 #include "battle/scripted_input.h"
@@ -11,8 +13,11 @@
 #include "engine/command_line.h"
 #include "engine/object.h"
 #include "engine/physics/layer_mask.h"
+#include "engine/render/art.h"
 #include "engine/render/camera.h"
+#include "engine/render/particle_system.h"
 #include "engine/scene.h"
+#include "vehicles/health_pack.h"
 
 namespace game {
 
@@ -26,6 +31,28 @@ constexpr float kFrontWallX = 38;
 // The background camera shows the height the battle camera shows on a 16:9 screen.
 constexpr float kReferenceAspect = 9.0f / 16.0f;
 constexpr float kCameraZ = -10;
+
+// A short golden burst around a healed tank.
+engine::GameObject* BuildSparkles(engine::GameObject* parent) {
+    auto* obj = engine::GameObject::Create("Sparkles", parent, false);
+    auto* ps = obj->AddComponent<engine::ParticleSystem>();
+    ps->SetSprite(engine::Art::GetSprite("sparkle"));
+    auto& main = ps->main();
+    main.duration = 1.2f;
+    main.loop = false;
+    main.playOnAwake = false;
+    main.startLifetime = {0.5f, 0.9f};
+    main.startSpeed = {0.5f, 2.0f};
+    main.startSize = {0.15f, 0.35f};
+    main.startRotation = {0, 360};
+    main.gravityModifier = -0.05f;
+    ps->emission().rateOverTime = 0;
+    ps->emission().bursts = {{0, 24, 1, 0.01f}};
+    ps->shape().shapeType = engine::ParticleShapeType::Circle;
+    ps->shape().radius = 1;
+    ps->SetSortingOrder(200);
+    return obj;
+}
 
 void BuildGame(engine::Scene&) {
     const Variables* vars = Variables::instance();
@@ -66,6 +93,9 @@ void BuildGame(engine::Scene&) {
     game->backgroundCamera = backgroundCamera;
     game->backBlockerContainer = back;
     game->frontBlockerContainer = front;
+    game->coinTemplate = BattleTemplate::Make("Coin Template", root, Coin::Build);
+    game->sparkleTemplate = BattleTemplate::Make("Sparkle Template", root, BuildSparkles);
+    game->bossHealthPack = BattleTemplate::Make("Health Pack Template", root, HealthPack::Build);
     // --autoplay: a script holds the player's buttons.
     if (engine::CommandLine::Current().autoplay) root->AddComponent<ScriptedInput>();
     root->SetActive(true);

@@ -284,6 +284,15 @@ class TankGame : public engine::Component {
 
     // ---- score, wrecks, end of level, revive (tank_game_score.cpp) ----
     bool playerInvincible = false;
+    // Template objects of the battle scene, kept inactive under the battle:
+    // the coin of the coin rows (placed under coinParent), the sparkles of a
+    // heal and the health pack a Classic boss leaves. CopyTemplate makes one
+    // more, since every template carries the builder it was made with.
+    engine::Ref<engine::GameObject> coinTemplate, sparkleTemplate, bossHealthPack;
+    // An active copy of `templ` under `parent` at `localPosition`; null
+    // without a template.
+    static engine::GameObject* CopyTemplate(engine::GameObject* templ, engine::GameObject* parent,
+                                            engine::Vector3 localPosition);
     // Score, coins and experience for a killed PvE enemy or boss.
     void AddScore(Vehicle* vehicle);
     // Turns a dead vehicle into a wreck; `fadeAway` queues it for the fade-out.
@@ -328,6 +337,12 @@ class TankGame : public engine::Component {
     static engine::Routine ArenaSetUp(TankGame* self);
     static engine::Routine ArenaClock(TankGame* self);
     static engine::Routine EndLevel(TankGame* self);
+    // The end routine's two halves: the player's death (with the revive
+    // offer) and the boss's.
+    static engine::Routine PlayerDied(TankGame* self);
+    static engine::Routine BossDied(TankGame* self);
+    // Sparkles under `tank`, 2 below its origin, gone after their duration.
+    void PlaySparkles(Vehicle* tank);
 
     static engine::Routine WatchLoop(TankGame* self);
     void ConfigureGround();

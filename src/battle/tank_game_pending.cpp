@@ -1,6 +1,6 @@
 // The smallest working forms of the match's per-mode pieces that other parts
 // of the battle grow: the spawn director's tick and kill quota, the arena's
-// set-up, AI tick and clock, the projectile walk and the end of a PvE level.
+// set-up, AI tick and clock and the projectile walk.
 // Each keeps the contract the match routine and the loop rely on.
 #include <algorithm>
 
@@ -57,6 +57,7 @@ void TankGame::BriefProjectiles() {
     pool->arenaAllies.assign(arenaAllies.begin(), arenaAllies.end());
     pool->arenaEnemies.assign(arenaEnemies.begin(), arenaEnemies.end());
     pool->pvpMode = PlayerDataManager::IsSelectedGameModePvP();
+    pool->playerInvincible = playerInvincible;
     const Variables& vars = Vars();
     if (SelectedLevel >= 0 && SelectedLevel < static_cast<int>(vars.levels.size()))
         pool->levelHat = vars.levels[SelectedLevel].hat;
@@ -74,30 +75,6 @@ engine::Routine TankGame::ArenaClock(TankGame* self) {
     while (Running) co_await engine::WaitForFixedUpdate();
     if (PlayerDataManager::SelectedGameMode != GameMode::Event)
         engine::Log::Info("zyq log3 TankGame start end");
-}
-
-// The end of a PvE level: the game-end offer (revive) is waited for; with no
-// revive the match ends.
-engine::Routine TankGame::EndLevel(TankGame* self) {
-    co_await OnGameEnd(self, PlayerDataManager::SelectedGameMode);
-}
-
-engine::Routine TankGame::FadeVehicleOut(TankGame* self, engine::Ref<Vehicle> vehicle) {
-    const Variables& vars = self->Vars();
-    co_await engine::WaitForSeconds(vars.enemyScrapDuration);
-    if (!vehicle) co_return;
-    std::vector<engine::Ref<engine::SpriteRenderer>> sprites;
-    for (auto* r : vehicle->gameObject()->GetComponentsInChildren<engine::SpriteRenderer>(true))
-        sprites.emplace_back(r);
-    const float length = std::max(vars.enemyScrapFadeOutTime, 1e-3f);
-    for (float t = 0; t < length; t += engine::Time::deltaTime()) {
-        const float alpha = 1 - t / length;
-        for (auto& s : sprites)
-            if (s) s->SetColor(engine::Color::white().WithAlpha(alpha));
-        co_await engine::NextFrame();
-        if (!vehicle) co_return;
-    }
-    engine::GameObject::Destroy(vehicle->gameObject());
 }
 
 }  // namespace game
