@@ -218,6 +218,10 @@ void MenuController::SetTopMenu(bool currenciesEnabled, bool currencyButtonsEnab
     SetActiveOf(mc->topTotalCoinsImage, currenciesEnabled);
     SetActiveOf(mc->topTotalGemsText, currenciesEnabled);
     SetActiveOf(mc->topTotalGemsImage, currenciesEnabled);
+    // A counter's group holds its back plate and its buy button too.
+    for (CountText* t : {mc->topTotalCoinsText, mc->topTotalGemsText})
+        if (engine::Transform* group = t ? t->transform().parent() : nullptr)
+            group->gameObject()->SetActive(currenciesEnabled || currencyButtonsEnabled);
     if (mc->exitButton) {
         if (auto* p = mc->exitButton->gameObject()->transform().parent())
             p->gameObject()->SetActive(exitButtonEnabled);

@@ -1,0 +1,149 @@
+#pragma once
+// The screen over the battle for the whole of a match: score and best score,
+// the coins picked up, the stage progress bar of the PvE modes, the reload
+// bar of the player's weapon, the boss panel, the arena panels, the pause and
+// surrender buttons and the touch controls. The battle shows it at the start
+// of a match and hides it at the end. While it is active it listens to the
+// battle's thirteen events; the routines it hands back for the match start,
+// the end of a life, the boss's arrival and the arena introduction run on
+// this screen, so they stop when it is hidden.
+//
+// Not offered yet: the pause menu (the pause button stays hidden; the back
+// key still counts as a pause press), the revive offer (a life lost ends the
+// match after a short wait) and the battle introductions (the boss panel is
+// simply shown and bound; the arena starts at once).
+#include <vector>
+
+#include "core/game_types.h"
+#include "engine/math_types.h"
+#include "engine/object.h"
+#include "engine/routine.h"
+#include "engine/ui/ui_builder.h"
+#include "ui/menu_base.h"
+
+namespace engine {
+class Button;
+class CanvasGroup;
+class Image;
+class Label;
+class RawImage;
+class RectTransform;
+class Transform;
+}  // namespace engine
+
+namespace game {
+
+class CountText;
+class Enemy;
+class TankGame;
+class TouchScreenController;
+
+// The panel of one arena player, filled by the battle when a PvP match starts.
+class ArenaPlayerHUD : public engine::Component {
+  public:
+    engine::Label* nameText = nullptr;
+    engine::Label* ratingText = nullptr;
+    engine::RawImage* profilePicture = nullptr;
+    engine::Image* flag = nullptr;
+    engine::Image* rank = nullptr;
+    engine::GameObject* killedIcon = nullptr;
+    bool IsVip = false;
+};
+
+class GameMenu : public MenuBase<GameMenu> {
+  public:
+    // ---- scene references (filled by BuildGameMenu)
+    TouchScreenController* touchScreenController = nullptr;
+    engine::Button* pauseButton = nullptr;
+    engine::GameObject* arenaContainer = nullptr;  // carries a canvas group
+    engine::GameObject* adventureContainer = nullptr;
+    engine::GameObject* bossContainer = nullptr;
+    engine::GameObject* bossHealthbar = nullptr;  // a filled image
+    engine::GameObject* bossHealthbarBase = nullptr;
+    engine::Label* bossName = nullptr;
+    engine::GameObject* progressBar = nullptr;
+    engine::GameObject* progressStarIcon = nullptr;
+    engine::GameObject* progressSkullIcon = nullptr;
+    engine::Image* progressBarFill = nullptr;  // pivot on its left edge
+    engine::Image* progressBarFillHighlight = nullptr;
+    engine::GameObject* otherThanBossContainer = nullptr;
+    engine::Image* reloadFillBar = nullptr;
+    engine::Label* scoreText = nullptr;
+    engine::Label* highscoreText = nullptr;
+    engine::GameObject* coinsContainer = nullptr;
+    engine::GameObject* coinAnimationTarget = nullptr;
+    CountText* coinsText = nullptr;
+    engine::RectTransform* classicStageClearedContainer = nullptr;
+    std::vector<engine::GameObject*> arenaPlayerHealthbar, arenaPlayerHealthbarBase;
+    engine::GameObject* arenaMultiplayerContainer = nullptr;
+    engine::GameObject* hideDuringArenaMultiplayer = nullptr;
+    std::vector<ArenaPlayerHUD*> arenaPlayerHUDs, arenaMultiplayerHUDs;
+    std::vector<engine::Label*> arenaAllyNames, arenaOpponentNames;
+    engine::Label* arenaTimeText = nullptr;
+    engine::Label* suddenDeathText = nullptr;
+    engine::Button* arenaSurrenderButton = nullptr;
+
+    // ---- run-time state
+    engine::Vector3 BossNameOriginalPosition, BossNameOriginalScale{1, 1, 1};
+    float progressBarVel = 0;
+    int score = 0;       // the match score as the screen knows it
+    int scoreToAdd = 0;  // the part not yet rolled into the label
+    bool pauseBlocked = false;
+    engine::Vector3 scoreScaleOriginal{1, 1, 1};
+
+    // Opens the pause menu unless blocked; asks for an interstitial either way.
+    void Pause();
+    // Flies `count` coins, one each, from `from` (a battle object) into the
+    // coin counter, which ticks as each lands.
+    void AnimateGameCoins(int count, engine::Transform* from);
+    // The coin counter's place on screen, 0..1 each way.
+    engine::Vector3 CoinPositionViewport() const;
+    // Shows the Classic stage-cleared banner (growing in over 0.4 s) or, when
+    // it is shown, shrinks it away over 0.2 s and hides it. Real time; run
+    // on whichever component the caller likes.
+    static engine::Routine ToggleStageClearedText(engine::Ref<GameMenu> self);
+    // The element's uniform scale from `scaleFrom` to `scaleTo` over `time`
+    // seconds of real time along an exponential ease-in, ending exactly on `scaleTo`.
+    static engine::Routine ResizeElement(engine::Ref<engine::RectTransform> element,
+                                         float scaleFrom, float scaleTo, float time);
+    // The reload bar from the player's weapon (the per-frame step).
+    void UpdateReloadBar();
+
+    // ---- the battle's events while active
+    void OnSetHighscore(int highscore);
+    void OnScoreAdded(int addedScore);
+    void OnSetStageProgress(float t);
+    engine::Routine OnGameBegin(TankGame* game, GameMode mode);
+    engine::Routine OnGameEnd(TankGame* game, GameMode mode);
+    engine::Routine OnBossIntro(TankGame* game, Enemy* boss);
+    engine::Routine OnArenaIntro(TankGame* game);
+
+    void OnEnter() override;
+    void OnLeave() override;
+    void Awake() override;
+    void OnEnable() override;
+    void Start() override;
+    void Update() override;
+    void OnDisable() override;
+
+  private:
+    void Surrender();
+    // The screen's routine as one the battle can await: it ends when the
+    // screen's routine ends or stops.
+    static engine::Routine Await(engine::Coroutine running);
+    static engine::Routine ScoreRoutine(GameMenu* self);
+    static engine::Routine GameBeginRoutine(GameMenu* self, GameMode mode);
+    static engine::Routine GameEndRoutine(GameMenu* self, engine::Ref<TankGame> game);
+    static engine::Routine BossPanelRoutine(GameMenu* self, engine::Ref<TankGame> game,
+                                            Enemy* boss);
+    static engine::Routine OneFrame();
+    engine::CanvasGroup* Group() const;
+};
+
+// Fills the battle's seams to the in-battle screen.
+void RegisterGameMenuSeams();
+
+// Builds the in-battle screen under the screen container.
+GameMenu* BuildGameMenu(engine::UiNode container);
+
+}  // namespace game

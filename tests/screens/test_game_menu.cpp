@@ -1,0 +1,485 @@
+// The in-battle screen in the real menu scene: the score roll, the reload
+// bar, the layout per mode, the Classic banner, pause and the back key, and
+// that it hears the battle's events only while it is up.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "battle/tank_game.h"
+#include "core/player_data_manager.h"
+#include "core/tank.h"
+#include "core/tank_prefs.h"
+#include "engine/object.h"
+#include "engine/time.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_builder.h"
+#include "screens/game_menu.h"
+#include "screens/out_of_currency_popup.h"
+#include "sdk/ads_manager.h"
+#include "sdk/game_setting.h"
+#include "support/engine_fixture.h"
+#include "ui/animated_currency_controller.h"
+#include "ui/count_text.h"
+#include "ui/menu_builders.h"
+#include "ui/menu_controller.h"
+#include "ui/menu_scene.h"
+#include "vehicles/enemy.h"
+#include "vehicles/tank_container.h"
+
+namespace {
+
+using game::GameMenu;
+using game::GameMode;
+using game::MenuController;
+using game::TankGame;
+
+// Stands in for the pause menu, which registers under that name.
+class PauseStandIn : public game::MenuBase<PauseStandIn> {};
+
+// Something to run routines on.
+class Runner : public engine::Component {};
+
+void ClearBattleEvents() {
+    TankGame::screens = {};
+    TankGame::instance.Reset();
+    TankGame::OnSetHighscore.Clear();
+    TankGame::OnPlayerHealth.Clear();
+    TankGame::OnArenaIntro.Clear();
+    TankGame::OnGameBegin.Clear();
+    TankGame::OnGameEnd.Clear();
+    TankGame::OnBossIntro.Clear();
+    TankGame::OnScoreAdded.Clear();
+    TankGame::OnSetStageProgress.Clear();
+    TankGame::OnPlayerShot.Clear();
+    TankGame::OnBoosterUsed.Clear();
+    TankGame::OnSetBossHealth.Clear();
+    TankGame::OnGameTime.Clear();
+    TankGame::OnSuddenDeath.Clear();
+}
+
+// How many of the thirteen events have a listener.
+int EventsHeard() {
+    return int(TankGame::OnSetHighscore.Count() + TankGame::OnPlayerHealth.Count() +
+               TankGame::OnArenaIntro.Count() + TankGame::OnGameBegin.Count() +
+               TankGame::OnGameEnd.Count() + TankGame::OnBossIntro.Count() +
+               TankGame::OnScoreAdded.Count() + TankGame::OnSetStageProgress.Count() +
+               TankGame::OnPlayerShot.Count() + TankGame::OnBoosterUsed.Count() +
+               TankGame::OnSetBossHealth.Count() + TankGame::OnGameTime.Count() +
+               TankGame::OnSuddenDeath.Count());
+}
+
+bool Shown(engine::GameObject* obj) {
+    return obj && obj->activeInHierarchy();
+}
+
+class GameMenuTest : public testsupport::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        MenuController::ResetForTests();
+        game::TankPrefs::ResetForTests();
+        game::TankPrefs::Initialize();
+        game::AdsManager::ResetForTests();
+        ClearBattleEvents();
+        game::PlayerDataManager::SelectedGameMode = GameMode::Adventure;
+        engine::GameObject::Create("GameSetting")
+            ->AddComponent<game::GameSetting>(game::GameSetting::ChannelType::NoAd);
+        mc = game::BuildMenu();
+        game::RegisterGameMenuSeams();
+        Frames(2);
+    }
+    void TearDown() override {
+        engine::Time::SetTimeScale(1);
+        ClearBattleEvents();
+        MenuController::ResetForTests();
+        EngineTest::TearDown();
+        game::TankPrefs::ResetForTests();
+        game::AdsManager::ResetForTests();
+        game::PlayerDataManager::SelectedGameMode = GameMode::Adventure;
+    }
+
+    GameMenu* Show(GameMode mode) {
+        game::PlayerDataManager::SelectedGameMode = mode;
+        TankGame::screens.showGameMenu();
+        Frames(1);
+        return GameMenu::instance();
+    }
+    // The match-start layout for the mode (its first step runs at once).
+    void Begin(GameMode mode) { (void)TankGame::OnGameBegin(nullptr, mode); }
+
+    // A battle controller with a player tank, neither of them running.
+    struct Battle {
+        TankGame* game = nullptr;
+        game::TankContainer* player = nullptr;
+        game::Tank tank;
+    };
+    void MakeBattle(Battle& b, bool withPlayer) {
+        auto* obj = engine::GameObject::Create("Game", nullptr, false);
+        b.game = obj->AddComponent<TankGame>();
+        TankGame::instance = b.game;
+        b.game->playerTank = &b.tank;
+        if (withPlayer) {
+            auto* p = engine::GameObject::Create("Player", nullptr, false);
+            b.player = p->AddComponent<game::TankContainer>();
+            b.game->playerTankContainer = b.player;
+        }
+    }
+
+    engine::GameObject* AddPauseStandIn() {
+        engine::UiNode screen(nullptr);
+        game::menu::MakeScreen<PauseStandIn>(engine::UiNode(mc->menuContainer), "PauseMenu",
+                                             game::menu::PopupSettings(), &screen);
+        return screen.object();
+    }
+
+    MenuController* mc = nullptr;
+};
+
+// ---------------------------------------------------------------- score roll
+
+struct RollCase {
+    const char* name;
+    int first;
+    int second;  // added once the label shows its first step; 0: none
+    std::vector<int> shown;
+};
+
+TEST_F(GameMenuTest, ScoreRollsInStepsFixedAtTheStartOfEachRoll) {
+    const RollCase cases[] = {
+        {"three points count one by one", 3, 0, {1, 2, 3}},
+        {"ten pending rounds its step half to even", 10, 0, {2, 4, 6, 8, 10}},
+        {"a kill during the count keeps the first step", 100, 50, {25, 50, 75, 100, 125, 150}},
+    };
+    for (const RollCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameMenu* gm = Show(GameMode::Adventure);
+        ASSERT_NE(gm, nullptr);
+        const engine::Vector3 scale = gm->scoreText->transform().localScale();
+        EXPECT_EQ(gm->scoreText->text(), "0");
+        TankGame::OnScoreAdded(c.first);
+
+        std::vector<int> shown;
+        std::vector<float> when;
+        bool added = c.second == 0;
+        for (int i = 0; i < 400; ++i) {
+            Frames(1, 0.01);
+            const int v = std::stoi(gm->scoreText->text());
+            if (shown.empty() ? v != 0 : v != shown.back()) {
+                shown.push_back(v);
+                when.push_back(engine::Time::time());
+            }
+            if (!added && !shown.empty()) {
+                TankGame::OnScoreAdded(c.second);
+                added = true;
+            }
+        }
+        EXPECT_EQ(shown, c.shown);
+        for (size_t i = 1; i < when.size(); ++i)
+            EXPECT_NEAR(when[i] - when[i - 1], 0.1f, 0.015f) << "step " << i;
+        // The label has grown and shrunk back.
+        EXPECT_FLOAT_EQ(gm->scoreText->transform().localScale().x, scale.x);
+        EXPECT_EQ(gm->scoreToAdd, 0);
+        TankGame::screens.hideGameMenu();
+    }
+}
+
+TEST_F(GameMenuTest, ScoreLabelGrowsWhileItRolls) {
+    GameMenu* gm = Show(GameMode::Adventure);
+    const float x = gm->scoreText->transform().localScale().x;
+    TankGame::OnScoreAdded(40);
+    Frames(30, 0.01);  // past the 0.25 s growth, counting
+    EXPECT_FLOAT_EQ(gm->scoreText->transform().localScale().x, 1.5f * x);
+}
+
+// ---------------------------------------------------------------- reload bar
+
+struct ReloadCase {
+    const char* name;
+    game::BulletType type;
+    float reloadTime;      // the vehicle's reload countdown or heat
+    float shootTimeTotal;  // the small gun's heat
+    float statsReload;     // the tank's full reload time
+    float expected;        // from a bar at 0.2
+};
+
+TEST_F(GameMenuTest, ReloadBarFollowsTheWeaponKind) {
+    using game::BulletType;
+    const ReloadCase cases[] = {
+        {"cannon blends toward its reload", BulletType::Cannon, 2, 0, 4, 0.2f + 0.3f * 0.3f},
+        {"cannon with no reload time is ready", BulletType::Cannon, 2, 0, 0, 0.2f + 0.8f * 0.3f},
+        {"flame heat over its limit", BulletType::Flame, 0.5f, 0, 4, 0.75f},
+        {"missile rack", BulletType::Missile, 1, 0, 4, 0.5f},
+        {"lightning", BulletType::Lightning, 1.5f, 0, 4, 0.25f},
+        {"laser", BulletType::Laser, 0, 0, 4, 1},
+        {"battery over its limit is empty", BulletType::Battery, 3, 0, 4, 0},
+        {"small gun reads its own heat", BulletType::Small, 0.2f, 1.5f, 4, 0.25f},
+        {"grenade leaves the bar", BulletType::Grenade, 1, 1, 4, 0.2f},
+    };
+    GameMenu* gm = MenuController::GetMenu<GameMenu>();
+    ASSERT_NE(gm, nullptr);
+    Battle b;
+    MakeBattle(b, true);
+    b.tank.bullet.maxTime = 2;
+    for (const ReloadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        b.tank.bullet.type = c.type;
+        game::TankProgression::Stats stats;
+        stats.reloadTime = c.statsReload;
+        stats.health = 10;
+        b.player->SetStats(stats);
+        b.player->ReloadTime = c.reloadTime;
+        b.player->ShootTimeTotal = c.shootTimeTotal;
+        gm->reloadFillBar->SetFillAmount(0.2f);
+        gm->UpdateReloadBar();
+        EXPECT_NEAR(gm->reloadFillBar->fillAmount(), c.expected, 1e-5f);
+    }
+
+    // Without a player vehicle the bar keeps its fill.
+    b.game->playerTankContainer.Reset();
+    b.tank.bullet.type = BulletType::Flame;
+    gm->reloadFillBar->SetFillAmount(0.4f);
+    gm->UpdateReloadBar();
+    EXPECT_FLOAT_EQ(gm->reloadFillBar->fillAmount(), 0.4f);
+}
+
+// ---------------------------------------------------------------- layout per mode
+
+struct LayoutCase {
+    GameMode mode;
+    bool arena, twoOnTwo, progress, score, coins, star, skull, pauseBlocked;
+};
+
+TEST_F(GameMenuTest, MatchStartLayoutPerMode) {
+    const LayoutCase cases[] = {
+        {GameMode::Adventure, false, false, true, true, true, true, false, false},
+        {GameMode::Classic, false, false, true, true, true, false, true, false},
+        // Boss rush: neither the progress bar nor the score, but the coins.
+        {GameMode::BossRush, false, false, false, false, true, false, false, false},
+        {GameMode::Arena, true, false, false, true, false, false, false, true},
+        {GameMode::Arena2v2, true, true, false, true, false, false, false, true},
+    };
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(TankGame::GameModeToString(c.mode));
+        game::TankPrefs::SetInt("coins", 321);
+        GameMenu* gm = Show(c.mode);
+        Begin(c.mode);
+        EXPECT_EQ(Shown(gm->arenaContainer), c.arena);
+        EXPECT_EQ(Shown(gm->arenaMultiplayerContainer), c.twoOnTwo);
+        EXPECT_EQ(Shown(gm->progressBar), c.progress);
+        EXPECT_EQ(Shown(gm->otherThanBossContainer), c.score);
+        EXPECT_EQ(Shown(gm->coinsContainer), c.coins);
+        EXPECT_EQ(Shown(gm->progressStarIcon), c.star);
+        EXPECT_EQ(Shown(gm->progressSkullIcon), c.skull);
+        EXPECT_FALSE(Shown(gm->bossContainer));
+        EXPECT_EQ(gm->pauseBlocked, c.pauseBlocked);
+        if (c.mode == GameMode::Arena2v2) {
+            EXPECT_FALSE(Shown(gm->arenaSurrenderButton->gameObject()));
+            EXPECT_FALSE(Shown(gm->hideDuringArenaMultiplayer));
+        }
+        if (c.coins) {
+            EXPECT_EQ(gm->coinsText->currentCount(), 321);
+        }
+        TankGame::screens.hideGameMenu();
+    }
+}
+
+// ---------------------------------------------------------------- Classic banner
+
+TEST_F(GameMenuTest, ClassicBannerGrowsInThenShrinksAwayOnRealTime) {
+    GameMenu* gm = Show(GameMode::Classic);
+    auto* runner = engine::GameObject::Create("Runner")->AddComponent<Runner>();
+    engine::GameObject* banner = gm->classicStageClearedContainer->gameObject();
+    auto scale = [&] { return banner->transform().localScale().x; };
+    ASSERT_FALSE(banner->activeSelf());
+    // The battle stands still meanwhile; the banner does not.
+    engine::Time::SetTimeScale(0);
+
+    runner->StartCoroutine(TankGame::screens.toggleStageClearedText());
+    EXPECT_TRUE(banner->activeSelf());
+    EXPECT_LT(scale(), 0.01f);
+    Frames(20, 0.01);  // halfway: the exponential ease-in is still small
+    EXPECT_GT(scale(), 0);
+    EXPECT_LT(scale(), 0.1f);
+    Frames(22, 0.01);
+    EXPECT_FLOAT_EQ(scale(), 1);
+
+    runner->StartCoroutine(TankGame::screens.toggleStageClearedText());
+    Frames(15, 0.01);
+    EXPECT_TRUE(banner->activeSelf());
+    EXPECT_GT(scale(), 0.5f);
+    Frames(7, 0.01);
+    EXPECT_FALSE(banner->activeSelf());
+    EXPECT_FLOAT_EQ(scale(), 0);
+}
+
+// ---------------------------------------------------------------- pause and back key
+
+TEST_F(GameMenuTest, PauseOpensThePauseMenuOnlyInPveButAlwaysAsksForAnInterstitial) {
+    for (GameMode mode :
+         {GameMode::Adventure, GameMode::Classic, GameMode::Arena, GameMode::Arena2v2}) {
+        SCOPED_TRACE(TankGame::GameModeToString(mode));
+        engine::GameObject* pause = AddPauseStandIn();
+        const int asked = game::AdsManager::InterstitialsShown;
+        GameMenu* gm = Show(mode);
+        gm->pauseButton->onClick.Invoke();
+        const bool pve = mode == GameMode::Adventure || mode == GameMode::Classic;
+        EXPECT_EQ(pause->activeSelf(), pve);
+        EXPECT_EQ(game::AdsManager::InterstitialsShown, asked + 1);
+        if (pve) MenuController::HideNewestMenu();
+        TankGame::screens.hideGameMenu();
+        engine::GameObject::Destroy(pause);
+        Frames(1);
+    }
+}
+
+TEST_F(GameMenuTest, BackKeyPausesOnTopButClosesAPopupOverIt) {
+    engine::GameObject* pause = AddPauseStandIn();
+    GameMenu* gm = Show(GameMode::Adventure);
+    ASSERT_TRUE(MenuController::IsShown<GameMenu>());
+    EXPECT_FALSE(gm->pauseButton->gameObject()->activeSelf());  // not offered yet
+
+    // On top, the back key is a pause press.
+    MenuController::HandleBackButton();
+    EXPECT_TRUE(pause->activeSelf());
+    EXPECT_EQ(game::AdsManager::InterstitialsShown, 1);
+    MenuController::HideNewestMenu();
+    EXPECT_TRUE(MenuController::IsShown<GameMenu>());
+
+    // Under a popup, the back key closes the popup and leaves the battle be.
+    ASSERT_NE(MenuController::ShowMenu<game::OutOfCurrencyPopup>(), nullptr);
+    MenuController::HandleBackButton();
+    EXPECT_FALSE(MenuController::IsShown<game::OutOfCurrencyPopup>());
+    EXPECT_TRUE(MenuController::IsShown<GameMenu>());
+    EXPECT_FALSE(pause->activeSelf());
+    EXPECT_EQ(game::AdsManager::InterstitialsShown, 1);
+
+    // Back on top, it pauses again; once hidden it owns the key no more.
+    MenuController::HandleBackButton();
+    EXPECT_EQ(game::AdsManager::InterstitialsShown, 2);
+    MenuController::HideNewestMenu();
+    TankGame::screens.hideGameMenu();
+    EXPECT_FALSE(MenuController::HasBackButtonOverride());
+}
+
+// ---------------------------------------------------------------- events
+
+TEST_F(GameMenuTest, HearsTheBattleOnlyWhileActive) {
+    GameMenu* gm = MenuController::GetMenu<GameMenu>();
+    ASSERT_NE(gm, nullptr);
+    EXPECT_EQ(EventsHeard(), 0);
+    TankGame::OnSetHighscore(500);
+    TankGame::OnScoreAdded(10);
+    EXPECT_EQ(gm->highscoreText->text(), "0");
+    EXPECT_EQ(gm->score, 0);
+
+    Show(GameMode::Adventure);
+    EXPECT_EQ(EventsHeard(), 13);
+    TankGame::OnSetHighscore(500);
+    EXPECT_EQ(gm->highscoreText->text(), "500");
+    // The five the battle never raises still answer harmlessly.
+    (void)TankGame::OnGameTime(nullptr, GameMode::Adventure, 1);
+    (void)TankGame::OnSuddenDeath(nullptr, GameMode::Adventure);
+
+    // A popup over it does not silence it.
+    MenuController::ShowMenu<game::OutOfCurrencyPopup>();
+    TankGame::OnScoreAdded(10);
+    EXPECT_EQ(gm->score, 10);
+    MenuController::HideNewestMenu();
+
+    TankGame::screens.hideGameMenu();
+    EXPECT_EQ(EventsHeard(), 0);
+    TankGame::OnSetHighscore(900);
+    EXPECT_EQ(gm->highscoreText->text(), "500");
+
+    // Shown again for the next match, it listens once, not twice.
+    Show(GameMode::Adventure);
+    EXPECT_EQ(EventsHeard(), 13);
+    EXPECT_EQ(gm->score, 0);
+}
+
+TEST_F(GameMenuTest, StageProgressSmoothsTheFillAndLightsItsEdge) {
+    GameMenu* gm = Show(GameMode::Adventure);
+    Begin(GameMode::Adventure);
+    for (int i = 0; i < 30; ++i) {
+        TankGame::OnSetStageProgress(0.5f);
+        Frames(1, 0.02);
+    }
+    const float moving = gm->progressBarFill->fillAmount();
+    EXPECT_GT(moving, 0.2f);
+    EXPECT_LT(moving, 0.5f);
+    EXPECT_GT(gm->progressBarFillHighlight->color().a, 0.5f);
+    auto* fill = gm->progressBarFill->gameObject()->GetComponent<engine::RectTransform>();
+    auto* glow = gm->progressBarFillHighlight->gameObject()->GetComponent<engine::RectTransform>();
+    EXPECT_NEAR(glow->anchoredPosition().x,
+                fill->anchoredPosition().x + moving * fill->rect().width, 1e-3f);
+    for (int i = 0; i < 300; ++i) {
+        TankGame::OnSetStageProgress(0.5f);
+        Frames(1, 0.02);
+    }
+    EXPECT_NEAR(gm->progressBarFill->fillAmount(), 0.5f, 1e-3f);
+    EXPECT_LT(gm->progressBarFillHighlight->color().a, 0.01f);
+}
+
+TEST_F(GameMenuTest, ALostLifeEndsAfterAMomentWithNoReviveAndABossKillOnlyChangesTheMusic) {
+    Show(GameMode::Adventure);
+    Battle b;
+    MakeBattle(b, false);
+    auto* runner = engine::GameObject::Create("Runner")->AddComponent<Runner>();
+    engine::Time::SetTimeScale(0);  // the wait is on real time
+    engine::Coroutine end =
+        runner->StartCoroutine(TankGame::OnGameEnd(b.game, GameMode::Adventure));
+    Frames(140, 0.01);
+    EXPECT_TRUE(end.IsRunning());
+    Frames(20, 0.01);
+    EXPECT_FALSE(end.IsRunning());
+    EXPECT_TRUE(b.game->ReviveTried);
+    EXPECT_FALSE(b.game->ReviveUsed);
+
+    // The player alive (an Adventure boss kill): over at once.
+    auto* p = engine::GameObject::Create("Player", nullptr, false);
+    b.player = p->AddComponent<game::TankContainer>();
+    b.player->CurrentHealth = 5;
+    b.game->playerTankContainer = b.player;
+    b.game->ReviveTried = false;
+    end = runner->StartCoroutine(TankGame::OnGameEnd(b.game, GameMode::Adventure));
+    EXPECT_FALSE(end.IsRunning());
+    EXPECT_FALSE(b.game->ReviveTried);
+}
+
+TEST_F(GameMenuTest, BossArrivalShowsItsPanelWithItsNameAndBar) {
+    GameMenu* gm = Show(GameMode::Classic);
+    Begin(GameMode::Classic);
+    auto* v =
+        engine::GameObject::Create("Boss", nullptr, false)->AddComponent<game::TankContainer>();
+    game::Enemy boss;
+    boss.settings.name = "Thunderhead";
+    boss.vehicleContainer = v;
+    (void)TankGame::OnBossIntro(nullptr, &boss);
+    EXPECT_TRUE(Shown(gm->bossContainer));
+    EXPECT_FALSE(Shown(gm->progressBar));
+    EXPECT_EQ(gm->bossName->text(), "THUNDERHEAD");
+    EXPECT_EQ(v->healthBar.get(), gm->bossHealthbar);
+    EXPECT_TRUE(Shown(gm->bossHealthbarBase));
+
+    // The next stage's start puts the progress bar back.
+    Begin(GameMode::Classic);
+    EXPECT_FALSE(Shown(gm->bossContainer));
+    EXPECT_TRUE(Shown(gm->progressBar));
+}
+
+TEST_F(GameMenuTest, CoinsFlyOneEachIntoTheCounter) {
+    GameMenu* gm = Show(GameMode::Adventure);
+    Begin(GameMode::Adventure);
+    gm->coinsText->Init(10, 0);
+    TankGame::screens.animateGameCoins(3, nullptr);
+    EXPECT_EQ(game::AnimatedCurrencyController::instance()->inFlightCount(), 3);
+    Frames(90, 1.0 / 60);
+    EXPECT_EQ(gm->coinsText->currentCount(), 13);
+}
+
+}  // namespace
