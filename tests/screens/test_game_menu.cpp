@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "battle/battle_fixture.h"
 #include "battle/tank_game.h"
 #include "core/player_data_manager.h"
 #include "core/tank.h"
@@ -480,6 +481,54 @@ TEST_F(GameMenuTest, CoinsFlyOneEachIntoTheCounter) {
     EXPECT_EQ(game::AnimatedCurrencyController::instance()->inFlightCount(), 3);
     Frames(90, 1.0 / 60);
     EXPECT_EQ(gm->coinsText->currentCount(), 13);
+}
+
+// ---------------------------------------------------------------- in a real match
+
+class GameMenuInBattle : public battletest::BattleTest {
+  protected:
+    void SetUp() override {
+        BattleTest::SetUp();
+        MenuController::ResetForTests();
+        game::BuildMenu();
+        game::RegisterGameMenuSeams();
+        Frames(2, kStep);
+    }
+    void TearDown() override {
+        MenuController::ResetForTests();
+        BattleTest::TearDown();
+    }
+};
+
+TEST_F(GameMenuInBattle, AnAdventureMatchIsPlayedThroughTheScreen) {
+    game::PlayerDataManager::SetLeaderboardScore(game::LeaderboardID::Adventure, 4321);
+    TankGame* battle = StartMatch(GameMode::Adventure);
+    ASSERT_NE(battle, nullptr);
+    GameMenu* gm = GameMenu::instance();
+    ASSERT_NE(gm, nullptr);
+    EXPECT_TRUE(MenuController::IsShown<GameMenu>());
+    EXPECT_EQ(gm->highscoreText->text(), "4321");
+    EXPECT_TRUE(Shown(gm->progressBar));
+    EXPECT_TRUE(Shown(gm->progressStarIcon));
+
+    // Its touch controls drive the player's tank.
+    ASSERT_TRUE(battle->playerControllers.has_value());
+    bool registered = false;
+    for (auto& c : *battle->playerControllers)
+        registered = registered || c.get() == gm->touchScreenController;
+    EXPECT_TRUE(registered);
+    game::TankContainer* player = battle->playerTankContainer.get();
+    gm->touchScreenController->buttonLeft->scriptedDown = true;
+    Frames(3, kStep);
+    EXPECT_EQ(player->Movement, 1);
+    gm->touchScreenController->buttonLeft->scriptedDown = false;
+
+    // A lost life: no revive is offered and the match ends, taking the screen down.
+    player->CurrentHealth = 0;
+    EXPECT_TRUE(RunUntil([] { return !MenuController::IsShown<GameMenu>(); }, 200));
+    EXPECT_TRUE(battle->ReviveTried);
+    EXPECT_FALSE(battle->ReviveUsed);
+    EXPECT_EQ(EventsHeard(), 0);
 }
 
 }  // namespace
