@@ -23,7 +23,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_builder.h"
 #include "online/social_popups.h"
-#include "screens/game_menu.h"
+#include "screens/game_end_menu.h"
 #include "screens/main_menu.h"
 #include "screens/out_of_currency_popup.h"
 #include "ui/animated_currency_controller.h"
@@ -232,7 +232,7 @@ MenuController* BuildMenu() {
     mc->menuContainer = container.object();
     BuildMainMenu(container);
     BuildOutOfCurrency(container);
-    BuildGameMenu(container);
+    BuildGameEndMenu(container);
     SimplePopup(container, "ConnectionErrorPopup", "ConnectionErrorTitle", "ConnectionErrorText",
                 &MakePopup<ConnectionErrorPopup>);
     SimplePopup(container, "DiskFullPopup", "DiskFullTitle", "DiskFullText",
@@ -314,7 +314,7 @@ void RegisterMenuScene() {
         AudioMap* map = AudioMap::instance();
         AudioMap::PlayClipAt(name, position, map ? map->effectsMixerGroup() : nullptr, delay);
     };
-    RegisterGameMenuSeams();
+    RegisterGameEndMenuSeams();
 }
 
 }  // namespace game
