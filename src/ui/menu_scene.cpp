@@ -23,6 +23,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_builder.h"
 #include "online/social_popups.h"
+#include "screens/game_menu.h"
 #include "screens/game_end_menu.h"
 #include "screens/main_menu.h"
 #include "screens/out_of_currency_popup.h"
@@ -233,6 +234,7 @@ MenuController* BuildMenu() {
     BuildMainMenu(container);
     BuildOutOfCurrency(container);
     BuildGameEndMenu(container);
+    BuildGameMenu(container);
     SimplePopup(container, "ConnectionErrorPopup", "ConnectionErrorTitle", "ConnectionErrorText",
                 &MakePopup<ConnectionErrorPopup>);
     SimplePopup(container, "DiskFullPopup", "DiskFullTitle", "DiskFullText",
@@ -315,6 +317,7 @@ void RegisterMenuScene() {
         AudioMap::PlayClipAt(name, position, map ? map->effectsMixerGroup() : nullptr, delay);
     };
     RegisterGameEndMenuSeams();
+    RegisterGameMenuSeams();
 }
 
 }  // namespace game
