@@ -1,29 +1,45 @@
 #include "screens/main_menu.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <string>
 
 #include "battle/tank_game.h"
+#include "core/extensions.h"
 #include "core/loading_screen.h"
 #include "core/player_data_manager.h"
 #include "core/tank_prefs.h"
 #include "core/variables.h"
 #include "core/version_manager.h"
+#include "engine/datetime.h"
+#include "engine/localization.h"
 #include "engine/log.h"
+#include "engine/mathf.h"
+#include "engine/random.h"
 #include "engine/render/art.h"
+#include "engine/render/particle_system.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
+#include "engine/time.h"
+#include "engine/tween/ease.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/localized_text.h"
+#include "engine/ui/rect_transform.h"
+#include "online/backend_manager.h"
 #include "online/notification_manager.h"
 #include "sdk/tarvok_ad_manager.h"
 #include "sdk/zelto_sdk.h"
 #include "ui/animated_currency_controller.h"
+#include "ui/audio_map.h"
 #include "ui/count_text.h"
+#include "ui/display_effects.h"
 #include "ui/menu_controller.h"
 #include "ui/music_manager.h"
 #include "ui/small_popups.h"
@@ -31,6 +47,15 @@
 namespace game {
 
 namespace {
+using engine::Color;
+using engine::Vector2;
+using engine::Vector3;
+
+constexpr Vector2 kGlowRest{0, -300};
+constexpr Vector2 kGlowEnd{0, 300};
+constexpr float kStarWait = 1.25f;
+constexpr float kGlowSweep = 0.5f;
+
 float Lerp(float a, float b, float t) {
     return a + (b - a) * t;
 }
@@ -38,7 +63,45 @@ void ShowByName(const char* name) {
     if (!MenuController::ShowMenuByName(name))
         engine::Log::Warningf("MainMenu: no screen {}", name);
 }
+template <class C>
+void SetActiveOf(C* c, bool on) {
+    if (c) c->gameObject()->SetActive(on);
+}
+void SetActive(engine::GameObject* obj, bool on) {
+    if (obj) obj->SetActive(on);
+}
+void PlayUi(std::string_view name, float delay = 0) {
+    AudioMap* map = AudioMap::instance();
+    AudioMap::PlayClipAt(name, {}, map ? map->uiMixerGroup() : nullptr, delay);
+}
+void SetElementLook(MainMenu::RectOpacityContainer& e, float scale, Color color) {
+    if (e.rect) e.rect->gameObject()->transform().SetLocalScale({scale, scale, 1});
+    for (auto* img : e.images)
+        if (img) img->SetColor(color);
+    if (e.text) e.text->SetColor(color);
+}
 }  // namespace
+
+// ---- chest bars
+
+void ProgressChestView::SetProgress(float value) {
+    if (fill) fill->SetFillAmount(value);
+    SetActive(progressBar, value < 1);
+    SetOpenable(value >= 1);
+}
+
+void ProgressChestView::SetOpenable(bool value) {
+    SetActive(progressFull, value);
+    SetActive(openableIcon, value);
+    if (openableText) {
+        float ready = PlayerDataManager::GetChestProgressPercentage(type);
+        int n = std::isfinite(ready) && ready > 0 ? int(std::floor(ready)) : 0;
+        openableText->SetText(std::to_string(n));
+    }
+    openable = value;
+}
+
+// ---- fitting and counters
 
 MainMenu::GridFit MainMenu::FitForAspect(float aspect) const {
     float f = (aspect - 1.3333334f) / (1.7777778f - 1.3333334f);
@@ -74,6 +137,8 @@ void MainMenu::ShowQuitDialog() {
     else
         engine::Log::Warning("MainMenu: no quit dialog");
 }
+
+// ---- buttons
 
 void MainMenu::PlayArena(GameMode mode, int aiCount) {
     NeedToBeOnlinePopup::OnlineAction([mode, aiCount] {
@@ -113,10 +178,48 @@ void MainMenu::RequestCustomInfo() {
         fail, {}, 60);
 }
 
+void MainMenu::OpenEvent() {
+    if (VersionManager::CurrentVersionNumber < BackendManager::eventMinVersion) {
+        ShowByName("VersionUpdatePopup");
+        return;
+    }
+    PlayerDataManager::SelectedGameMode = GameMode::Event;
+    ShowByName("EventMenu");
+}
+
+void MainMenu::OnEventButton() {
+    if (BackendManager::IsEventActive() && BackendManager::eventData) {
+        OpenEvent();
+        return;
+    }
+    SetActive(eventLoadingContainer, true);
+    if (eventMainButton) eventMainButton->SetInteractable(false);
+    auto* backend = BackendManager::instance();
+    if (!backend) return;
+    engine::Ref<MainMenu> self(this);
+    backend->FetchEventStatus(
+        [self](const EventStatusResponse& r) {
+            if (!self) return;
+            if (r.error == BackendError::Ok && r.IsEventActive()) {
+                self->OpenEvent();
+            } else if (r.error == BackendError::InvalidRequest) {
+                ShowByName("VersionUpdatePopup");
+            } else {
+                MenuController::ShowMenu<ConnectionErrorPopup>();
+            }
+            SetActive(self->eventLoadingContainer, false);
+            if (self->eventMainButton) self->eventMainButton->SetInteractable(true);
+        },
+        true);
+}
+
 void MainMenu::Wire() {
     if (wired_) return;
     wired_ = true;
     SetInstance(this);
+    starsToAddPerGameMode.fill(0);
+    pvpChest.type = ChestProgressionType::Pvp;
+    adventureChest.type = ChestProgressionType::Adventure;
     RequestCustomInfo();
     if (playAdventureButton.button)
         playAdventureButton.button->onClick.AddListener([] {
@@ -134,42 +237,50 @@ void MainMenu::Wire() {
             ShowByName("ClassicModeMenu");
             AdsManager::ShowInterstitial();
         });
-    auto chest = [](ProgressChestView& v, ChestProgressionType type) {
+    auto chest = [](ProgressChestView& v) {
         if (!v.button) return;
-        ProgressChestView* view = &v;
-        v.button->onClick.AddListener([view, type] {
-            if (!view->openable) return;
+        ChestProgressionType type = v.type;
+        v.button->onClick.AddListener([type] {
+            // A chest that is not full opens nothing.
+            if (!PlayerDataManager::IsReadyToOpenChest(type)) return;
             if (openProgressChest)
                 openProgressChest(type);
             else
                 engine::Log::Warning("MainMenu: no chest opening yet");
         });
     };
-    chest(pvpChest, ChestProgressionType::Pvp);
-    chest(adventureChest, ChestProgressionType::Adventure);
+    chest(pvpChest);
+    chest(adventureChest);
     if (videoChestButton)
         videoChestButton->onClick.AddListener([] {
             if (openVideoChest) openVideoChest();
         });
+    if (eventMainButton)
+        eventMainButton->onClick.AddListener(
+            [this] { NeedToBeOnlinePopup::OnlineAction([this] { OnEventButton(); }); });
+    for (auto* b : eventInfoButtons)
+        if (b) b->onClick.AddListener([] { ShowByName("EventInfoPopup"); });
+    if (leaderboardButton)
+        leaderboardButton->onClick.AddListener([] { ShowByName("LeaderboardPopup"); });
 }
 
-void MainMenu::ApplyChest(ProgressChestView& v, ChestProgressionType type) {
+// ---- the play panel
+
+void MainMenu::ApplyChest(ProgressChestView& v) {
     const Variables* vars = Variables::instance();
-    int need = vars ? vars->GetChestPointsNeeded(type) : -1;
-    int progress = PlayerDataManager::GetChestProgress(type);
+    int need = vars ? vars->GetChestPointsNeeded(v.type) : -1;
+    int progress = PlayerDataManager::GetChestProgress(v.type);
     if (need <= 0) {
         static bool logged = false;
         if (!logged) engine::Log::Warning("MainMenu: a chest track needs no points; shown empty");
         logged = true;
     }
     if (v.image && need > 0) {
-        auto next = PlayerDataManager::GetNextChest(type);
+        auto next = PlayerDataManager::GetNextChest(v.type);
         if (auto s = engine::Art::GetSprite(next.sprite)) v.image->SetSprite(s);
     }
     if (v.counter) v.counter->Init(progress, std::max(need, 0));
-    float fill = ChestFill(progress, need);
-    if (v.fill) v.fill->SetFillAmount(fill);
-    v.openable = need > 0 && progress >= need;
+    v.SetProgress(ChestFill(progress, need));
 }
 
 void MainMenu::UpdatePlayMenu(bool updateChests) {
@@ -183,26 +294,41 @@ void MainMenu::UpdatePlayMenu(bool updateChests) {
         playAdventureButton.scoreText->SetText(
             std::to_string(PlayerDataManager::GetLeaderboardScore(LeaderboardID::Adventure)));
     if (!HaveStarsToAdd()) {
+        // With stars pending the star animation owns these elements.
         int level = PlayerDataManager::GetSelectedLevel(GameMode::Adventure);
+        auto elements = GetAdventureButtonElements(-1);
         for (int i = 0; i < int(adventureThemeLogos.size()); ++i) {
             if (!adventureThemeLogos[i]) continue;
             adventureThemeLogos[i]->SetActive(i == level);
             adventureThemeLogos[i]->transform().SetLocalScale({1, 1, 1});
+            for (auto* img : adventureThemeLogos[i]->GetComponents<engine::Image>())
+                img->SetColor(Color::white());
         }
-        if (adventureStageText) {
-            adventureStageText->gameObject()->transform().SetLocalScale({1, 1, 1});
-            if (auto* t = adventureStageText->gameObject()->GetComponent<engine::Label>())
-                t->SetColor(engine::Color::white());
-        }
+        SetElementLook(elements[1], 1, Color::white());
+        SetElementLook(elements[2], 1, Color::white());
     }
     if (updateChests) {
-        ApplyChest(pvpChest, ChestProgressionType::Pvp);
-        ApplyChest(adventureChest, ChestProgressionType::Adventure);
+        ApplyChest(pvpChest);
+        ApplyChest(adventureChest);
     }
     if (videoChest) {
         auto* ads = TarvokAdManager::Instance();
         videoChest->SetActive(ads && ads->GetVideoChestCountLeft() > 0);
     }
+    if (BackendManager::activeRunFetched) {
+        SetActive(eventStatsContainer, true);
+        EventRun run = eventRunState ? eventRunState() : EventRun{};
+        if (eventWinCount) eventWinCount->SetText(std::to_string(run.highestWins));
+        for (int i = 0; i < int(eventLossCounters.size()); ++i)
+            if (eventLossCounters[i])
+                eventLossCounters[i]->SetSprite(i < run.currentLosses ? defeatedSprite
+                                                                      : undefeatedSprite);
+    }
+    SetActiveOf(leaderboardButton, BackendManager::HaveLeaderboardData());
+    if (BackendManager::eventData) HandleEventName();
+    if (eventTimerHeader)
+        eventTimerHeader->SetText(engine::Localization::Get(
+            BackendManager::IsEventActive() ? "TimerEndTitle" : "TimerStartTitle"));
     if (buttonLayoutGroup && engine::Screen::height() > 0) {
         GridFit g = FitForAspect(float(engine::Screen::width()) / float(engine::Screen::height()));
         buttonLayoutGroup->gameObject()->transform().SetLocalScale(g.scale);
@@ -211,20 +337,360 @@ void MainMenu::UpdatePlayMenu(bool updateChests) {
     }
 }
 
+// ---- the event panel
+
+void MainMenu::HandleEventName() {
+    const auto& event = *BackendManager::eventData;
+    if (eventNameText) {
+        std::string code = engine::Localization::CurrentLanguageCode();
+        eventNameText->SetText(event.GetLocalizedName(code.empty() ? "en" : code));
+    }
+    for (const auto& icon : eventRewardIcons) {
+        if (icon.type != event.iconType || !eventRewardImage) continue;
+        eventRewardImage->SetSprite(icon.icon);
+        eventRewardImage->gameObject()->SetActive(true);
+    }
+}
+
+void MainMenu::HandleEventStatus(const EventStatusResponse& response) {
+    if (response.error == BackendError::Ok && response.IsEventActive()) SetEventActive(true);
+    UpdatePlayMenu(false);
+}
+
+void MainMenu::HandleEventData() {
+    if (!BackendManager::eventData) return;
+    HandleEventName();
+    if (eventLockContainer) eventLockContainer->gameObject()->SetActive(false);
+}
+
+void MainMenu::SetEventActive(bool active) {
+    if (active) {
+        if (!gameObject()->activeInHierarchy() || PlayerDataManager::GetCurrentEventSeen()) {
+            SetActiveOf(eventActiveContainer, true);
+            SetActiveOf(eventInactiveContainer, false);
+        } else {
+            StartCoroutine(EventUnlockRoutine(this));
+        }
+        if (eventTimerHeader) eventTimerHeader->SetText(engine::Localization::Get("TimerEndTitle"));
+        PlayerDataManager::SetCurrentEventSeen();
+        TankPrefs::Save();
+    } else {
+        if (eventTimerHeader)
+            eventTimerHeader->SetText(engine::Localization::Get("TimerStartTitle"));
+        if (eventLockContainer)
+            eventLockContainer->gameObject()->transform().SetLocalScale({1, 1, 1});
+        if (eventInactiveContainer) {
+            eventInactiveContainer->SetAlpha(1);
+            eventInactiveContainer->gameObject()->SetActive(true);
+        }
+        SetActiveOf(eventActiveContainer, false);
+    }
+    SetActive(eventTimerContainer, true);
+}
+
+engine::Routine MainMenu::EventTimerRoutine(MainMenu* self) {
+    while (!BackendManager::serverTimeSynced) co_await engine::NextFrame();
+    for (;;) {
+        engine::DateTime now = BackendManager::serverSimulatedTime;
+        engine::DateTime start = BackendManager::eventStartTime;
+        engine::DateTime end = BackendManager::eventEndTime;
+        if (now >= end) {
+            self->SetEventActive(false);
+            SetActive(self->eventTimerContainer, false);
+            co_return;
+        }
+        if (now < start) {
+            if (self->eventTimerText)
+                self->eventTimerText->SetText(Extensions::ToShortString(start - now));
+        } else if (!PlayerDataManager::GetCurrentEventSeen()) {
+            if (self->eventTimerText) self->eventTimerText->SetText("0s");
+            self->SetEventActive(true);
+        } else if (self->eventTimerText) {
+            self->eventTimerText->SetText(Extensions::ToShortString(end - now));
+        }
+        co_await engine::WaitForSeconds(1);
+    }
+}
+
+engine::Routine MainMenu::EventUnlockRoutine(MainMenu* self) {
+    auto* lock = self->eventLockContainer;
+    if (!lock) co_return;
+    auto& tr = lock->gameObject()->transform();
+    auto rotateTo = [](engine::Transform& t, float from, float to, float f) {
+        t.SetLocalRotation(Lerp(from, to, std::min(f, 1.0f)));
+    };
+    float angle = 0, sign = 1;
+    for (int i = 0; i < 4; ++i) {
+        float target = 5 * sign;
+        for (float t = 0; t < 0.05f; t += engine::Time::deltaTime()) {
+            rotateTo(tr, angle, target, t / 0.05f);
+            co_await engine::NextFrame();
+        }
+        tr.SetLocalRotation(target);
+        angle = target;
+        sign = -sign;
+        co_await engine::WaitForSeconds(0.05f);
+    }
+    for (float t = 0; t < 0.05f; t += engine::Time::deltaTime()) {
+        rotateTo(tr, angle, 0, t / 0.05f);
+        co_await engine::NextFrame();
+    }
+    tr.SetLocalRotation(0);
+    PlayUi("levelUnlock");
+    if (auto* bolt = self->lockBoltTransform) {
+        Vector2 from = bolt->anchoredPosition(), to{from.x, from.y + 12};
+        for (float t = 0; t < 0.4f; t += engine::Time::deltaTime()) {
+            float e = engine::Easing::Evaluate(engine::Ease::easeOutExpo, t / 0.4f);
+            bolt->SetAnchoredPosition(Vector2::LerpUnclamped(from, to, e));
+            co_await engine::NextFrame();
+        }
+        bolt->SetAnchoredPosition(to);
+    }
+    SetActiveOf(self->eventActiveContainer, true);
+    engine::EaseParams elastic{1.2f, 0.3f};
+    for (float t = 0; t < 0.75f; t += engine::Time::deltaTime()) {
+        float f = t / 0.75f;
+        if (self->eventInactiveContainer) self->eventInactiveContainer->SetAlpha(1 - f);
+        float s = 1 - engine::Easing::Evaluate(engine::Ease::easeInElastic, f, elastic);
+        tr.SetLocalScale({s, s, 1});
+        co_await engine::NextFrame();
+    }
+    tr.SetLocalScale({0, 0, 1});
+    SetActiveOf(self->eventInactiveContainer, false);
+}
+
+void MainMenu::ScheduleEventNotifications() {
+    if (!BackendManager::eventData) return;
+    NotificationManager::RemoveNotificationsOfType("eventStart");
+    NotificationManager::RemoveNotificationsOfType("eventEnd");
+    // Times the server never sent stay unknown; a reminder in year one helps nobody.
+    const engine::DateTime unknown = engine::DateTime::MinValue();
+    engine::DateTime start = BackendManager::eventStartTime;
+    if (start != unknown) {
+        if (!(start > engine::DateTime::UtcNow())) start = start.AddDays(7);
+        NotificationManager::ScheduleNotification(
+            engine::Localization::Get("EventStartNotification"), "eventStart", start.ToLocalTime());
+    }
+    engine::DateTime end = BackendManager::eventEndTime;
+    if (end != unknown) {
+        std::string text = engine::Localization::Get("EventEndNotification");
+        const std::string key = "{[AMOUNT]}";
+        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
+            text.replace(at, key.size(), "2");
+        NotificationManager::ScheduleNotification(text, "eventEnd", end.AddHours(-2).ToLocalTime());
+    }
+}
+
+// ---- stars into the chests
+
+std::array<MainMenu::RectOpacityContainer, 3> MainMenu::GetAdventureButtonElements(
+    int level) const {
+    if (level < 0) level = PlayerDataManager::GetSelectedLevel(GameMode::Adventure);
+    std::array<RectOpacityContainer, 3> out;
+    if (level >= 0 && level < int(adventureThemeLogos.size()) && adventureThemeLogos[level]) {
+        // The logo is a picture here, so its own image fades with it.
+        auto* logo = adventureThemeLogos[level];
+        out[0].rect = logo->GetComponent<engine::RectTransform>();
+        out[0].images = logo->GetComponents<engine::Image>();
+        out[0].text = logo->GetComponentInChildren<engine::Label>(true);
+    }
+    if (adventureStageText) {
+        auto* obj = adventureStageText->gameObject();
+        out[1].rect = obj->GetComponent<engine::RectTransform>();
+        out[1].text = obj->GetComponent<engine::Label>();
+    }
+    if (auto* score = playAdventureButton.scoreText) {
+        // The score's star sits beside its number, so both go together.
+        auto* parent = score->transform().parent();
+        auto* holder = parent ? parent->gameObject() : score->gameObject();
+        out[2].rect = holder->GetComponent<engine::RectTransform>();
+        out[2].images = holder->GetComponentsInChildren<engine::Image>(true);
+        out[2].text = score;
+    }
+    return out;
+}
+
+std::optional<MainMenu::StarTrack> MainMenu::TrackOf(int mode) {
+    switch (GameMode(mode)) {
+        case GameMode::Adventure:
+            return StarTrack{&playAdventureButton, &adventureChest, true};
+        case GameMode::Arena:
+            return StarTrack{&play1V1Button, &pvpChest, false};
+        case GameMode::Arena2v2:
+            return StarTrack{&play2V2Button, &pvpChest, false};
+        default:
+            return std::nullopt;
+    }
+}
+
+Vector3 MainMenu::ViewportOf(engine::GameObject* obj) const {
+    auto* canvas = MenuController::MainCanvas();
+    if (!obj || !canvas) return {0.5f, 0.5f, 0};
+    Vector2 p;
+    if (auto* rt = obj->GetComponent<engine::RectTransform>())
+        p = rt->position();
+    else
+        p = {obj->transform().position().x, obj->transform().position().y};
+    float w = float(std::max(1, canvas->pixelWidth())),
+          h = float(std::max(1, canvas->pixelHeight()));
+    return {p.x / w, p.y / h, 0};
+}
+
+void MainMenu::OnStarArrived(ProgressChestView* chest, int* shownCount, int tickCount) {
+    const Variables* vars = Variables::instance();
+    int need = vars ? vars->GetChestPointsNeeded(chest->type) : -1;
+    *shownCount += tickCount;
+    chest->SetProgress(ChestFill(*shownCount, need));
+    if (chest->counter) chest->counter->Tick(tickCount);
+    if (chest->button)
+        if (auto* flash = chest->button->gameObject()->GetComponentInChildren<AnimateFlash>())
+            flash->Play();
+    PlayUi("progressBarTick");
+    MenuController::UpdateTopMenu();
+    if (chest == &adventureChest) StartCoroutine(AnimateFadeMapChange(this));
+}
+
+engine::Routine MainMenu::AddStars(MainMenu* self) {
+    for (;;) {
+        for (int mode = 0; mode < int(self->starsToAddPerGameMode.size()); ++mode) {
+            if (self->starsToAddPerGameMode[mode] < 1) continue;
+            co_await engine::WaitWhile([] { return AdsManager::ShowingAd; });
+            // The stars wait for a due daily reward to be claimed first; with no
+            // calendar to claim it in, waiting would hold them back for good.
+            co_await engine::WaitWhile(
+                [] { return showRewardCalendar && PlayerDataManager::IsTimeForDailyBonus(); });
+            co_await engine::WaitForSeconds(kStarWait);
+            auto track = self->TrackOf(mode);
+            if (!track) {
+                // Only adventure levels and won arena matches fill a chest.
+                self->starsToAddPerGameMode[mode] = 0;
+                continue;
+            }
+            GameModeButton& button = *track->button;
+            ProgressChestView& chest = *track->chest;
+            Vector3 target = self->ViewportOf(chest.starAnimationTarget ? chest.starAnimationTarget
+                                              : chest.button            ? chest.button->gameObject()
+                                                                        : nullptr);
+            engine::RectTransform* glow =
+                button.glow ? button.glow->gameObject()->GetComponent<engine::RectTransform>()
+                            : nullptr;
+            SetActiveOf(button.glow, true);
+            if (mode == int(GameMode::Adventure)) {
+                auto e = self->GetAdventureButtonElements(self->adventureLogoLevel);
+                self->StartCoroutine(FadeElementOut(e[2], 0.15f, 0.1f));
+                self->StartCoroutine(FadeElementOut(e[1], 0.22f, 0.1f));
+                self->StartCoroutine(FadeElementOut(e[0], 0.26f, 0.14f));
+            }
+            for (float t = 0; t < kGlowSweep; t += engine::Time::deltaTime()) {
+                if (glow) glow->SetAnchoredPosition(Vector2::Lerp(kGlowRest, kGlowEnd, 2 * t));
+                co_await engine::NextFrame();
+            }
+            SetActiveOf(button.glow, false);
+            if (button.button)
+                for (auto* flash :
+                     button.button->gameObject()->GetComponentsInChildren<AnimateFlash>())
+                    flash->Play();
+            if (button.sparkleParticles) button.sparkleParticles->Play();
+            Vector3 source = self->ViewportOf(button.starFlightStart ? button.starFlightStart
+                                              : button.button        ? button.button->gameObject()
+                                                                     : nullptr);
+            int count = self->starsToAddPerGameMode[mode];
+            auto shown =
+                std::make_shared<int>(PlayerDataManager::GetChestProgress(chest.type) - count);
+            engine::Ref<MainMenu> ref(self);
+            ProgressChestView* chestPtr = &chest;
+            auto arrive = [ref, chestPtr, shown](int tick) {
+                if (auto* mm = ref.get()) mm->OnStarArrived(chestPtr, shown.get(), tick);
+            };
+            auto leave = [](int) {};
+            if (track->silver)
+                AnimatedCurrencyController::AnimateSilverStars(count, source, target, 1, leave,
+                                                               arrive);
+            else
+                AnimatedCurrencyController::AnimateGoldenStars(count, source, target, 1, leave,
+                                                               arrive);
+            self->starsToAddPerGameMode[mode] = 0;
+        }
+        co_await engine::NextFrame();
+    }
+}
+
+engine::Routine MainMenu::FadeElementOut(RectOpacityContainer element, float delay,
+                                         float duration) {
+    co_await engine::WaitForSecondsRealtime(delay);
+    for (float t = 0; t < duration; t += engine::Time::unscaledDeltaTime()) {
+        float f = t / duration;
+        for (auto* img : element.images)
+            if (img) img->SetColor(Color::Lerp(Color::white(), Variables::Transparent, f));
+        if (element.text) element.text->SetColor({1, 1, 1, 1 - f});
+        co_await engine::NextFrame();
+    }
+    for (auto* img : element.images)
+        if (img) img->SetColor(Variables::Transparent);
+    if (element.text) element.text->SetColor(Variables::Transparent);
+}
+
+engine::Routine MainMenu::AnimateFadeMapChange(MainMenu* self) {
+    auto elements = self->GetAdventureButtonElements(-1);
+    constexpr float kSoundDelay[3] = {0.16f, 0.2f, 0.15f};
+    constexpr float kStartScale = 2;
+    for (auto& e : elements) {
+        SetElementLook(e, kStartScale, Variables::Transparent);
+        if (e.rect) e.rect->gameObject()->SetActive(true);
+    }
+    const AudioMap* map = AudioMap::instance();
+    const AudioMap::ClipList* hits = map ? map->GetList("logoHit") : nullptr;
+    for (int i = 0; i < 3; ++i) {
+        auto& e = elements[i];
+        if (hits && i < int(hits->size()))
+            AudioMap::PlayClipAt((*hits)[i], {}, map->uiMixerGroup(), kSoundDelay[i]);
+        for (float t = 0; t < 0.35f; t += engine::Time::deltaTime()) {
+            float b = t / 0.35f;
+            float s = Lerp(kStartScale, 1, engine::Easing::Evaluate(engine::Ease::easeInCubic, b));
+            SetElementLook(e, s, Color::Lerp(Variables::Transparent, Color::white(), b));
+            co_await engine::NextFrame();
+        }
+        SetElementLook(e, 1, Color::white());
+        self->cameraShake.x += (engine::Random::value() - 0.5f) * 10;
+        self->cameraShake.y += (engine::Random::value() - 0.5f) * 10;
+        co_await engine::WaitForSeconds(0.1f);
+    }
+}
+
+engine::Routine MainMenu::CameraShakeRoutine(MainMenu* self) {
+    for (;;) {
+        co_await engine::WaitForFixedUpdate();
+        const Variables* vars = Variables::instance();
+        float damp = vars ? vars->cameraShakeDampening : 1;
+        self->cameraShake = Vector2::LerpUnclamped(self->cameraShake, {0, 0}, damp);
+        auto* mc = MenuController::instance();
+        if (mc && mc->menuContainer)
+            if (auto* rt = mc->menuContainer->GetComponent<engine::RectTransform>())
+                rt->SetAnchoredPosition({self->cameraShake.x * 3, self->cameraShake.y * 3});
+    }
+}
+
+// ---- life cycle
+
 void MainMenu::OnEnable() {
     SetInstance(this);
-    rewardCalendarShown_ = false;
     int level = PlayerDataManager::GetSelectedLevel(GameMode::Adventure);
     for (int i = 0; i < int(adventureThemeLogos.size()); ++i)
         if (adventureThemeLogos[i]) adventureThemeLogos[i]->SetActive(i == level);
-    if (HaveStarsToAdd())
+    if (HaveStarsToAdd()) {
         adventureLogoLevel = level;
-    else if (adventureStageText)
-        adventureStageText->gameObject()->SetActive(true);
+    } else {
+        if (playAdventureButton.scoreText)
+            if (auto* p = playAdventureButton.scoreText->transform().parent())
+                p->gameObject()->SetActive(true);
+        if (adventureStageText) adventureStageText->gameObject()->SetActive(true);
+    }
     if (adventureStageText)
         adventureStageText->SetParameter("STAGE",
                                          std::to_string(PlayerDataManager::GetCurrentStage() + 1));
     UpdatePlayMenu(!HaveStarsToAdd());
+    StartCoroutine(AddStars(this));
+    StartCoroutine(CameraShakeRoutine(this));
     MenuController::backButtonFallbackAction.Add([this] { ShowQuitDialog(); }, this);
     MenuController::UpdateTopMenu();
     if (PlayerDataManager::GamesThisSession > 0 &&
@@ -235,15 +701,21 @@ void MainMenu::OnEnable() {
         PlayerDataManager::SetDailyOfferTime();
         PlayerDataManager::SetDailyOffers(PlayerDataManager::GenerateDailyOffers());
     }
+    StartCoroutine(EventTimerRoutine(this));
+    ScheduleEventNotifications();
+    rewardCalendarShown_ = false;
     AdsManager::HideBanner();
 }
 
 void MainMenu::Start() {
     MusicManager::CrossFadeToMenu(3, true);
+    SetActive(eventStatsContainer, false);
     UpdatePlayMenu(true);
 }
 
 void MainMenu::OnEnter() {
+    SetActive(eventLoadingContainer, false);
+    if (eventMainButton) eventMainButton->SetInteractable(true);
     bool bonusDue = PlayerDataManager::IsTimeForDailyBonus();
     if (bonusDue && showRewardCalendar && TankPrefs::GetInt("privacyPolicyAgreed") == 1 &&
         !rewardCalendarShown_ && !TankGame::Running) {
@@ -263,7 +735,14 @@ void MainMenu::OnDisable() {
     for (GameModeButton* b : {&play1V1Button, &play2V2Button, &playAdventureButton}) {
         if (!b->glow) continue;
         b->glow->gameObject()->SetActive(false);
+        if (auto* rt = b->glow->gameObject()->GetComponent<engine::RectTransform>())
+            rt->SetAnchoredPosition(kGlowRest);
     }
+    // The shake stops with the hub; the screens must not stay shifted.
+    cameraShake = {0, 0};
+    if (auto* mc = MenuController::instance(); mc && mc->menuContainer)
+        if (auto* rt = mc->menuContainer->GetComponent<engine::RectTransform>())
+            rt->SetAnchoredPosition({0, 0});
     AnimatedCurrencyController::CancelAllAnimations();
     starsToAddPerGameMode.fill(0);
     UpdatePlayMenu(true);

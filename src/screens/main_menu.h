@@ -1,48 +1,67 @@
 #pragma once
 // The hub: the first screen after start-up and the one every match returns
 // to. It holds the four play buttons, the two progress chests and the video
-// chest, the adventure stage label and logos, and offers the reward calendar
-// when it gains the top of the stack.
+// chest, the adventure stage label and logos and the weekly event panel; it
+// flies the stars earned in the last match into the chests and offers the
+// reward calendar when it gains the top of the stack.
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "core/game_types.h"
 #include "engine/math_types.h"
+#include "engine/routine.h"
 #include "sdk/ads_manager.h"
 #include "ui/menu_base.h"
 
 namespace engine {
 class Button;
+class CanvasGroup;
 class GameObject;
 class Image;
 class LocalizedText;
 class ParticleSystem;
 class Label;
 class GridLayoutGroup;
+class RectTransform;
+class Sprite;
 class UiNode;
 }  // namespace engine
 
 namespace game {
 
 class CountText;
+struct EventStatusResponse;
 
 // A play button of the hub (no behaviour of its own).
 struct GameModeButton {
     engine::Button* button = nullptr;
     engine::Label* scoreText = nullptr;
     engine::Image* glow = nullptr;
+    engine::ParticleSystem* sparkleParticles = nullptr;
     engine::GameObject* starFlightStart = nullptr;
 };
 
-// What the hub shows of a progress chest.
+// What the hub shows of a progress chest: its button with the next chest's
+// picture, the bar and counter, the full look and where flying stars land.
 struct ProgressChestView {
+    ChestProgressionType type = ChestProgressionType::Pvp;
     engine::Button* button = nullptr;
     engine::Image* image = nullptr;
     CountText* counter = nullptr;
     engine::Image* fill = nullptr;
+    engine::GameObject* progressBar = nullptr;   // hidden once full
+    engine::GameObject* progressFull = nullptr;  // shown once full
+    engine::GameObject* openableIcon = nullptr;  // shown once full
+    engine::Label* openableText = nullptr;       // chests ready
+    engine::GameObject* starAnimationTarget = nullptr;
     bool openable = false;
+
+    // The bar at `fill` (0..1); full at 1 or more.
+    void SetProgress(float fill);
+    void SetOpenable(bool value);
 };
 
 class MainMenu : public MenuBase<MainMenu> {
@@ -50,6 +69,17 @@ class MainMenu : public MenuBase<MainMenu> {
     struct MinMaxFloat {
         float min, max;
     };
+    // One fadeable element of the adventure button.
+    struct RectOpacityContainer {
+        engine::RectTransform* rect = nullptr;
+        std::vector<engine::Image*> images;
+        engine::Label* text = nullptr;
+    };
+    struct EventRewardIcon {
+        int type = 0;  // a RewardType
+        std::shared_ptr<engine::Sprite> icon;
+    };
+
     engine::Vector3 ContainerScalingMin{0.9f, 0.9f, 1};
     engine::Vector3 ContainerScalingMax{1, 1, 1};
     MinMaxFloat CellWidthLimits{185, 188};
@@ -63,7 +93,30 @@ class MainMenu : public MenuBase<MainMenu> {
     engine::GameObject* videoChest = nullptr;
     engine::Button* videoChestButton = nullptr;
 
+    // ---- the weekly event panel
+    engine::CanvasGroup* eventActiveContainer = nullptr;
+    engine::CanvasGroup* eventInactiveContainer = nullptr;
+    engine::RectTransform* eventLockContainer = nullptr;
+    engine::RectTransform* lockBoltTransform = nullptr;
+    engine::Button* eventMainButton = nullptr;
+    engine::Button* eventInactiveButton = nullptr;
+    std::vector<engine::Button*> eventInfoButtons;
+    engine::GameObject* eventTimerContainer = nullptr;
+    engine::Label* eventTimerHeader = nullptr;
+    engine::Label* eventTimerText = nullptr;
+    engine::GameObject* eventStatsContainer = nullptr;
+    std::vector<engine::Image*> eventLossCounters;
+    engine::Label* eventWinCount = nullptr;
+    engine::Button* leaderboardButton = nullptr;
+    engine::GameObject* eventLoadingContainer = nullptr;
+    engine::Label* eventNameText = nullptr;
+    engine::Image* eventRewardImage = nullptr;
+    std::vector<EventRewardIcon> eventRewardIcons;
+    std::shared_ptr<engine::Sprite> defeatedSprite, undefeatedSprite;
+
     std::array<int, 6> starsToAddPerGameMode{};
+    // Current shake offset of the screen container.
+    engine::Vector2 cameraShake{};
     int adventureLogoLevel = 0;
     std::optional<CustomInfo> customInfo;
 
@@ -73,12 +126,30 @@ class MainMenu : public MenuBase<MainMenu> {
     static inline std::function<void()> showQuitDialog;
     static inline std::function<void(ChestProgressionType)> openProgressChest;
     static inline std::function<void()> openVideoChest;
+    // The running event's wins and losses, from the event screen's run state.
+    struct EventRun {
+        int highestWins = 0;
+        int currentLosses = 0;
+    };
+    static inline std::function<EventRun()> eventRunState;
 
     void UpdatePlayMenu(bool updateChests);
     void AddStarsFromGameMode(GameMode mode, int count);
     bool HaveStarsToAdd() const;
     void ShowQuitDialog();
     bool calendarOfferedThisActivation() const { return rewardCalendarShown_; }
+
+    // The logo (0), stage text (1) and score (2) of the adventure button; a
+    // negative level means the selected adventure level.
+    std::array<RectOpacityContainer, 3> GetAdventureButtonElements(int level) const;
+
+    // ---- the event panel
+    void SetEventActive(bool active);
+    void HandleEventStatus(const EventStatusResponse& response);
+    void HandleEventData();
+    // Removes and schedules the event's start and end reminders (when event
+    // data is held and its times are known).
+    static void ScheduleEventNotifications();
 
     // Grid fitting by screen aspect (width / height): scale, cell width, spacing.
     struct GridFit {
@@ -101,9 +172,30 @@ class MainMenu : public MenuBase<MainMenu> {
     void OnDisable() override;
 
   private:
+    // Which widgets a mode's star plays on.
+    struct StarTrack {
+        GameModeButton* button;
+        ProgressChestView* chest;
+        bool silver;
+    };
+    std::optional<StarTrack> TrackOf(int mode);
     void RequestCustomInfo();
-    void ApplyChest(ProgressChestView& view, ChestProgressionType type);
+    void ApplyChest(ProgressChestView& view);
     void PlayArena(GameMode mode, int aiCount);
+    void OnEventButton();
+    void HandleEventName();
+    void OpenEvent();
+    void OnStarArrived(ProgressChestView* chest, int* shownCount, int tickCount);
+    engine::Vector3 ViewportOf(engine::GameObject* obj) const;
+
+    static engine::Routine AddStars(MainMenu* self);
+    static engine::Routine FadeElementOut(RectOpacityContainer element, float delay,
+                                          float duration);
+    static engine::Routine AnimateFadeMapChange(MainMenu* self);
+    static engine::Routine CameraShakeRoutine(MainMenu* self);
+    static engine::Routine EventTimerRoutine(MainMenu* self);
+    static engine::Routine EventUnlockRoutine(MainMenu* self);
+
     bool rewardCalendarShown_ = false;
     bool wired_ = false;
 };

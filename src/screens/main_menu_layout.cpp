@@ -3,6 +3,7 @@
 
 #include "engine/render/art.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
@@ -12,6 +13,7 @@
 #include "engine/ui/ui_builder.h"
 #include "screens/main_menu.h"
 #include "ui/count_text.h"
+#include "ui/display_effects.h"
 #include "ui/menu_builders.h"
 #include "ui/menu_controller.h"
 
@@ -28,21 +30,30 @@ using menu::MakeScreen;
 using menu::Spr;
 using menu::Term;
 
-GameModeButton PlayButton(UiNode grid, const char* name, const char* sprite, const char* term,
-                          bool adventure) {
+// A white silhouette that flashes over `parent` (the star effects play it).
+void AddFlash(UiNode parent, const char* sprite) {
+    UiNode f =
+        parent.AddImage("Flash", Spr(sprite)).Stretch().Color({1, 1, 1, 0}).RaycastTarget(false);
+    auto* flash = f.object()->AddComponent<AnimateFlash>();
+    flash->flash = f.Get<engine::Image>();
+}
+
+GameModeButton PlayButton(UiNode grid, const char* name, const char* sprite, const char* term) {
     GameModeButton g;
     UiNode b = grid.AddButton(name, {}, Spr(sprite));
     g.button = b.Get<engine::Button>();
-    UiNode glow = b.AddImage("Glow", Spr("white_circle"))
+    // The glow sweeps up through the button when a star leaves it.
+    UiNode mask = b.AddPanel("GlowMask").Stretch(4, 6, 4, 4).Mask();
+    UiNode glow = mask.AddImage("Glow", Spr("menu_glow"))
                       .Anchor(anchor::Bottom)
                       .Pos(0, -300)
-                      .Size(180, 180)
-                      .Color({1, 1, 0.6f, 0.5f})
+                      .Size(240, 160)
+                      .Color({1, 1, 0.7f, 0.9f})
                       .RaycastTarget(false);
     glow.Active(false);
     g.glow = glow.Get<engine::Image>();
-    Term(b, "Label", term, 22).Anchor(anchor::Bottom).Pos(0, 40).Size(170, 32);
-    UiNode score = b.AddPanel("Score").Anchor(anchor::Bottom).Pos(0, 16).Size(120, 24);
+    Term(b, "Label", term, 22).Anchor(anchor::Bottom).Pos(0, 42).Size(176, 28);
+    UiNode score = b.AddPanel("Score").Anchor(anchor::Bottom).Pos(0, 15).Size(120, 24);
     score.AddImage("Star", Spr("star"))
         .Anchor(anchor::Left)
         .Pos(8, 0)
@@ -52,8 +63,131 @@ GameModeButton PlayButton(UiNode grid, const char* name, const char* sprite, con
         score.AddText("Value", "0", 18).Stretch(24, 0, 0, 0).Align(TextAnchor::MiddleCenter).Bold();
     g.scoreText = st.Get<engine::Label>();
     g.starFlightStart = score.object();
-    (void)adventure;
     return g;
+}
+
+// The weekly event panel: locked until an event runs, then its name, reward
+// and the running event's wins and defeats.
+void BuildEventPanel(UiNode screen, MainMenu* mm) {
+    UiNode root = screen.AddPanel("EventPanel")
+                      .Anchor(anchor::TopLeft)
+                      .Pivot({0, 1})
+                      .Pos(180, -132)
+                      .Size(440, 190);
+
+    UiNode active = root.AddPanel("Active").Stretch().Group();
+    mm->eventActiveContainer = active.Get<engine::CanvasGroup>();
+    UiNode main = active.AddButton("EventButton", {}, Spr("menu_event_panel")).Stretch();
+    mm->eventMainButton = main.Get<engine::Button>();
+    UiNode name = Term(main, "Name", "WeeklyEvent", 34)
+                      .Anchor(anchor::Top)
+                      .Pos(0, -38)
+                      .Size(380, 48)
+                      .RaycastTarget(false);
+    mm->eventNameText = name.Get<engine::Label>();
+    UiNode reward = main.AddImage("Reward", Spr("chest_epic"))
+                        .Anchor(anchor::Left)
+                        .Pos(80, -22)
+                        .Size(110, 96)
+                        .RaycastTarget(false);
+    reward.Active(false);
+    mm->eventRewardImage = reward.Get<engine::Image>();
+    UiNode stats = main.AddPanel("Stats").Anchor(anchor::Right).Pos(-120, -24).Size(200, 90);
+    UiNode wins = stats.AddText("Wins", "0", 40)
+                      .Anchor(anchor::Top)
+                      .Pos(0, -22)
+                      .Size(200, 44)
+                      .Align(TextAnchor::MiddleCenter)
+                      .Bold()
+                      .RaycastTarget(false);
+    mm->eventWinCount = wins.Get<engine::Label>();
+    for (int i = 0; i < 3; ++i) {
+        UiNode mark = stats.AddImage("Loss" + std::to_string(i), Spr("menu_loss_empty"))
+                          .Anchor(anchor::Bottom)
+                          .Pos(-48 + 48 * i, 22)
+                          .Size(40, 40)
+                          .RaycastTarget(false);
+        mm->eventLossCounters.push_back(mark.Get<engine::Image>());
+    }
+    mm->eventStatsContainer = stats.object();
+    mm->defeatedSprite = Spr("menu_loss_mark");
+    mm->undefeatedSprite = Spr("menu_loss_empty");
+    UiNode infoActive = active.AddButton("Info", {}, Spr("menu_info"))
+                            .Anchor(anchor::TopRight)
+                            .Pos(-8, -8)
+                            .Size(56, 56);
+    mm->eventInfoButtons.push_back(infoActive.Get<engine::Button>());
+    active.Active(false);
+
+    UiNode locked = root.AddPanel("Locked").Stretch().Group();
+    mm->eventInactiveContainer = locked.Get<engine::CanvasGroup>();
+    UiNode lockedButton =
+        locked.AddButton("EventButton", {}, Spr("menu_event_panel_locked")).Stretch();
+    mm->eventInactiveButton = lockedButton.Get<engine::Button>();
+    Term(lockedButton, "Name", "WeeklyEvent", 34)
+        .Anchor(anchor::Top)
+        .Pos(-40, -38)
+        .Size(320, 48)
+        .RaycastTarget(false);
+    Term(lockedButton, "Soon", "EventComingSoon", 24)
+        .Anchor(anchor::Top)
+        .Pos(-40, -86)
+        .Size(320, 36)
+        .TextColor({1, 1, 1, 0.8f})
+        .RaycastTarget(false);
+    UiNode lock =
+        lockedButton.AddPanel("Padlock").Anchor(anchor::Right).Pos(-64, -18).Size(80, 110);
+    mm->eventLockContainer = lock.rect();
+    UiNode bolt = lock.AddImage("Bolt", Spr("menu_padlock_bolt"))
+                      .Anchor(anchor::Top)
+                      .Pos(0, -28)
+                      .Size(80, 60)
+                      .RaycastTarget(false);
+    mm->lockBoltTransform = bolt.rect();
+    lock.AddImage("Body", Spr("menu_padlock"))
+        .Anchor(anchor::Bottom)
+        .Pos(0, 35)
+        .Size(80, 70)
+        .RaycastTarget(false);
+    UiNode infoLocked = locked.AddButton("Info", {}, Spr("menu_info"))
+                            .Anchor(anchor::TopRight)
+                            .Pos(-8, -8)
+                            .Size(56, 56);
+    mm->eventInfoButtons.push_back(infoLocked.Get<engine::Button>());
+
+    // Below the panel: the countdown, shown once the event's times are known.
+    UiNode timer =
+        root.AddPanel("Timer").Anchor(anchor::Bottom).Pivot({0.5f, 1}).Pos(0, -6).Size(360, 48);
+    timer.AddImage("Back", Spr("menu_counter_back")).Stretch().RaycastTarget(false);
+    UiNode header =
+        timer.AddText("Header", "", 24).Stretch(20, 0, 180, 0).Align(TextAnchor::MiddleLeft).Bold();
+    mm->eventTimerHeader = header.Get<engine::Label>();
+    UiNode time = timer.AddText("Time", "", 26)
+                      .Stretch(180, 0, 20, 0)
+                      .Align(TextAnchor::MiddleRight)
+                      .Bold()
+                      .TextColor({1, 0.9f, 0.4f, 1});
+    mm->eventTimerText = time.Get<engine::Label>();
+    mm->eventTimerContainer = timer.object();
+    timer.Active(false);
+
+    UiNode board = root.AddButton("Leaderboard", {}, Spr("side_button"))
+                       .Anchor(anchor::Right)
+                       .Pivot({0, 0.5f})
+                       .Pos(14, 0)
+                       .Size(96, 96);
+    board.AddImage("Icon", Spr("icon_podium")).Size(60, 60).RaycastTarget(false);
+    mm->leaderboardButton = board.Get<engine::Button>();
+    board.Active(false);
+
+    UiNode loading =
+        root.AddImage("Loading", Spr("white_square")).Stretch(6, 6, 6, 6).Color({0, 0, 0, 0.45f});
+    UiNode spinner =
+        loading.AddImage("Spinner", Spr("menu_spinner")).Size(80, 80).RaycastTarget(false);
+    auto* spin = spinner.object()->AddComponent<ConstantRotation>();
+    spin->rotation = -360;
+    mm->eventLoadingContainer = loading.object();
+    loading.Active(false);
 }
 
 }  // namespace
@@ -75,7 +209,7 @@ MainMenu* BuildMainMenu(UiNode container) {
         .Pos(0, -230)
         .Size(560, 175)
         .RaycastTarget(false);
-    Term(screen, "Title", "GameTitle", 60).Anchor(anchor::Top).Pos(80, -224).Size(400, 90);
+    Term(screen, "Title", "GameTitle", 54).Anchor(anchor::Top).Pos(76, -226).Size(380, 90);
 
     UiNode panel = screen.AddPanel("PlayPanel").Pos(0, -10).Size(800, 160).Scale(2);
     UiNode grid = panel.AddPanel("Buttons").Stretch();
@@ -84,11 +218,10 @@ MainMenu* BuildMainMenu(UiNode container) {
     layout->constraint = engine::GridLayoutGroup::Constraint::FixedColumnCount;
     layout->constraintCount = 4;
     mm->buttonLayoutGroup = layout;
-    mm->playAdventureButton =
-        PlayButton(grid, "Adventure", "menu_play_adventure", "PlayAdventure", true);
-    mm->play1V1Button = PlayButton(grid, "Arena1v1", "menu_play_1v1", "Play1v1", false);
-    mm->play2V2Button = PlayButton(grid, "Arena2v2", "menu_play_2v2", "Play2v2", false);
-    mm->classicModeButton = PlayButton(grid, "Classic", "menu_play_classic", "PlayClassic", false);
+    mm->playAdventureButton = PlayButton(grid, "Adventure", "menu_play_adventure", "PlayAdventure");
+    mm->play1V1Button = PlayButton(grid, "Arena1v1", "menu_play_1v1", "Play1v1");
+    mm->play2V2Button = PlayButton(grid, "Arena2v2", "menu_play_2v2", "Play2v2");
+    mm->classicModeButton = PlayButton(grid, "Classic", "menu_play_classic", "PlayClassic");
     {
         // The classic mode has no score of its own.
         mm->classicModeButton.scoreText->transform().parent()->gameObject()->SetActive(false);
@@ -100,14 +233,14 @@ MainMenu* BuildMainMenu(UiNode container) {
     for (const char* l : logos) {
         UiNode logo = adv.AddImage(l, Spr(l))
                           .Anchor(anchor::Top)
-                          .Pos(0, -46)
-                          .Size(72, 72)
+                          .Pos(0, -38)
+                          .Size(60, 60)
                           .RaycastTarget(false);
         logo.Active(false);
         mm->adventureThemeLogos.push_back(logo.object());
     }
     UiNode stage =
-        Term(adv, "Stage", "StageNumber", 16).Anchor(anchor::Top).Pos(0, -92).Size(170, 22);
+        Term(adv, "Stage", "StageNumber", 15).Anchor(anchor::Top).Pos(0, -81).Size(170, 20);
     mm->adventureStageText = stage.Get<engine::LocalizedText>();
     for (auto* g : {&mm->play1V1Button, &mm->play2V2Button, &mm->classicModeButton}) {
         UiNode b(g->button->gameObject());
@@ -118,6 +251,9 @@ MainMenu* BuildMainMenu(UiNode container) {
             .Size(g == &mm->classicModeButton ? 64 : 90, g == &mm->classicModeButton ? 64 : 36)
             .RaycastTarget(false);
     }
+    for (auto* g :
+         {&mm->playAdventureButton, &mm->play1V1Button, &mm->play2V2Button, &mm->classicModeButton})
+        AddFlash(UiNode(g->button->gameObject()), "menu_play_flash");
 
     auto chest = [&](const char* name, engine::Vector2 anchorAt, float x, ProgressChestView& v) {
         UiNode c = screen.AddButton(name, {}, Spr("chest_lite"))
@@ -134,9 +270,29 @@ MainMenu* BuildMainMenu(UiNode container) {
         UiNode fill = barBack.AddImage("Fill", Spr("menu_bar_fill")).Stretch().RaycastTarget(false);
         fill.Fill(engine::Image::FillMethod::Horizontal, 0);
         v.fill = fill.Get<engine::Image>();
+        v.progressBar = fill.object();
+        UiNode full = barBack.AddImage("Full", Spr("menu_bar_full")).Stretch().RaycastTarget(false);
+        full.Active(false);
+        v.progressFull = full.object();
         UiNode count =
             barBack.AddText("Count", "0/0", 26).Stretch().Align(TextAnchor::MiddleCenter).Bold();
         v.counter = count.object()->AddComponent<CountText>("{0}/{1}");
+        v.starAnimationTarget = barBack.object();
+        AddFlash(c, "chest_flash");
+        // A full chest shows how many are ready to open.
+        UiNode ready = c.AddImage("Ready", Spr("menu_badge"))
+                           .Anchor(anchor::TopRight)
+                           .Pos(-18, -30)
+                           .Size(56, 56)
+                           .RaycastTarget(false);
+        UiNode readyText = ready.AddText("Count", "1", 30)
+                               .Stretch(0, 2, 0, 0)
+                               .Align(TextAnchor::MiddleCenter)
+                               .Bold()
+                               .RaycastTarget(false);
+        v.openableText = readyText.Get<engine::Label>();
+        ready.Active(false);
+        v.openableIcon = ready.object();
     };
     chest("PvpChest", anchor::Bottom, -520, mm->pvpChest);
     chest("AdventureChest", anchor::Bottom, 520, mm->adventureChest);
@@ -156,6 +312,7 @@ MainMenu* BuildMainMenu(UiNode container) {
     Term(video, "Caption", "VideoChest", 26).Anchor(anchor::Bottom).Pos(0, -20).Size(300, 36);
     mm->videoChest = video.object();
     mm->videoChestButton = video.Get<engine::Button>();
+    BuildEventPanel(screen, mm);
     mm->Wire();
     return mm;
 }

@@ -27,6 +27,7 @@
 #include "screens/game_end_menu.h"
 #include "screens/main_menu.h"
 #include "screens/out_of_currency_popup.h"
+#include "screens/side_menu.h"
 #include "ui/animated_currency_controller.h"
 #include "ui/audio_manager.h"
 #include "ui/audio_map.h"
@@ -228,6 +229,7 @@ MenuController* BuildMenu() {
     other.rect()->SetSizeDelta({0, 0});
     other.Active(false);
     mc->otherMenu = other.object();
+    BuildSideMenus(mc);
 
     UiNode container = canvas.AddPanel("Screens").Stretch();
     mc->menuContainer = container.object();
