@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "battle/battle_fixture.h"
+#include "battle/tank_game.h"
 #include "core/config_loader.h"
 #include "core/loading_screen.h"
 #include "core/player_data_manager.h"
@@ -50,6 +52,10 @@ const game::Variables& Shipped() {
     return *result.variables;
 }
 
+std::string Text(engine::Label* l) {
+    return l ? l->text() : "<none>";
+}
+
 class GameEndTest : public testsupport::EngineTest {
   protected:
     void SetUp() override {
@@ -77,7 +83,6 @@ class GameEndTest : public testsupport::EngineTest {
         m->Init(highscore, oldXp, score, coins, boss);
         return m;
     }
-    static std::string Text(engine::Label* l) { return l ? l->text() : "<none>"; }
     static int Number(engine::Label* l) { return l->text().empty() ? -1 : std::stoi(l->text()); }
     // Runs frames until the roll is over; answers the game time it took.
     float RunRoll(GameEndMenu* m) {
@@ -502,6 +507,60 @@ TEST_F(GameEndTest, Picture) {
         }
         PlayerDataManager::SelectedGameMode = GameMode::Adventure;
     }
+}
+
+// ---------------------------------------------------------------- after a real match
+
+class GameEndInBattle : public battletest::BattleTest {
+  protected:
+    void SetUp() override {
+        BattleTest::SetUp();
+        MenuController::ResetForTests();
+        game::BuildMenu();
+        game::RegisterGameEndMenuSeams();
+        Frames(2, kStep);
+    }
+    void TearDown() override {
+        MenuController::ResetForTests();
+        BattleTest::TearDown();
+    }
+};
+
+TEST_F(GameEndInBattle, TheBattlesResultsAreShownAndLeftOnce) {
+    engine::Screen::SetSize(1280, 720);
+    auto& render = eng().GetSystem<engine::RenderSystem>();
+    ASSERT_TRUE(render.UseOffscreenTarget(1280, 720));
+    render.KeepLastFrame(true);
+    PlayerDataManager::SetLeaderboardScore(game::LeaderboardID::Adventure, 90);
+    game::TankGame* battle = StartMatch(GameMode::Adventure);
+    ASSERT_NE(battle, nullptr);
+    const int xpBefore = PlayerDataManager::GetXP();
+    battle->score = 120;
+    battle->coinsGotten = 14;
+    PlayerDataManager::AddXP(120);
+    battle->ExitLevel(true);
+
+    ASSERT_TRUE(MenuController::IsShown<GameEndMenu>());
+    GameEndMenu* m = GameEndMenu::instance();
+    EXPECT_EQ(m->oldXp, xpBefore);
+    EXPECT_EQ(m->oldHighscore, 90);
+    EXPECT_TRUE(m->gameOverBossDefeatedContainer->activeSelf());
+    EXPECT_FALSE(m->gameOverDiedContainer->activeSelf());
+    EXPECT_EQ(MenuController::BackButtonOverrideOwner(), m);
+    RunUntil([&] { return !m->scoreRollRoutine.IsRunning(); }, 400);
+    EXPECT_EQ(Text(m->newScoreText), "120");
+    EXPECT_EQ(Text(m->coinsText), "14");
+    EXPECT_TRUE(m->newHighscoreAnnouncement->gameObject()->activeSelf());
+    if (const char* dir = std::getenv("TREADFIRE_SHOTS")) {
+        Frames(40, kStep);  // the new-best badge grows in
+        std::filesystem::create_directories(dir);
+        IMG_SavePNG(render.lastFrame(),
+                    (std::filesystem::path(dir) / "game_end_over_battle.png").string().c_str());
+    }
+    const int games = PlayerDataManager::GamesThisSession;
+    m->gameOverBackToMainButton->Press();
+    m->gameOverBackToMainButton->Press();
+    EXPECT_EQ(PlayerDataManager::GamesThisSession, games + 1);
 }
 
 }  // namespace
