@@ -608,7 +608,8 @@ GameMenu* BuildGameMenu(UiNode container) {
     touch->boosterButton = booster;
     {
         UiNode boosterNode(booster->gameObject());
-        UiNode icon = boosterNode.AddImage("Icon").Size(96, 96).RaycastTarget(false);
+        UiNode icon =
+            boosterNode.AddImage("Icon", Spr("gm_booster")).Size(96, 96).RaycastTarget(false);
         touch->boosterButtonIcon = icon.Get<engine::Image>();
         boosterNode.Active(false);
     }
@@ -618,13 +619,18 @@ GameMenu* BuildGameMenu(UiNode container) {
         gm->reloadFillBar = AddBar(reload, "gm_reload_back", "gm_reload_fill", 5);
     }
 
-    // ---- top left: coins
-    UiNode coins = screen.AddImage("Coins", Spr("gm_panel"))
-                       .Anchor(anchor::TopLeft)
-                       .Pivot({0, 1})
-                       .Pos(32, -28)
-                       .Size(270, 84)
-                       .RaycastTarget(false);
+    // ---- top left: the pause button and the coins in one row (the row
+    // closes up while the pause button is hidden)
+    UiNode row = screen.AddPanel("TopLeft")
+                     .Anchor(anchor::TopLeft)
+                     .Pivot({0, 1})
+                     .Pos(32, -28)
+                     .Size(600, 96)
+                     .HorizontalLayout(16, {}, TextAnchor::UpperLeft);
+    UiNode pause = row.AddButton("Pause", {}, Spr("gm_pause")).Size(96, 96);
+    gm->pauseButton = pause.Get<engine::Button>();
+    pause.Active(false);  // no pause menu yet
+    UiNode coins = row.AddImage("Coins", Spr("gm_panel")).Size(270, 84).RaycastTarget(false);
     gm->coinsContainer = coins.object();
     UiNode coinIcon = coins.AddImage("Icon", Spr("coin"))
                           .Anchor(anchor::Left)
@@ -636,16 +642,19 @@ GameMenu* BuildGameMenu(UiNode container) {
         coins.AddText("Count", "0", 44).Stretch(92, 0, 16, 0).Align(TextAnchor::MiddleLeft).Bold();
     gm->coinsText = coinCount.object()->AddComponent<CountText>();
 
-    // ---- top right: the score, with the pause button beside it in one row
-    // (the row closes up while the pause button is hidden)
-    UiNode row = screen.AddPanel("TopRight")
-                     .Anchor(anchor::TopRight)
-                     .Pivot({1, 1})
-                     .Pos(-32, -28)
-                     .Size(600, 140)
-                     .HorizontalLayout(16, {}, TextAnchor::UpperRight);
-    UiNode scorePanel = row.AddImage("Score", Spr("gm_panel")).Size(300, 132).RaycastTarget(false);
-    gm->otherThanBossContainer = scorePanel.object();
+    // ---- everything but the boss panel: the PvE and the arena displays
+    UiNode other = screen.AddPanel("OtherThanBoss").Stretch();
+    gm->otherThanBossContainer = other.object();
+    UiNode adventure = other.AddPanel("Adventure").Stretch();
+    gm->adventureContainer = adventure.object();
+
+    // ---- top right: the score
+    UiNode scorePanel = adventure.AddImage("Score", Spr("gm_panel"))
+                            .Anchor(anchor::TopRight)
+                            .Pivot({1, 1})
+                            .Pos(-32, -28)
+                            .Size(300, 132)
+                            .RaycastTarget(false);
     UiNode scoreText = scorePanel.AddText("Value", "0", 60)
                            .Anchor(anchor::Top)
                            .Pos(0, -44)
@@ -670,14 +679,8 @@ GameMenu* BuildGameMenu(UiNode container) {
                            .TextColor(kGold)
                            .Bold();
     gm->highscoreText = highscore.Get<engine::Label>();
-    UiNode pause = row.AddButton("Pause", {}, Spr("gm_pause")).Size(96, 96);
-    gm->pauseButton = pause.Get<engine::Button>();
-    pause.Active(false);  // no pause menu yet
 
-    // ---- top centre: the stage's progress (PvE)
-    UiNode adventure = screen.AddPanel("Adventure").Stretch();
-    adventure.RaycastTarget(false);
-    gm->adventureContainer = adventure.object();
+    // ---- top centre: the stage's progress
     UiNode progress = adventure.AddPanel("Progress").Anchor(anchor::Top).Pos(0, -70).Size(720, 48);
     gm->progressBar = progress.object();
     UiNode fillNode(nullptr);
@@ -724,7 +727,7 @@ GameMenu* BuildGameMenu(UiNode container) {
     boss.Active(false);
 
     // ---- arena (PvP)
-    UiNode arena = screen.AddPanel("Arena").Stretch().Group();
+    UiNode arena = other.AddPanel("Arena").Stretch().Group();
     gm->arenaContainer = arena.object();
     UiNode oneOnOne = arena.AddPanel("OneOnOne").Stretch();
     gm->hideDuringArenaMultiplayer = oneOnOne.object();

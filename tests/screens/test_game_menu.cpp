@@ -252,17 +252,17 @@ TEST_F(GameMenuTest, ReloadBarFollowsTheWeaponKind) {
 
 struct LayoutCase {
     GameMode mode;
-    bool arena, twoOnTwo, progress, score, coins, star, skull, pauseBlocked;
+    bool arena, twoOnTwo, rest, progress, score, coins, star, skull, pauseBlocked;
 };
 
 TEST_F(GameMenuTest, MatchStartLayoutPerMode) {
     const LayoutCase cases[] = {
-        {GameMode::Adventure, false, false, true, true, true, true, false, false},
-        {GameMode::Classic, false, false, true, true, true, false, true, false},
+        {GameMode::Adventure, false, false, true, true, true, true, true, false, false},
+        {GameMode::Classic, false, false, true, true, true, true, false, true, false},
         // Boss rush: neither the progress bar nor the score, but the coins.
-        {GameMode::BossRush, false, false, false, false, true, false, false, false},
-        {GameMode::Arena, true, false, false, true, false, false, false, true},
-        {GameMode::Arena2v2, true, true, false, true, false, false, false, true},
+        {GameMode::BossRush, false, false, false, false, false, true, false, false, false},
+        {GameMode::Arena, true, false, true, false, false, false, false, false, true},
+        {GameMode::Arena2v2, true, true, true, false, false, false, false, false, true},
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(TankGame::GameModeToString(c.mode));
@@ -272,7 +272,8 @@ TEST_F(GameMenuTest, MatchStartLayoutPerMode) {
         EXPECT_EQ(Shown(gm->arenaContainer), c.arena);
         EXPECT_EQ(Shown(gm->arenaMultiplayerContainer), c.twoOnTwo);
         EXPECT_EQ(Shown(gm->progressBar), c.progress);
-        EXPECT_EQ(Shown(gm->otherThanBossContainer), c.score);
+        EXPECT_EQ(Shown(gm->otherThanBossContainer), c.rest);
+        EXPECT_EQ(Shown(gm->scoreText->gameObject()), c.score);
         EXPECT_EQ(Shown(gm->coinsContainer), c.coins);
         EXPECT_EQ(Shown(gm->progressStarIcon), c.star);
         EXPECT_EQ(Shown(gm->progressSkullIcon), c.skull);
