@@ -710,6 +710,12 @@ GameMenu* BuildGameMenu(UiNode container) {
     // ---- top centre, in the bar's place: the boss
     UiNode boss = screen.AddPanel("Boss").Anchor(anchor::Top).Pos(0, -80).Size(800, 130);
     gm->bossContainer = boss.object();
+    // A plate behind the name keeps it legible over a bright sky.
+    boss.AddImage("NamePlate", Spr("gm_name_plate"))
+        .Anchor(anchor::Top)
+        .Pos(0, -30)
+        .Size(560, 64)
+        .RaycastTarget(false);
     UiNode bossName = boss.AddText("Name", "", 48)
                           .Anchor(anchor::Top)
                           .Pos(0, -30)
