@@ -18,6 +18,7 @@
 #include "core/player_data_manager.h"
 #include "core/tank_prefs.h"
 #include "core/variables.h"
+#include "engine/audio/audio_source.h"
 #include "engine/native_bridge.h"
 #include "engine/native_desktop.h"
 #include "engine/render/art.h"
@@ -35,6 +36,7 @@
 #include "sdk/zelto_sdk.h"
 #include "sdk/zub_sdk_manager.h"
 #include "support/engine_fixture.h"
+#include "ui/audio_map.h"
 #include "ui/fill_target.h"
 #include "ui/menu_controller.h"
 #include "ui/menu_scene.h"
@@ -96,7 +98,16 @@ class GameEndTest : public testsupport::EngineTest {
 
 constexpr float kFrame = 1.0f / 60;
 
+// Sounds of that name playing now (each plays on an object named after its clip).
+int Playing(const std::string& prefix) {
+    int n = 0;
+    for (auto* source : engine::GameObject::FindObjectsOfType<engine::AudioSource>())
+        n += source->gameObject()->name().rfind(prefix, 0) == 0;
+    return n;
+}
+
 TEST_F(GameEndTest, RollTimesAndShownValues) {
+    game::AudioMap::SetInstance(game::AudioMap::LoadDefault());
     struct Case {
         int score, coins;
     };
@@ -107,9 +118,13 @@ TEST_F(GameEndTest, RollTimesAndShownValues) {
         const float scoreTime = GameEndMenu::RollTime(c.score);
         const float coinTime = GameEndMenu::RollTime(c.coins);
         if (c.score == 0) {
-            // No score phase and no wait: the coin count is on at once.
+            // No score phase, no wait and no roll sound: the coin count is on at once.
             EXPECT_EQ(Text(m->newScoreText), "0");
             EXPECT_EQ(Text(m->coinsText), "0");
+            EXPECT_EQ(Playing("scoreroll"), 0);
+            EXPECT_EQ(Playing("coinroll"), c.coins > 0 ? 1 : 0);
+        } else {
+            EXPECT_GE(Playing("scoreroll"), 1);
         }
         float t = 0, lastScore = 0;
         bool coinsStarted = c.score == 0;
@@ -134,6 +149,7 @@ TEST_F(GameEndTest, RollTimesAndShownValues) {
         EXPECT_EQ(Number(m->newScoreText), c.score);
         EXPECT_EQ(Number(m->coinsText), c.coins);
     }
+    game::AudioMap::SetInstance(nullptr);
 }
 
 TEST_F(GameEndTest, NewBestOnlyWhenStrictlyAbove) {
