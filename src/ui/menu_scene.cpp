@@ -25,6 +25,7 @@
 #include "online/social_popups.h"
 #include "screens/game_menu.h"
 #include "screens/game_end_menu.h"
+#include "screens/garage_menu.h"
 #include "screens/main_menu.h"
 #include "screens/out_of_currency_popup.h"
 #include "screens/side_menu.h"
@@ -234,6 +235,7 @@ MenuController* BuildMenu() {
     UiNode container = canvas.AddPanel("Screens").Stretch();
     mc->menuContainer = container.object();
     BuildMainMenu(container);
+    BuildGarageMenu(container);
     BuildOutOfCurrency(container);
     BuildGameEndMenu(container);
     BuildGameMenu(container);
