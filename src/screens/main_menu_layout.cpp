@@ -1,4 +1,5 @@
 // The hub's layout: play buttons, chests, logos and stage label.
+#include <algorithm>
 #include <string>
 
 #include "engine/render/art.h"
@@ -30,6 +31,39 @@ using menu::MakeScreen;
 using menu::Spr;
 using menu::Term;
 
+constexpr float kPanelWidth = 800;  // the play panel's own width
+constexpr float kPanelScale = 2;    // its scale on a wide window
+constexpr float kSideRoom = 175;    // kept free for a side strip on each side
+constexpr float kEventRight = 620;  // the event panel's right edge
+constexpr float kLogoHalf = 280;
+constexpr float kLogoGap = 24;
+
+// Keeps the hub's wide pieces clear of the side strips and the event panel
+// when the window is narrower than 16:9: the play panel shrinks to the room
+// between the strips and the logo moves right of the event panel.
+class HubLayoutFit : public engine::Component {
+  public:
+    engine::RectTransform* screen = nullptr;
+    engine::RectTransform* panel = nullptr;
+    engine::RectTransform* logo = nullptr;
+    engine::RectTransform* title = nullptr;
+    engine::Vector2 logoPos, titlePos;
+
+    void OnEnable() override { Fit(); }
+    void LateUpdate() override { Fit(); }
+
+  private:
+    void Fit() {
+        if (!screen || !panel || !logo || !title) return;
+        float width = screen->rect().width;
+        float s = std::min(kPanelScale, (width - 2 * kSideRoom) / kPanelWidth);
+        panel->gameObject()->transform().SetLocalScale({s, s, 1});
+        float shift = std::max(0.0f, kEventRight + kLogoGap + kLogoHalf - width / 2);
+        logo->SetAnchoredPosition({logoPos.x + shift, logoPos.y});
+        title->SetAnchoredPosition({titlePos.x + shift, titlePos.y});
+    }
+};
+
 // A white silhouette that flashes over `parent` (the star effects play it).
 void AddFlash(UiNode parent, const char* sprite) {
     UiNode f =
@@ -48,7 +82,7 @@ GameModeButton PlayButton(UiNode grid, const char* name, const char* sprite, con
                       .Anchor(anchor::Bottom)
                       .Pos(0, -300)
                       .Size(240, 160)
-                      .Color({1, 1, 0.7f, 0.9f})
+                      .Color({1, 1, 0.75f, 1})
                       .RaycastTarget(false);
     glow.Active(false);
     g.glow = glow.Get<engine::Image>();
@@ -204,14 +238,23 @@ MainMenu* BuildMainMenu(UiNode container) {
     // The hub draws its own landscape, so popups over it keep it behind their dimmer.
     screen.AddImage("Background", Spr("menu_bg")).Stretch().RaycastTarget(false);
 
-    screen.AddImage("Logo", Spr("menu_logo"))
-        .Anchor(anchor::Top)
-        .Pos(0, -230)
-        .Size(560, 175)
-        .RaycastTarget(false);
-    Term(screen, "Title", "GameTitle", 54).Anchor(anchor::Top).Pos(76, -226).Size(380, 90);
+    UiNode logo = screen.AddImage("Logo", Spr("menu_logo"))
+                      .Anchor(anchor::Top)
+                      .Pos(0, -230)
+                      .Size(2 * kLogoHalf, 175)
+                      .RaycastTarget(false);
+    UiNode title =
+        Term(screen, "Title", "GameTitle", 54).Anchor(anchor::Top).Pos(76, -226).Size(380, 90);
 
-    UiNode panel = screen.AddPanel("PlayPanel").Pos(0, -10).Size(800, 160).Scale(2);
+    UiNode panel =
+        screen.AddPanel("PlayPanel").Pos(0, -10).Size(kPanelWidth, 160).Scale(kPanelScale);
+    auto* fit = screen.object()->AddComponent<HubLayoutFit>();
+    fit->screen = screen.rect();
+    fit->panel = panel.rect();
+    fit->logo = logo.rect();
+    fit->title = title.rect();
+    fit->logoPos = logo.rect()->anchoredPosition();
+    fit->titlePos = title.rect()->anchoredPosition();
     UiNode grid = panel.AddPanel("Buttons").Stretch();
     grid.Grid({188, 150}, {10, 12}, {}, TextAnchor::MiddleCenter);
     auto* layout = grid.Get<engine::GridLayoutGroup>();

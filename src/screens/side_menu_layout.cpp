@@ -25,10 +25,10 @@ constexpr float kButtonSize = 112;
 // landscape) and under the top bar; popups switch them off.
 constexpr int kStripOrder = 999000;
 
-// A column centred on the strip; hidden buttons leave no gap.
+// A column between the top bar and the chests; hidden buttons leave no gap.
 UiNode Column(UiNode strip) {
     UiNode layer = strip.AddCanvas("Strip", kStripOrder);
-    UiNode col = layer.AddPanel("Buttons").Stretch(0, 130, 0, 130);
+    UiNode col = layer.AddPanel("Buttons").Stretch(0, 330, 0, 130);
     col.VerticalLayout(34, {}, TextAnchor::MiddleCenter);
     return col;
 }
