@@ -3,7 +3,10 @@
 #include <cmath>
 #include <limits>
 
+#include "battle/shot_prediction.h"
 #include "battle/tank_game.h"
+#include "engine/physics/layer_mask.h"
+#include "engine/physics/physics2d.h"
 #include "vehicles/enemy.h"
 #include "vehicles/tank_container.h"
 #include "vehicles/touch_button.h"
@@ -40,10 +43,14 @@ void ScriptedInput::Update() {
     }
     const float x = player->transform().position().x;
     float best = std::numeric_limits<float>::infinity();
+    Vehicle* nearest = nullptr;
     auto consider = [&](Vehicle* v) {
         if (!v || v->CurrentHealth <= 0) return;
         const float d = v->transform().position().x - x;
-        if (std::fabs(d) < std::fabs(best)) best = d;
+        if (std::fabs(d) < std::fabs(best)) {
+            best = d;
+            nearest = v;
+        }
     };
     for (auto& e : game->enemies)
         if (e) consider(e->vehicleContainer.get());
@@ -59,8 +66,27 @@ void ScriptedInput::Update() {
         Hold(false, advance, true);
         return;
     }
-    const bool far = std::fabs(best) > engageDistance;
-    Hold(far && best < 0, far && best > 0, true);
+    // In reach, a gun that lobs its shells is brought to where they land on
+    // the target: closer while they fall short, back while they fly over.
+    bool toward = std::fabs(best) > engageDistance, away = false;
+    if (std::fabs(best) > pointBlank &&
+        (player->BulletDef.type == BulletType::Cannon ||
+         player->BulletDef.type == BulletType::Grenade) &&
+        player->turretMarker) {
+        const engine::Transform& gun = player->turretMarker->transform();
+        const int mask = engine::Physics2D::GetLayerCollisionMask(player->BulletLayer) &
+                         ~engine::LayerMask::GetMask("Default");
+        const float miss = ShotPrediction::PredictTrajectory(
+            player->BulletDef, gun.position(), engine::Vector3(gun.right()), mask, nearest, false);
+        if (miss != ShotPrediction::kNoHit) {
+            const float beyond = best > 0 ? miss : -miss;
+            toward = beyond < -landingTolerance;
+            away = beyond > landingTolerance;
+        }
+    }
+    const bool left = (toward && best < 0) || (away && best > 0);
+    const bool right = (toward && best > 0) || (away && best < 0);
+    Hold(left, right, true);
 }
 
 }  // namespace game

@@ -1,9 +1,9 @@
 #pragma once
 // A scripted driver for tests, benchmarks and --autoplay: it holds the
 // player's touch buttons as a player would, driving toward the nearest
-// opponent until it is in range and keeping the fire button down. It drives
-// the registered touch controller, never a second one, so the vehicle gets
-// one movement a frame.
+// opponent until it is in range (a lobbing gun: until its shells land on it)
+// and keeping the fire button down. It drives the registered touch
+// controller, never a second one, so the vehicle gets one movement a frame.
 #include "engine/object.h"
 
 namespace game {
@@ -14,6 +14,10 @@ class ScriptedInput : public engine::Component {
   public:
     // Stops this far from the target, world units.
     float engageDistance = 12;
+    // Closer than this it holds position and fires; beyond it a lobbing gun
+    // is moved until its shells land within the tolerance of the target.
+    float pointBlank = 6;
+    float landingTolerance = 1.5f;
     // With no opponent in sight the tank drives on toward larger x, where
     // enemies come from, stopping this far short of an arena's front wall
     // (the wall pushes wheels back, and a tank held against it bunches up).

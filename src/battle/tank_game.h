@@ -281,6 +281,25 @@ class TankGame : public engine::Component {
     static engine::Routine SpawnEnemies(TankGame* self, int enemyCount, float pos);
     // One enemy's behaviour loop, run on its own vehicle.
     static engine::Routine EnemyLogic(TankGame* self, std::shared_ptr<Enemy> enemy, int group);
+    // The drive input an enemy of `type` at local x `enemyX` gives itself with
+    // the player at `playerX`: +1 toward the player's side, -1 back, 0 stop.
+    static float EnemyDriveMovement(const Variables::EnemyTank& type, float enemyX, float playerX);
+    // A row of coins from local x `pos` instead of a group.
+    void SpawnCoins(float pos);
+    // The quota is met and the field is clear: the player stops and the boss
+    // comes half a second later.
+    void TriggerBoss();
+    static engine::Routine SpawnBossRoutine(TankGame* self, std::shared_ptr<Enemy> record,
+                                            float fallbackX);
+    void SpawnBoss(const std::shared_ptr<Enemy>& record, float fallbackX);
+    // The enemy type of the next boss; -1 when there is none to spawn.
+    int NextBossType();
+    // The record's vehicle under the battle at `localPosition`, at the
+    // stage's strength; none (logged) when its template cannot be built.
+    Vehicle* MakeEnemyVehicle(const std::shared_ptr<Enemy>& enemy, engine::Vector3 localPosition);
+    // The selected level exists, so its spawn tables can be read (logged once).
+    bool SpawnLevelReady();
+    bool spawnLevelWarned_ = false, noEnemiesWarned_ = false, coinTemplateWarned_ = false;
 
     // ---- score, wrecks, end of level, revive (tank_game_score.cpp) ----
     bool playerInvincible = false;

@@ -1,6 +1,6 @@
 // The smallest working forms of the match's per-mode pieces that other parts
-// of the battle grow: the spawn director's tick and kill quota, the arena's
-// set-up, AI tick and clock and the projectile walk.
+// of the battle grow: the arena's set-up, AI tick and clock and the projectile
+// walk.
 // Each keeps the contract the match routine and the loop rely on.
 #include <algorithm>
 
@@ -14,27 +14,6 @@
 #include "vehicles/tank_container.h"
 
 namespace game {
-
-int TankGame::GetBossKillCount(int stage) const {
-    if (stage < 0) return 0;
-    switch (PlayerDataManager::SelectedGameMode) {
-        case GameMode::BossRush:
-            return 0;
-        case GameMode::Classic:
-            return 5 * (stage + 1) * (stage + 1) + 5;
-        default:
-            return std::min(2 * stage + 5, 35);
-    }
-}
-
-void TankGame::SetNextBossKillCount() {
-    nextBossKillCount = PlayerDataManager::SelectedGameMode == GameMode::BossRush
-                            ? 0
-                            : GetBossKillCount(stagesCleared);
-}
-
-// The spawn director's tick: enemies, coin rows and bosses. None spawn yet.
-void TankGame::UpdateEnemies() {}
 
 // The arena AI's tick, once the introduction is over, while the match runs
 // and the player's tank exists.

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 
 #include "battle/parallax_layer.h"
@@ -113,6 +114,10 @@ TEST_P(LongMatch, TenThousandFramesOnTheGround) {
     game->gameObject()->AddComponent<game::ScriptedInput>();
     MakeControls();
     ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(game->playerTankContainer); }));
+    // The road stays empty (no group is ever in reach, no boss is ever due):
+    // this is about the ground.
+    game->nextSpawnPosition = std::numeric_limits<float>::max();
+    game->nextBossKillCount = std::numeric_limits<int>::max();
     game::TankContainer* player = game->playerTankContainer.get();
     const float groundY = game->theme->groundMesh->transform().position().y;
     float worst = 0, farthest = 0;
