@@ -4,10 +4,9 @@
 #include "engine/math_types.h"
 #include "engine/object.h"
 #include "engine/ui/event_data.h"
+#include "engine/ui/graphic.h"
 
 namespace engine {
-
-class Graphic;
 
 struct ColorBlock {
     Color normalColor{1, 1, 1, 1};
