@@ -1,6 +1,7 @@
 // The hub's layout: play buttons, chests, logos and stage label.
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "engine/render/art.h"
 #include "engine/ui/button.h"
@@ -126,6 +127,13 @@ void BuildEventPanel(UiNode screen, MainMenu* mm) {
                         .RaycastTarget(false);
     reward.Active(false);
     mm->eventRewardImage = reward.Get<engine::Image>();
+    const std::pair<RewardType, const char*> rewardIcons[] = {
+        {RewardType::Coin, "coin"},         {RewardType::Gem, "gem"},
+        {RewardType::Chest, "chest_epic"},  {RewardType::TankCard, "shell"},
+        {RewardType::BoosterCard, "crate"}, {RewardType::GoldStar, "star"},
+        {RewardType::SilverStar, "star"}};
+    for (const auto& [type, sprite] : rewardIcons)
+        mm->eventRewardIcons.push_back({int(type), Spr(sprite)});
     UiNode stats = main.AddPanel("Stats").Anchor(anchor::Right).Pos(-120, -24).Size(200, 90);
     UiNode wins = stats.AddText("Wins", "0", 40)
                       .Anchor(anchor::Top)

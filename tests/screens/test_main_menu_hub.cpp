@@ -16,6 +16,8 @@
 #include "engine/localization.h"
 #include "engine/platform/notifications.h"
 #include "engine/platform/social.h"
+#include "engine/prefs.h"
+#include "engine/render/art.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
@@ -232,6 +234,18 @@ TEST_F(HubTest, ChestBarsFullLookAndReadyCount) {
     MainMenu::openProgressChest = nullptr;
 }
 
+TEST_F(HubTest, VideoChestShowsWhileVideosAreLeftToday) {
+    struct Case {
+        int left;
+        bool shown;
+    } cases[] = {{3, true}, {1, true}, {0, false}, {-1, false}};
+    for (const auto& c : cases) {
+        engine::Prefs::SetInt("VIDEO_CHEST_COUNT_LEFT", c.left);
+        mm->UpdatePlayMenu(false);
+        EXPECT_EQ(mm->videoChest->activeSelf(), c.shown) << c.left;
+    }
+}
+
 TEST_F(HubTest, EventPanelLooks) {
     // Without a running event the panel stays locked and shows no countdown.
     EXPECT_TRUE(mm->eventInactiveContainer->gameObject()->activeSelf());
@@ -254,6 +268,28 @@ TEST_F(HubTest, EventPanelLooks) {
     EXPECT_FLOAT_EQ(mm->eventInactiveContainer->alpha(), 1);
     EXPECT_FLOAT_EQ(mm->eventLockContainer->gameObject()->transform().localScale().x, 1);
     EXPECT_EQ(mm->eventTimerHeader->text(), engine::Localization::Get("TimerStartTitle"));
+}
+
+TEST_F(HubTest, EventDataNamesTheEventAndItsRewardAndTheRunShowsItsRecord) {
+    game::ChallengeEvent event;
+    event.eventName = {{"de", "Edelstein-Wahn"}, {"en", "Gem Mania"}};
+    event.iconType = int(game::RewardType::Gem);
+    game::BackendManager::eventData = event;
+    game::BackendManager::activeRunFetched = true;
+    MainMenu::eventRunState = [] { return MainMenu::EventRun{5, 2}; };
+    mm->UpdatePlayMenu(false);
+    EXPECT_EQ(mm->eventNameText->text(), "Gem Mania");
+    EXPECT_TRUE(mm->eventRewardImage->gameObject()->activeSelf());
+    EXPECT_EQ(mm->eventRewardImage->sprite(), engine::Art::GetSprite("gem"));
+    EXPECT_TRUE(mm->eventStatsContainer->activeSelf());
+    EXPECT_EQ(mm->eventWinCount->text(), "5");
+    ASSERT_EQ(mm->eventLossCounters.size(), 3u);
+    EXPECT_EQ(mm->eventLossCounters[0]->sprite(), mm->defeatedSprite);
+    EXPECT_EQ(mm->eventLossCounters[1]->sprite(), mm->defeatedSprite);
+    EXPECT_EQ(mm->eventLossCounters[2]->sprite(), mm->undefeatedSprite);
+    // The event data's own look drops the padlock.
+    mm->HandleEventData();
+    EXPECT_FALSE(mm->eventLockContainer->gameObject()->activeSelf());
 }
 
 TEST_F(HubTest, AnEventSeenForTheFirstTimeUnlocksThePadlock) {
