@@ -281,7 +281,7 @@ void GarageMenu::EnsurePreviews() {
         }
         tanks.emplace_back(preview);
     }
-    flash_.assign(tanks.size(), 0.0f);
+    flash_.assign(tanks.size(), Glow{});
     if (tankScrollRect)
         if (auto* content = tankScrollRect->content()) {
             float w = tankScrollRect->viewport() ? tankScrollRect->viewport()->rect().width : 1100;

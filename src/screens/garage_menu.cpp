@@ -541,22 +541,34 @@ engine::Routine GarageMenu::BatteryShoot(engine::Ref<TankContainer> tank) {
 
 float GarageMenu::FlashAmount(const TankContainer* tank) const {
     for (int i = 0; i < previewCount() && i < static_cast<int>(flash_.size()); ++i)
-        if (tanks[i].get() == tank) return flash_[i];
+        if (tanks[i].get() == tank) return flash_[i].amount;
     return 0;
 }
 
 void GarageMenu::SetFlashAmount(TankContainer* tank, float amount) {
     if (!tank) return;
-    flash_.resize(tanks.size(), 0.0f);
+    flash_.resize(tanks.size());
     for (int i = 0; i < previewCount(); ++i) {
         if (tanks[i].get() != tank) continue;
-        flash_[i] = amount;
-        // A warm glow over the whole body: the tint runs from white to gold.
-        const engine::Color glow{1.0f, 0.93f, 0.55f, 1};
-        engine::Color c{engine::Mathf::Lerp(1, glow.r, amount),
-                        engine::Mathf::Lerp(1, glow.g, amount),
-                        engine::Mathf::Lerp(1, glow.b, amount), 1};
-        for (auto* r : tank->GetComponentsInChildren<engine::SpriteRenderer>(true)) r->SetColor(c);
+        Glow& glow = flash_[i];
+        if (amount <= 0 && glow.base.empty()) {
+            glow.amount = 0;
+            return;  // not glowing: its colours are its own
+        }
+        if (glow.base.empty())
+            for (auto* r : tank->GetComponentsInChildren<engine::SpriteRenderer>(true))
+                glow.base.emplace_back(r, r->color());
+        glow.amount = std::max(amount, 0.0f);
+        // A warm glow over the whole body: each colour runs towards gold.
+        const engine::Color gold{1.0f, 0.93f, 0.55f, 1};
+        const float a = std::min(glow.amount, 1.0f);
+        for (auto& [renderer, base] : glow.base) {
+            if (!renderer) continue;
+            renderer->SetColor({base.r * engine::Mathf::Lerp(1, gold.r, a),
+                                base.g * engine::Mathf::Lerp(1, gold.g, a),
+                                base.b * engine::Mathf::Lerp(1, gold.b, a), base.a});
+        }
+        if (glow.amount <= 0) glow.base.clear();
     }
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/booster.h"
@@ -31,6 +32,7 @@ class Label;
 class ParticleSystem;
 class RectTransform;
 class Sprite;
+class SpriteRenderer;
 }  // namespace engine
 
 namespace game {
@@ -218,7 +220,12 @@ class GarageMenu : public MenuBase<GarageMenu> {
     void StartFlash();
     void AfterUnlock();
     bool wired_ = false;
-    std::vector<float> flash_;  // glow per preview
+    // Glow per preview, and the colours its renderers had before it began.
+    struct Glow {
+        float amount = 0;
+        std::vector<std::pair<engine::Ref<engine::SpriteRenderer>, engine::Color>> base;
+    };
+    std::vector<Glow> flash_;
 };
 
 // The garage's layout, its preview world and its wiring, under the screen container.

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "engine/random.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/ui/button.h"
 #include "screens/out_of_currency_popup.h"
 #include "test_garage_fixture.h"
@@ -230,6 +232,42 @@ TEST_F(GarageTest, OpeningPicksTheBackgroundAndLeavingStopsThePreviews) {
     EXPECT_LT(drawn, static_cast<int>(g->garageBackgrounds.size()) - 1);
     EXPECT_TRUE(Shown(g->garageBackgrounds[drawn]));
     game::PlayerDataManager::SelectedGameMode = game::GameMode::Adventure;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GarageTest, TheFlashGlowsThenGivesTheBodyItsColoursBack) {
+    Own(0);
+    GarageMenu* g = Open(0);
+    game::TankContainer* preview = g->ShownPreview();
+    ASSERT_NE(preview, nullptr);
+    auto renderers = preview->GetComponentsInChildren<engine::SpriteRenderer>(true);
+    ASSERT_FALSE(renderers.empty());
+    renderers.front()->SetColor({0.5f, 0.6f, 0.7f, 0.8f});  // a part with its own tint
+    std::vector<engine::Color> before;
+    for (auto* r : renderers) before.push_back(r->color());
+
+    g->tankFlashRoutine = g->StartCoroutine(GarageMenu::TankFlash(
+        engine::Ref<GarageMenu>(g), engine::Ref<game::TankContainer>(preview)));
+    EXPECT_TRUE(g->sparkleParticles->isPlaying());
+    Frames(44);  // the top of the rise
+    EXPECT_GT(g->FlashAmount(preview), 0.9f);
+    EXPECT_LT(renderers.front()->color().b, 0.7f * 0.6f);
+    EXPECT_FLOAT_EQ(renderers.front()->color().a, 0.8f);
+    Frames(50);
+    EXPECT_EQ(g->FlashAmount(preview), 0);
+    EXPECT_FALSE(g->tankFlashRoutine.IsRunning());
+    for (size_t i = 0; i < renderers.size(); ++i) EXPECT_EQ(renderers[i]->color(), before[i]) << i;
+
+    // Stopped half way, every body is put back at once.
+    g->tankFlashRoutine = g->StartCoroutine(GarageMenu::TankFlash(
+        engine::Ref<GarageMenu>(g), engine::Ref<game::TankContainer>(preview)));
+    Frames(20);
+    g->FinishTankFlash(true);
+    EXPECT_FALSE(g->tankFlashRoutine);
+    EXPECT_EQ(renderers.front()->color(), before.front());
 }
 
 }  // namespace
