@@ -384,7 +384,7 @@ GarageMenu* BuildGarageMenu(UiNode container) {
     g->nextTankButton = arrow("NextTank", "garage_arrow_right", 680);
 
     // ---- padlock over a locked tank
-    UiNode locked = screen.AddPanel("Locked").Pos(0, 290).Size(240, 300);
+    UiNode locked = screen.AddPanel("Locked").Pos(0, 305).Size(240, 300).Scale(0.8f);
     locked.AddImage("Halo", Spr("garage_lock_halo"))
         .Pos(0, -10)
         .Size(300, 300)
@@ -472,7 +472,7 @@ GarageMenu* BuildGarageMenu(UiNode container) {
     // The caption goes with the slot: a locked tank shows neither.
     Term(booster, "Title", "Booster", 26)
         .Anchor(anchor::Top)
-        .Pos(0, 34)
+        .Pos(0, 28)
         .Size(150, 40)
         .TextColor(kDim);
     UiNode boosterIcon = booster.AddImage("Icon", g->defaultBoosterIcon)
@@ -536,17 +536,17 @@ GarageMenu* BuildGarageMenu(UiNode container) {
         UiNode h = screen.AddImage(nodeName, Spr("garage_hint"))
                        .Anchor(anchor::Bottom)
                        .Pos(0, 262)
-                       .Size(460, 84)
+                       .Size(520, 84)
                        .RaycastTarget(false);
-        Term(h, "Text", term, 26).Stretch(16, 0, 16, 0).TextColor(kPanelText);
+        Term(h, "Text", term, 25).Stretch(16, 0, 16, 0).TextColor(kPanelText);
         return h.object();
     };
     g->upgradeHelperContainer = hint("UpgradeHint", "CollectCardsHint");
     g->unlockHelperContainer = hint("UnlockHint", "UnlockHint");
     UiNode shop = screen.AddButton("GotoShop", {}, Spr("garage_button_shop"))
                       .Anchor(anchor::Bottom)
-                      .Pos(290, 100)
-                      .Size(130, 130);
+                      .Pos(-278, 100)
+                      .Size(124, 124);
     g->GotoShopButton = shop.Get<engine::Button>();
     ButtonTerm(shop, "Shop", 22).Anchor(anchor::Bottom).Pos(0, 22).Size(128, 30);
 
