@@ -418,6 +418,25 @@ TEST_F(HubTest, SideStripsComeWithTheHubAndGoUnderAPopup) {
     EXPECT_TRUE(mc->sideMenu->activeInHierarchy());
 }
 
+TEST_F(HubTest, AScreenCanKeepTheStripsButDimTheSideMenu) {
+    auto* popup = MenuController::GetMenu<game::InfoPopup>();
+    popup->settings.showSideMenu = true;
+    popup->settings.dimSideMenu = true;
+    auto* side = mc->sideMenu->GetComponent<game::SideMenu>();
+    auto* other = mc->otherMenu->GetComponent<game::OtherMenu>();
+    auto touchable = [](engine::Button* b) {
+        return engine::CanvasGroup::Combined(b->gameObject()).interactable;
+    };
+    ASSERT_TRUE(touchable(side->shopMenuButton));
+    MenuController::ShowMenu<game::InfoPopup>();
+    EXPECT_TRUE(mc->sideMenu->activeInHierarchy());
+    EXPECT_TRUE(mc->otherMenu->activeInHierarchy());
+    EXPECT_FALSE(touchable(side->shopMenuButton));
+    EXPECT_TRUE(touchable(other->dailyButton));  // only the side menu is dimmed
+    MenuController::HideNewestMenu();
+    EXPECT_TRUE(touchable(side->shopMenuButton));
+}
+
 TEST_F(HubTest, SideStripButtons) {
     auto* side = mc->sideMenu->GetComponent<game::SideMenu>();
     auto* other = mc->otherMenu->GetComponent<game::OtherMenu>();
