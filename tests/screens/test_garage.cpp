@@ -7,7 +7,9 @@
 #include "engine/random.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/screen.h"
 #include "engine/ui/button.h"
+#include "engine/ui/ui_system.h"
 #include "screens/out_of_currency_popup.h"
 #include "test_garage_fixture.h"
 #include "ui/menu_builders.h"
@@ -268,6 +270,46 @@ TEST_F(GarageTest, TheFlashGlowsThenGivesTheBodyItsColoursBack) {
     g->FinishTankFlash(true);
     EXPECT_FALSE(g->tankFlashRoutine);
     EXPECT_EQ(renderers.front()->color(), before.front());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GarageTest, DraggingTheCarouselPicksTheNearestTankAndStopsAtTheEnds) {
+    engine::Screen::SetSize(1280, 720);
+    GarageMenu* g = Open(0);
+    Frames(2);
+    auto& ui = engine::UISystem::Current();
+    auto drag = [&](engine::Vector2 from, engine::Vector2 to) {
+        ui.PointerDown(from);
+        for (int i = 1; i <= 6; ++i) {
+            ui.PointerMove(from + (to - from) * (static_cast<float>(i) / 6));
+            Frames(1);
+        }
+        ui.PointerUp(to);
+    };
+    const engine::Vector2 centre{640, 420};
+
+    // Past the first tank: nothing new, and the view eases back to it.
+    drag(centre, centre + engine::Vector2{300, 0});
+    EXPECT_EQ(g->tankIndex, 0);
+    Frames(30);
+    EXPECT_NEAR(g->tankScrollRect->horizontalNormalizedPosition(), 0, 1e-3);
+
+    // Half a tank to the left, still moving: the next one is picked.
+    drag(centre, centre + engine::Vector2{-380, 0});
+    EXPECT_EQ(g->tankIndex, 1);
+    Frames(30);
+    EXPECT_NEAR(g->tankScrollRect->horizontalNormalizedPosition(), 1.0f / 9, 1e-3);
+
+    // Past the last tank: it stays the last.
+    g->SetTank(9);
+    Frames(30);
+    drag(centre, centre + engine::Vector2{-400, 0});
+    EXPECT_EQ(g->tankIndex, 9);
+    Frames(30);
+    EXPECT_NEAR(g->tankScrollRect->horizontalNormalizedPosition(), 1, 1e-3);
 }
 
 }  // namespace
