@@ -3,6 +3,8 @@
 // keys and the mouse holding the same buttons, and the scripted driver.
 #include <SDL2/SDL.h>
 
+#include <limits>
+
 #include "battle/scripted_input.h"
 #include "battle_fixture.h"
 #include "engine/input/input.h"
@@ -203,7 +205,10 @@ TEST_F(Controls, UnregisteredControlsReachNobody) {
 }
 
 TEST_F(BattleTest, TheScriptedDriverDrivesTowardTheEnemyAndFires) {
-    game::TankGame* game = StartMatch(game::GameMode::Adventure);
+    game::TankGame* game = LoadBattle(game::GameMode::Adventure);
+    ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(game->playerTankContainer); }));
+    // No group comes within reach: the enemies here are the test's own.
+    game->nextSpawnPosition = std::numeric_limits<float>::max();
     TouchScreenController* controls = MakeControls();
     auto* script = game->gameObject()->AddComponent<game::ScriptedInput>();
     Frames(1, kStep);

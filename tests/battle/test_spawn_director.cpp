@@ -4,6 +4,7 @@
 // and a whole Adventure match in which enemies spawn, drive, fire and die.
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <set>
 
 #include "battle/projectile_pool.h"
@@ -112,13 +113,7 @@ TEST(EnemyDrive, DecisionTable) {
 // ---------------------------------------------------------------- in a match
 
 class SpawnDirectorMatch : public BattleTest {
-  protected:
-    // The shipped configuration with changes; every level gets the same.
-    void Tune(const std::function<void(Variables&)>& tune) {
-        vars_ = battletest::Shipped();
-        tune(vars_);
-        UseVariables(vars_);
-    }
+  public:
     // Only Scouts, one at a time, in groups of one.
     static void LoneScouts(Variables& v) {
         v.enemiesAliveMaxCount = 1;
@@ -127,6 +122,14 @@ class SpawnDirectorMatch : public BattleTest {
             level.maxGroupSize = 0;
             level.spawnRegions = {{0, {{0, 1}}}};
         }
+    }
+
+  protected:
+    // The shipped configuration with changes; every level gets the same.
+    void Tune(const std::function<void(Variables&)>& tune) {
+        vars_ = battletest::Shipped();
+        tune(vars_);
+        UseVariables(vars_);
     }
     // Keeps the next placement within reach of the player.
     void PullSpawnPointIn(TankGame* game) {
@@ -340,6 +343,71 @@ INSTANTIATE_TEST_SUITE_P(Cases, EnemyAim,
                                            AimCase{true, 25, 5, 35, 2, false, "never seen"},
                                            AimCase{false, 14, 80, 85, 0, false,
                                                    "every aim misses: no shot"}));
+
+// ---------------------------------------------------------------- broken tables
+
+struct BrokenCase {
+    const char* what;
+    GameMode mode;
+    std::function<void(Variables&)> breakIt;
+    int boss;  // the type the boss falls back to; -1: no boss expected
+    const char* logged;
+};
+
+class BrokenTables : public SpawnDirectorMatch, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(BrokenTables, LogAndFallBack) {
+    const BrokenCase& c = GetParam();
+    Tune(c.breakIt);
+    engine::LogCapture log;
+    TankGame* game = LoadBattle(c.mode);
+    ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(game->playerTankContainer); }));
+    if (c.boss >= 0 && c.mode != GameMode::BossRush) {
+        // The road is clear and the quota in: the boss is due.
+        game->nextSpawnPosition = std::numeric_limits<float>::max();
+        game->enemiesKilled = game->nextBossKillCount;
+    }
+    Frames(120, kStep);
+    EXPECT_TRUE(TankGame::Running);
+    if (c.boss >= 0) {
+        ASSERT_TRUE(game->boss && game->boss->vehicleContainer) << c.what;
+        EXPECT_EQ(game->boss->typeIndex, c.boss) << c.what;
+    }
+    EXPECT_TRUE(log.Contains(c.logged)) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenTables,
+    ::testing::Values(BrokenCase{"no spawn regions", GameMode::Adventure,
+                                 [](Variables& v) {
+                                     for (auto& level : v.levels) level.spawnRegions.clear();
+                                 },
+                                 -1, "no enemy types to spawn"},
+                      BrokenCase{"no bosses on the level", GameMode::Adventure,
+                                 [](Variables& v) {
+                                     for (auto& level : v.levels) level.bosses.clear();
+                                 },
+                                 8, "has no bosses"},
+                      BrokenCase{"a boss that does not exist", GameMode::Adventure,
+                                 [](Variables& v) {
+                                     for (auto& level : v.levels) level.bosses = {99};
+                                 },
+                                 8, "does not exist"},
+                      BrokenCase{"no boss order", GameMode::BossRush,
+                                 [](Variables& v) { v.bossSpawnOrder.clear(); }, 8,
+                                 "no boss order"},
+                      BrokenCase{"an order naming no enemy", GameMode::BossRush,
+                                 [](Variables& v) { v.bossSpawnOrder = {-3}; }, 8,
+                                 "does not exist"},
+                      BrokenCase{"no shots", GameMode::Adventure,
+                                 [](Variables& v) {
+                                     SpawnDirectorMatch::LoneScouts(v);
+                                     v.enemies[0].hasToBeSeenBeforeAttacks = false;
+                                     v.enemies[0].maxAimDistance = 100;
+                                     v.enemies[0].shots.clear();
+                                 },
+                                 -1, "has no shots"}),
+    [](const auto& info) { return std::to_string(info.index); });
 
 // ---------------------------------------------------------------- a whole match
 
