@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/random.h"
 #include "engine/render/particle_system.h"
@@ -310,6 +311,31 @@ TEST_F(GarageTest, DraggingTheCarouselPicksTheNearestTankAndStopsAtTheEnds) {
     EXPECT_EQ(g->tankIndex, 9);
     Frames(30);
     EXPECT_NEAR(g->tankScrollRect->horizontalNormalizedPosition(), 1, 1e-3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GarageTest, AGarageOfOneTankAndOneLevelStandsStill) {
+    static game::Variables one = *garagetest::Shipped();
+    one.tankOrder = {0};
+    one.levels.resize(1);
+    game::Variables::SetInstance(&one);
+    Own(0);
+    game::PlayerDataManager::SelectedGameMode = game::GameMode::Arena;
+    GarageMenu* g = Open(0);
+    Frames(60);
+    EXPECT_EQ(g->previewCount(), 1);
+    EXPECT_EQ(PDM::SelectedArenaLevel, 0);
+    EXPECT_FALSE(Shown(g->nextTankButton));
+    EXPECT_FALSE(Shown(g->prevTankButton));
+    const float x = g->tankSlider->transform().localPosition().x;
+    EXPECT_TRUE(std::isfinite(x));
+    EXPECT_FLOAT_EQ(x, g->tankCameraOffset);
+    g->NextTank();
+    EXPECT_EQ(g->tankIndex, 0);
+    game::PlayerDataManager::SelectedGameMode = game::GameMode::Adventure;
 }
 
 }  // namespace
