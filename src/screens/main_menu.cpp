@@ -98,7 +98,47 @@ void ProgressChestView::SetOpenable(bool value) {
         int n = std::isfinite(ready) && ready > 0 ? int(std::floor(ready)) : 0;
         openableText->SetText(std::to_string(n));
     }
+    if (value == openable) return;
     openable = value;
+    if (openable && button && button->gameObject()->activeInHierarchy()) StartEffects();
+}
+
+void ProgressChestView::StartEffects() {
+    if (!host || !host->isActiveAndEnabled()) return;
+    if (openableSheen)
+        if (auto* rt = openableSheen->GetComponent<engine::RectTransform>())
+            rt->SetAnchoredPosition(sheenOriginalPosition);
+    // One of each at a time, however often the chest turns full.
+    if (sheenRoutine_.IsRunning()) host->StopCoroutine(sheenRoutine_);
+    if (shakeRoutine_.IsRunning()) host->StopCoroutine(shakeRoutine_);
+    sheenRoutine_ = host->StartCoroutine(OpenableSheenAnimation(this));
+    shakeRoutine_ = host->StartCoroutine(OpenableShakeAnimation(this));
+}
+
+engine::Routine ProgressChestView::OpenableSheenAnimation(ProgressChestView* self) {
+    auto* rt =
+        self->openableSheen ? self->openableSheen->GetComponent<engine::RectTransform>() : nullptr;
+    while (self->openable && rt) {
+        Vector2 start = self->sheenOriginalPosition, end{start.x + 400, start.y};
+        for (float t = 0; t < 0.6f; t += engine::Time::deltaTime()) {
+            rt->SetAnchoredPosition(Vector2::Lerp(start, end, t / 0.6f));
+            co_await engine::NextFrame();
+        }
+        rt->SetAnchoredPosition(start);
+        co_await engine::WaitForSeconds(self->sheenAnimationInterval);
+    }
+}
+
+engine::Routine ProgressChestView::OpenableShakeAnimation(ProgressChestView* self) {
+    engine::Transform* tr = self->button ? &self->button->gameObject()->transform() : nullptr;
+    while (self->openable && tr) {
+        for (float t = 0; t < self->shakeAnimationTime; t += engine::Time::deltaTime()) {
+            tr->SetLocalRotation((engine::Mathf::PingPong(t / 0.2f, 0.3f) - 0.2f) * 35);
+            co_await engine::NextFrame();
+        }
+        tr->SetLocalRotation(0);
+        co_await engine::WaitForSeconds(self->shakeAnimationInterval);
+    }
 }
 
 // ---- fitting and counters
@@ -220,6 +260,8 @@ void MainMenu::Wire() {
     starsToAddPerGameMode.fill(0);
     pvpChest.type = ChestProgressionType::Pvp;
     adventureChest.type = ChestProgressionType::Adventure;
+    pvpChest.host = this;
+    adventureChest.host = this;
     RequestCustomInfo();
     if (playAdventureButton.button)
         playAdventureButton.button->onClick.AddListener([] {
@@ -689,6 +731,8 @@ void MainMenu::OnEnable() {
         adventureStageText->SetParameter("STAGE",
                                          std::to_string(PlayerDataManager::GetCurrentStage() + 1));
     UpdatePlayMenu(!HaveStarsToAdd());
+    pvpChest.StartEffects();
+    adventureChest.StartEffects();
     StartCoroutine(AddStars(this));
     StartCoroutine(CameraShakeRoutine(this));
     MenuController::backButtonFallbackAction.Add([this] { ShowQuitDialog(); }, this);
@@ -738,7 +782,9 @@ void MainMenu::OnDisable() {
         if (auto* rt = b->glow->gameObject()->GetComponent<engine::RectTransform>())
             rt->SetAnchoredPosition(kGlowRest);
     }
-    // The shake stops with the hub; the screens must not stay shifted.
+    // The effects stop with the hub; nothing may stay tilted or shifted.
+    for (ProgressChestView* c : {&pvpChest, &adventureChest})
+        if (c->button) c->button->gameObject()->transform().SetLocalRotation(0);
     cameraShake = {0, 0};
     if (auto* mc = MenuController::instance(); mc && mc->menuContainer)
         if (auto* rt = mc->menuContainer->GetComponent<engine::RectTransform>())

@@ -57,11 +57,26 @@ struct ProgressChestView {
     engine::GameObject* openableIcon = nullptr;  // shown once full
     engine::Label* openableText = nullptr;       // chests ready
     engine::GameObject* starAnimationTarget = nullptr;
+    // A full chest draws the eye: a sheen sweeps across it and it shakes,
+    // each again every few seconds (game time), on the hub's routines.
+    engine::GameObject* openableSheen = nullptr;
+    engine::Vector2 sheenOriginalPosition{-200, 25};
+    float sheenAnimationInterval = 5;
+    float shakeAnimationTime = 1;
+    float shakeAnimationInterval = 5;
+    engine::Component* host = nullptr;
     bool openable = false;
 
     // The bar at `fill` (0..1); full at 1 or more.
     void SetProgress(float fill);
     void SetOpenable(bool value);
+    // Puts the sheen back and starts both effects (they end at once unless full).
+    void StartEffects();
+
+  private:
+    static engine::Routine OpenableSheenAnimation(ProgressChestView* self);
+    static engine::Routine OpenableShakeAnimation(ProgressChestView* self);
+    engine::Coroutine sheenRoutine_, shakeRoutine_;
 };
 
 class MainMenu : public MenuBase<MainMenu> {

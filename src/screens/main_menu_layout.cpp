@@ -329,6 +329,14 @@ MainMenu* BuildMainMenu(UiNode container) {
             barBack.AddText("Count", "0/0", 26).Stretch().Align(TextAnchor::MiddleCenter).Bold();
         v.counter = count.object()->AddComponent<CountText>("{0}/{1}");
         v.starAnimationTarget = barBack.object();
+        // The sheen is clipped to the chest's body.
+        UiNode sheenMask = c.AddPanel("SheenMask").Stretch(20, 14, 20, 28).Mask();
+        UiNode sheen = sheenMask.AddImage("Sheen", Spr("chest_sheen"))
+                           .Size(70, 240)
+                           .Rotation(-20)
+                           .RaycastTarget(false);
+        v.openableSheen = sheen.object();
+        sheen.rect()->SetAnchoredPosition(v.sheenOriginalPosition);
         AddFlash(c, "chest_flash");
         // A full chest shows how many are ready to open.
         UiNode ready = c.AddImage("Ready", Spr("menu_badge"))

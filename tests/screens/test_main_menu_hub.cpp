@@ -223,6 +223,21 @@ TEST_F(HubTest, ChestBarsFullLookAndReadyCount) {
     EXPECT_TRUE(chest.progressFull->activeSelf());
     EXPECT_TRUE(chest.openableIcon->activeSelf());
     EXPECT_EQ(chest.openableText->text(), "2");
+    // Full, it sweeps a sheen across itself and shakes for a second.
+    auto* sheen = chest.openableSheen->GetComponent<engine::RectTransform>();
+    auto& tilt = chest.button->gameObject()->transform();
+    RunFor(0.3f);
+    EXPECT_GT(sheen->anchoredPosition().x, chest.sheenOriginalPosition.x + 150);
+    EXPECT_NE(tilt.localRotation(), 0);
+    EXPECT_GE(tilt.localRotation(), -7.01f);
+    EXPECT_LE(tilt.localRotation(), 3.51f);
+    RunFor(0.8f);
+    EXPECT_FLOAT_EQ(sheen->anchoredPosition().x, chest.sheenOriginalPosition.x);
+    EXPECT_FLOAT_EQ(tilt.localRotation(), 0);
+    chest.SetProgress(0.5f);
+    RunFor(6);
+    EXPECT_FLOAT_EQ(sheen->anchoredPosition().x, chest.sheenOriginalPosition.x);
+    EXPECT_FLOAT_EQ(tilt.localRotation(), 0);
 
     // A press on a chest that is not full opens nothing.
     int opened = 0;
