@@ -344,6 +344,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, EnemyAim,
                                            AimCase{false, 14, 80, 85, 0, false,
                                                    "every aim misses: no shot"}));
 
+TEST_F(SpawnDirectorMatch, ASlowMachineLetsOneRoutineGroupInEightThink) {
+    Tune(LoneScouts);
+    TankGame* game = StartMatch(GameMode::Adventure);
+    ASSERT_NE(game, nullptr);
+    PullSpawnPointIn(game);
+    ASSERT_TRUE(RunUntil([&] { return !game->enemies.empty(); }, 50));
+    std::shared_ptr<Enemy> scout = game->enemies.front();
+    ASSERT_FALSE(scout->hasBeenInView);
+    ASSERT_EQ(game->enemiesSpawned, 1);
+    const int group = 0;  // the match's first enemy
+    // The player turns up beside it: it notices only on a frame of its group.
+    game->IsLowEndDevice = true;
+    game->playerTankContainer->transform().SetPosition(
+        scout->vehicleContainer->transform().position() + engine::Vector3{-10, 1, 0});
+    int noticed = -1;
+    for (int i = 0; i < 8 && noticed < 0; ++i) {
+        Frames(1, kStep);
+        game->IsLowEndDevice = true;  // the frame-rate judge would clear it
+        if (scout->hasBeenInView) noticed = engine::Time::frameCount();
+    }
+    ASSERT_GE(noticed, 0) << "within eight frames";
+    EXPECT_EQ(noticed % 8, group);
+}
+
 // ---------------------------------------------------------------- broken tables
 
 struct BrokenCase {
