@@ -39,7 +39,7 @@ constexpr float kEventRight = 620;  // the event panel's right edge
 constexpr float kLogoHalf = 280;
 constexpr float kLogoGap = 24;
 
-// Keeps the hub's wide pieces clear of the side strips and the event panel
+// Keeps the hub's wide elements clear of the side strips and the event panel
 // when the window is narrower than 16:9: the play panel shrinks to the room
 // between the strips and the logo moves right of the event panel.
 class HubLayoutFit : public engine::Component {
