@@ -437,8 +437,9 @@ engine::Routine GameMenu::GameEndRoutine(GameMenu* self, engine::Ref<TankGame> g
     co_await engine::WaitForSecondsRealtime(kLifeLostWait);
 }
 
-// The boss's arrival without its introduction: the boss panel with the
-// boss's name, its health bar bound once both tanks exist.
+// The boss's arrival without its introduction: the boss panel, in the stage
+// bar's place, with the boss's name and its health bar bound once both tanks
+// exist; then the rest of the display again.
 engine::Routine GameMenu::BossPanelRoutine(GameMenu* self, engine::Ref<TankGame> game,
                                            Enemy* boss) {
     // Keep the record alive while waiting: it is the battle's, by shared pointer.
@@ -449,6 +450,7 @@ engine::Routine GameMenu::BossPanelRoutine(GameMenu* self, engine::Ref<TankGame>
             if (e.get() == boss) held = e;
     }
     SetActive(self->progressBar, false);
+    SetActive(self->otherThanBossContainer, false);
     SetActive(self->bossContainer, true);
     if (self->bossName) {
         const std::string term = boss ? boss->settings.name : std::string();
@@ -462,11 +464,17 @@ engine::Routine GameMenu::BossPanelRoutine(GameMenu* self, engine::Ref<TankGame>
         self->bossName->transform().SetLocalScale(self->BossNameOriginalScale);
     }
     SetActive(self->bossHealthbarBase, false);
-    if (!held && !(boss && boss->vehicleContainer)) co_return;
+    if (!held && !(boss && boss->vehicleContainer)) {
+        SetActive(self->otherThanBossContainer, true);
+        co_return;
+    }
     Enemy* record = held ? held.get() : boss;
     while (game && (!record->vehicleContainer || !game->playerTankContainer)) {
         co_await engine::NextFrame();
-        if (!held) co_return;  // not the battle's: it may not outlive this frame
+        if (!held) {  // not the battle's: it may not outlive this frame
+            SetActive(self->otherThanBossContainer, true);
+            co_return;
+        }
     }
     if (Vehicle* v = record->vehicleContainer.get())
         v->SetHealthBar(self->bossHealthbar, self->bossHealthbarBase, true);
@@ -474,6 +482,9 @@ engine::Routine GameMenu::BossPanelRoutine(GameMenu* self, engine::Ref<TankGame>
         if (auto* image = self->bossHealthbar->GetComponent<engine::Image>())
             image->SetFillAmount(0);
     SetActive(self->bossHealthbarBase, true);
+    // The rest of the display comes back beside the boss panel (the stage
+    // bar stays away while the boss is on).
+    SetActive(self->otherThanBossContainer, true);
 }
 
 // ---------------------------------------------------------------- layout

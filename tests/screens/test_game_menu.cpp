@@ -467,6 +467,7 @@ TEST_F(GameMenuTest, BossArrivalShowsItsPanelWithItsNameAndBar) {
     EXPECT_EQ(gm->bossName->text(), "THUNDERHEAD");
     EXPECT_EQ(v->healthBar.get(), gm->bossHealthbar);
     EXPECT_TRUE(Shown(gm->bossHealthbarBase));
+    EXPECT_TRUE(Shown(gm->scoreText->gameObject()));
 
     // The next stage's start puts the progress bar back.
     Begin(GameMode::Classic);
