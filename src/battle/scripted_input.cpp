@@ -7,6 +7,7 @@
 #include "battle/tank_game.h"
 #include "engine/physics/layer_mask.h"
 #include "engine/physics/physics2d.h"
+#include "engine/time.h"
 #include "vehicles/enemy.h"
 #include "vehicles/tank_container.h"
 #include "vehicles/touch_button.h"
@@ -64,6 +65,25 @@ void ScriptedInput::Update() {
             advance =
                 advance && x < game->frontBlockerContainer->transform().position().x - wallDistance;
         Hold(false, advance, true);
+        return;
+    }
+    if (nearest != target_ || nearest->CurrentHealth < targetHealth_) {
+        target_ = nearest;
+        sinceDamage_ = 0;
+    } else {
+        sinceDamage_ += engine::Time::deltaTime();
+    }
+    targetHealth_ = nearest->CurrentHealth;
+    if (sinceDamage_ >= stallSeconds) {
+        // Sweep the range from point blank out past the engage distance and
+        // back until a shot tells.
+        const float phase = std::fmod((sinceDamage_ - stallSeconds) / sweepSeconds, 2.0f);
+        const float wanted =
+            pointBlank + (phase < 1 ? phase : 2 - phase) * (engageDistance + 8 - pointBlank);
+        const bool toward = std::fabs(best) > wanted + 0.5f;
+        const bool away = std::fabs(best) < wanted - 0.5f;
+        Hold((toward && best < 0) || (away && best > 0), (toward && best > 0) || (away && best < 0),
+             true);
         return;
     }
     // In reach, a gun that lobs its shells is brought to where they land on

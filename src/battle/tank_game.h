@@ -277,6 +277,9 @@ class TankGame : public engine::Component {
     int enemyCounter = 0;
     int GetBossKillCount(int stage) const;
     void SetNextBossKillCount();
+    // A unit this far below the ground at its x has fallen out of the world.
+    static constexpr float kFallOutDepth = 30;
+    bool FellOutOfWorld(const Vehicle* v) const;
     // Spawns a group, one enemy per frame.
     static engine::Routine SpawnEnemies(TankGame* self, int enemyCount, float pos);
     // One enemy's behaviour loop, run on its own vehicle.

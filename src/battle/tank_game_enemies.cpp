@@ -196,6 +196,12 @@ bool TankGame::SpawnLevelReady() {
     return false;
 }
 
+bool TankGame::FellOutOfWorld(const Vehicle* v) const {
+    const engine::Vector3 p = v->transform().position();
+    const float local = p.x - gameObject()->transform().position().x;
+    return p.y < GroundHolderY(false) + GetGroundHeight(local, true) - kFallOutDepth;
+}
+
 void TankGame::UpdateEnemies() {
     const Variables& vars = Vars();
 
@@ -203,6 +209,16 @@ void TankGame::UpdateEnemies() {
     for (int i = static_cast<int>(enemies.size()) - 1; i >= 0; --i) {
         const std::shared_ptr<Enemy> enemy = enemies[i];
         Vehicle* v = enemy ? enemy->vehicleContainer.get() : nullptr;
+        if (v && v->CurrentHealth > 0 && FellOutOfWorld(v)) {
+            // The ground is built only around the camera; a unit that drove
+            // or was thrown off it falls for ever and would hold its place in
+            // the stage's quota, so the stage could never end. It goes, and
+            // the per-frame update drops it like any vanished unit.
+            engine::Log::Warning("enemy \"" + enemy->settings.name +
+                                 "\" fell out of the world; removed");
+            engine::GameObject::Destroy(v->gameObject());
+            continue;
+        }
         if (!v || v->CurrentHealth > 0) continue;
         DestroyVehicle(v, vars.EvaluateDeathForceFactor(v->CurrentHealth), true);
         // Ends its behaviour loop and whatever else the living unit ran.

@@ -207,6 +207,35 @@ TEST_F(SpawnDirectorMatch, GroupsStayWithinTheQuota) {
     EXPECT_FALSE(game->boss);
 }
 
+TEST_F(SpawnDirectorMatch, AnEnemyThatFellOutOfTheWorldGivesUpItsPlace) {
+    Tune(LoneScouts);
+    engine::Random::InitState(5);
+    TankGame* game = StartMatch(GameMode::Adventure);
+    ASSERT_NE(game, nullptr);
+    PullSpawnPointIn(game);
+    ASSERT_TRUE(RunUntil([&] { return !game->enemies.empty(); }, 50));
+    const std::shared_ptr<Enemy> lost = game->enemies.front();
+    game::Vehicle* v = lost->vehicleContainer.get();
+    const engine::Vector3 p = v->transform().position();
+
+    // Just under the ground it stays; far below, past where the ground is
+    // built, it is gone, its type's count with it, and nothing counts as a kill.
+    v->transform().SetPosition({p.x, p.y - 5, p.z});
+    Frames(1, kStep);
+    ASSERT_EQ(game->enemies.size(), 1u);
+    v->transform().SetPosition({p.x, p.y - 200, p.z});
+    ASSERT_TRUE(
+        RunUntil([&] { return game->enemies.empty() || game->enemies.front() != lost; }, 5));
+    EXPECT_FALSE(lost->vehicleContainer);
+    EXPECT_EQ(game->enemiesKilled, 0);
+    EXPECT_EQ(game->enemyCountByType[lost->typeIndex], game->enemies.empty() ? 0 : 1);
+
+    // The freed place is filled again as the player comes on.
+    PullSpawnPointIn(game);
+    EXPECT_TRUE(
+        RunUntil([&] { return !game->enemies.empty() && game->enemies.front() != lost; }, 50));
+}
+
 TEST_F(SpawnDirectorMatch, TheBossComesOnAClearFieldHalfASecondLater) {
     Tune(LoneScouts);
     std::vector<Enemy*> intros;
