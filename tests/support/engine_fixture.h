@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "engine/files.h"
 #include "engine/prefs.h"
+#include "engine/random.h"
 #include "engine/settings.h"
 
 namespace testsupport {
@@ -35,10 +36,15 @@ class TempDir {
 
 class EngineTest : public ::testing::Test {
   protected:
+    static constexpr uint64_t kRandomSeed = 20261227;
+
     void SetUp() override {
         engine::Paths::SetDataDir(dataDir_.path());
         engine::Prefs::Reload();
         engine::Settings::Load();
+        // The game draws enemies, spawn places and wreck pieces from the
+        // shared generator; a fixed seed makes every run of a test the same.
+        engine::Random::InitState(kRandomSeed);
         engine_ = std::make_unique<engine::Engine>();
     }
     void TearDown() override { engine_.reset(); }
