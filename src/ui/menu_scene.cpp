@@ -237,8 +237,8 @@ MenuController* BuildMenu() {
     BuildMainMenu(container);
     BuildGarageMenu(container);
     BuildOutOfCurrency(container);
-    BuildGameEndMenu(container);
     BuildGameMenu(container);
+    BuildGameEndMenu(container);
     SimplePopup(container, "ConnectionErrorPopup", "ConnectionErrorTitle", "ConnectionErrorText",
                 &MakePopup<ConnectionErrorPopup>);
     SimplePopup(container, "DiskFullPopup", "DiskFullTitle", "DiskFullText",
@@ -320,8 +320,8 @@ void RegisterMenuScene() {
         AudioMap* map = AudioMap::instance();
         AudioMap::PlayClipAt(name, position, map ? map->effectsMixerGroup() : nullptr, delay);
     };
-    RegisterGameEndMenuSeams();
     RegisterGameMenuSeams();
+    RegisterGameEndMenuSeams();
 }
 
 }  // namespace game
