@@ -48,6 +48,9 @@ void ScriptedInput::Update() {
     auto consider = [&](Vehicle* v) {
         if (!v || v->CurrentHealth <= 0) return;
         const float d = v->transform().position().x - x;
+        // The gun points ahead: a unit left behind cannot be shot, and
+        // chasing it backwards would hold the tank there for good.
+        if (d < -behindTolerance) return;
         if (std::fabs(d) < std::fabs(best)) {
             best = d;
             nearest = v;
@@ -67,17 +70,20 @@ void ScriptedInput::Update() {
         Hold(false, advance, true);
         return;
     }
-    if (nearest != target_ || nearest->CurrentHealth < targetHealth_) {
-        target_ = nearest;
-        sinceDamage_ = 0;
+    // Progress is a kill: chip damage spread over several units can go on
+    // for minutes without one.
+    const int kills =
+        game->enemiesKilled + 1000 * game->stagesCleared - game->ArenaEnemiesAliveCount();
+    if (kills != kills_) {
+        kills_ = kills;
+        sinceKill_ = 0;
     } else {
-        sinceDamage_ += engine::Time::deltaTime();
+        sinceKill_ += engine::Time::deltaTime();
     }
-    targetHealth_ = nearest->CurrentHealth;
-    if (sinceDamage_ >= stallSeconds) {
+    if (sinceKill_ >= stallSeconds) {
         // Sweep the range from point blank out past the engage distance and
         // back until a shot tells.
-        const float phase = std::fmod((sinceDamage_ - stallSeconds) / sweepSeconds, 2.0f);
+        const float phase = std::fmod((sinceKill_ - stallSeconds) / sweepSeconds, 2.0f);
         const float wanted =
             pointBlank + (phase < 1 ? phase : 2 - phase) * (engageDistance + 8 - pointBlank);
         const bool toward = std::fabs(best) > wanted + 0.5f;

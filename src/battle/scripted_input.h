@@ -18,12 +18,14 @@ class ScriptedInput : public engine::Component {
     // is moved until its shells land within the tolerance of the target.
     float pointBlank = 6;
     float landingTolerance = 1.5f;
-    // When the target has taken no damage for this long (game seconds) the
-    // driver sweeps its distance from point blank out past the engage
-    // distance and back, `sweepSeconds` each way: shells judged to land can
-    // still strike a rise in between, and an enemy that keeps its distance
-    // would otherwise hold the match for ever.
-    float stallSeconds = 5;
+    // When nothing has been killed for this long (game seconds) the driver
+    // sweeps its distance from point blank out past the engage distance and
+    // back, `sweepSeconds` each way: shells judged to land can still strike
+    // a rise in between, and an enemy that keeps its distance would
+    // otherwise hold the match for ever.
+    float stallSeconds = 10;
+    // Units further behind than this are left to the battle.
+    float behindTolerance = 2;
     float sweepSeconds = 6;
     // With no opponent in sight the tank drives on toward larger x, where
     // enemies come from, stopping this far short of an arena's front wall
@@ -38,9 +40,8 @@ class ScriptedInput : public engine::Component {
     TouchScreenController* Controller() const;
     void Hold(bool left, bool right, bool fire);
 
-    const void* target_ = nullptr;
-    float targetHealth_ = 0;
-    float sinceDamage_ = 0;
+    int kills_ = 0;
+    float sinceKill_ = 0;
 };
 
 }  // namespace game

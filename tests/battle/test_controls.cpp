@@ -216,16 +216,22 @@ TEST_F(BattleTest, TheScriptedDriverDrivesTowardTheEnemyAndFires) {
     EXPECT_TRUE(controls->buttonRight->IsDown());
     EXPECT_FALSE(controls->buttonLeft->IsDown());
     EXPECT_TRUE(controls->buttonShoot->IsDown());
-    // An enemy behind, far: back toward it; near: hold position and fire.
+    // An enemy behind cannot be shot (the gun points ahead): it is left
+    // behind. Ahead and far: on toward it; near: hold position and fire.
     auto enemy = std::make_shared<game::Enemy>();
-    auto* target =
-        game::VehicleBuilder::Instantiate(game->playerTank->vehicleTemplate, nullptr, {-30, 10, 0});
+    const float x = game->playerTankContainer->transform().position().x;
+    auto* target = game::VehicleBuilder::Instantiate(game->playerTank->vehicleTemplate, nullptr,
+                                                     {x - 30, 10, 0});
     ASSERT_NE(target, nullptr);
     target->CurrentHealth = 10;
     enemy->vehicleContainer = target;
     game->enemies.push_back(enemy);
     Frames(1, kStep);
-    EXPECT_TRUE(controls->buttonLeft->IsDown());
+    EXPECT_FALSE(controls->buttonLeft->IsDown());
+    EXPECT_TRUE(controls->buttonRight->IsDown());
+    target->transform().SetPosition({x + 40, 10, 0});
+    Frames(1, kStep);
+    EXPECT_TRUE(controls->buttonRight->IsDown());
     target->transform().SetPosition(
         {game->playerTankContainer->transform().position().x + 5, 10, 0});
     Frames(1, kStep);
