@@ -102,7 +102,7 @@ void CommandLineMatch::Update() {
         return;
     started_ = true;
     stage_ = PlayerDataManager::GetCurrentStage();
-    engine::Log::Infof("starting a {} match from the command line", ModeName(mode));
+    engine::Log::Infof("starting the {} match asked for on the command line", ModeName(mode));
     PlayerDataManager::SelectedGameMode = mode;
     TankGame::Running = true;
     LoadingScreen::ReloadGame([] {
