@@ -1,6 +1,7 @@
 #include "ui/command_line_match.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <utility>
 
@@ -33,18 +34,21 @@ std::string ModeName(GameMode mode) {
 
 }  // namespace
 
-std::optional<GameMode> CommandLineMatch::ParseMode(std::string_view name, std::string* error) {
+std::optional<GameMode> CommandLineMatch::ParseMode(std::string_view given, std::string* error) {
+    std::string name(given);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (name == "adventure") return GameMode::Adventure;
     if (name == "classic") return GameMode::Classic;
     if (name == "bossrush" || name == "boss-rush") return GameMode::BossRush;
     if (error) {
         if (name == "arena" || name == "1v1" || name == "2v2" || name == "arena2v2" ||
             name == "event" || name == "challenge")
-            *error = "the arena modes need opponents from the game service; start \"" +
-                     std::string(name) + "\" from the main menu";
+            *error = "\"" + std::string(given) +
+                     "\" is an arena mode, and arena opponents come from the game service, "
+                     "which this build does not reach";
         else
             *error =
-                "unknown game mode \"" + std::string(name) + "\" (adventure, classic or bossrush)";
+                "unknown game mode \"" + std::string(given) + "\" (adventure, classic or bossrush)";
     }
     return std::nullopt;
 }

@@ -15,9 +15,10 @@ namespace game {
 
 class CommandLineMatch : public engine::Component {
   public:
-    // The mode named on the command line: "adventure", "classic", "bossrush".
-    // The arena modes need opponents from the game service and are refused.
-    static std::optional<GameMode> ParseMode(std::string_view name, std::string* error);
+    // The mode named on the command line, in any case: "adventure",
+    // "classic", "bossrush". The arena modes need opponents from the game
+    // service and are refused with the reason.
+    static std::optional<GameMode> ParseMode(std::string_view given, std::string* error);
 
     // Makes the watcher (kept across scene loads) and hooks the results.
     static CommandLineMatch* Create(GameMode mode, bool quitWhenDone);
