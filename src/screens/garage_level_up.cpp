@@ -22,6 +22,7 @@
 #include "sdk/tarvok_ad_manager.h"
 #include "ui/audio_manager.h"
 #include "ui/menu_controller.h"
+#include "ui/show.h"
 #include "vehicles/tank_container.h"
 
 namespace game {
@@ -35,14 +36,6 @@ constexpr float kStatSmoothTime = 0.25f;
 constexpr float kBoltLift = 40;
 constexpr float kBoltTime = 0.2f;
 constexpr float kRevealWait = 0.5f;
-
-void Show(engine::GameObject* obj, bool on) {
-    if (obj) obj->SetActive(on);
-}
-template <class T>
-void Show(T* component, bool on) {
-    if (component) component->gameObject()->SetActive(on);
-}
 
 float Ratio(float a, float b) {
     return b != 0 ? a / b : 0.0f;

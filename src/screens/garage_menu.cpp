@@ -30,6 +30,7 @@
 #include "ui/audio_manager.h"
 #include "ui/audio_map.h"
 #include "ui/menu_controller.h"
+#include "ui/show.h"
 #include "ui/ui_helpers.h"
 #include "vehicles/tank_container.h"
 
@@ -44,14 +45,6 @@ constexpr float kCarouselSmoothTime = 0.1f;
 constexpr float kFlashHalf = 0.75f;
 // The sections of the shop (its scroll targets).
 constexpr int kShopDailyOffers = 1;
-
-void Show(engine::GameObject* obj, bool on) {
-    if (obj) obj->SetActive(on);
-}
-template <class T>
-void Show(T* component, bool on) {
-    if (component) component->gameObject()->SetActive(on);
-}
 
 // Whether a screen of that name is on the stack and active.
 bool NamedShown(const char* name) {
