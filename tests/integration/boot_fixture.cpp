@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "battle/battle_scenes.h"
 #include "battle/tank_game.h"
 #include "core/config_loader.h"
 #include "core/core_scenes.h"
@@ -8,7 +11,9 @@
 #include "core/tank_prefs.h"
 #include "core/variables.h"
 #include "core/zelto_init.h"
+#include "engine/command_line.h"
 #include "engine/datetime.h"
+#include "engine/prefs.h"
 #include "engine/scene.h"
 #include "online/backend_manager.h"
 #include "sdk/ads_manager.h"
@@ -61,6 +66,33 @@ void BootTest::BootToMenus() {
                engine::SceneManager::GetSceneByName("Menu") && !game::LoadingScreen::IsLoading() &&
                game::LoadingScreen::instance() && !game::LoadingScreen::instance()->overlay.shown;
     });
+}
+
+void GameTest::SetUp() {
+    engine::CommandLine cl;
+    cl.headless = true;
+    cl.autoplay = autoplay_;
+    engine::CommandLine::SetCurrent(cl);
+    BootTest::SetUp();
+    game::RegisterBattleScenes();
+}
+
+void GameTest::TearDown() {
+    BootTest::TearDown();
+    engine::CommandLine::SetCurrent({});
+}
+
+void GameTest::Restart() {
+    eng().SendApplicationQuit();
+    engine::Prefs::FlushIfDirty();
+    engine_.reset();
+    ResetGameRunState();
+    engine::Prefs::Reload();
+    engine_ = std::make_unique<engine::Engine>();
+    game::RegisterCoreScenes();
+    game::RegisterMenuScene();
+    game::RegisterBattleScenes();
+    BootToMenus();
 }
 
 }  // namespace testsupport

@@ -4,24 +4,17 @@
 // experience, best score and stage the match left.
 #include <gtest/gtest.h>
 
-#include <memory>
 
-#include "battle/battle_scenes.h"
 #include "battle/tank_game.h"
-#include "core/core_scenes.h"
 #include "core/loading_screen.h"
 #include "core/player_data_manager.h"
 #include "core/tank_prefs.h"
-#include "engine/command_line.h"
-#include "engine/prefs.h"
 #include "engine/scene.h"
 #include "engine/ui/button.h"
 #include "screens/game_end_menu.h"
 #include "screens/main_menu.h"
 #include "support/boot_fixture.h"
-#include "support/run_state.h"
 #include "ui/menu_controller.h"
-#include "ui/menu_scene.h"
 
 namespace {
 
@@ -42,35 +35,9 @@ Profile Read() {
             PlayerDataManager::GetCurrentStage()};
 }
 
-class FirstMatch : public testsupport::BootTest {
+class FirstMatch : public testsupport::GameTest {
   protected:
-    void SetUp() override {
-        engine::CommandLine cl;
-        cl.headless = true;
-        cl.autoplay = true;
-        engine::CommandLine::SetCurrent(cl);
-        BootTest::SetUp();
-        game::RegisterBattleScenes();
-    }
-    void TearDown() override {
-        BootTest::TearDown();
-        engine::CommandLine::SetCurrent({});
-    }
-
-    // Quits the running game as a player closing the window would and starts
-    // it again on the same data folder.
-    void Restart() {
-        eng().SendApplicationQuit();
-        engine::Prefs::FlushIfDirty();
-        engine_.reset();
-        testsupport::ResetGameRunState();
-        engine::Prefs::Reload();
-        engine_ = std::make_unique<engine::Engine>();
-        game::RegisterCoreScenes();
-        game::RegisterMenuScene();
-        game::RegisterBattleScenes();
-        BootToMenus();
-    }
+    FirstMatch() : GameTest(/*autoplay=*/true) {}
 };
 
 TEST_F(FirstMatch, PlaysToTheResultsReturnsToTheMenuAndKeepsTheProgress) {

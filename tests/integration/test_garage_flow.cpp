@@ -3,23 +3,16 @@
 // battle), the hub's Adventure button, the garage's Play, the reload.
 #include <gtest/gtest.h>
 
-#include <memory>
 
-#include "battle/battle_scenes.h"
 #include "battle/tank_game.h"
-#include "core/core_scenes.h"
 #include "core/loading_screen.h"
 #include "core/player_data_manager.h"
-#include "engine/command_line.h"
-#include "engine/prefs.h"
 #include "engine/scene.h"
 #include "engine/ui/button.h"
 #include "screens/garage_menu.h"
 #include "screens/main_menu.h"
 #include "support/boot_fixture.h"
-#include "support/run_state.h"
 #include "ui/menu_controller.h"
-#include "ui/menu_scene.h"
 #include "vehicles/tank_container.h"
 
 namespace {
@@ -28,33 +21,7 @@ using game::GarageMenu;
 using game::MenuController;
 using game::TankGame;
 
-class GarageFlow : public testsupport::BootTest {
-  protected:
-    void SetUp() override {
-        engine::CommandLine cl;
-        cl.headless = true;
-        engine::CommandLine::SetCurrent(cl);
-        BootTest::SetUp();
-        game::RegisterBattleScenes();
-    }
-    void TearDown() override {
-        BootTest::TearDown();
-        engine::CommandLine::SetCurrent({});
-    }
-    // Starts the game again on the same data folder.
-    void Restart() {
-        eng().SendApplicationQuit();
-        engine::Prefs::FlushIfDirty();
-        engine_.reset();
-        testsupport::ResetGameRunState();
-        engine::Prefs::Reload();
-        engine_ = std::make_unique<engine::Engine>();
-        game::RegisterCoreScenes();
-        game::RegisterMenuScene();
-        game::RegisterBattleScenes();
-        BootToMenus();
-    }
-};
+using GarageFlow = testsupport::GameTest;
 
 TEST_F(GarageFlow, MainMenuToTheGarageToPlayIntoAMatch) {
     BootToMenus();

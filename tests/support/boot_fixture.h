@@ -18,4 +18,19 @@ class BootTest : public EngineTest {
     void RunUntil(const std::function<bool()>& done, int maxFrames = 2000);
 };
 
+// The whole game, headless: the boot with the real battle scenes, the
+// scripted driver at the wheel when asked for.
+class GameTest : public BootTest {
+  protected:
+    explicit GameTest(bool autoplay = false) : autoplay_(autoplay) {}
+    void SetUp() override;
+    void TearDown() override;
+    // Quits as a player closing the window would and starts the game again
+    // on the same data folder, up to the menus.
+    void Restart();
+
+  private:
+    bool autoplay_;
+};
+
 }  // namespace testsupport
