@@ -524,7 +524,8 @@ void TeardownHooks(GameObject* obj) {
         if (i >= obj->children().size()) continue;
         TeardownHooks(obj->children()[i].get());
     }
-    for (size_t i = 0; i < obj->components().size(); ++i) DestroyComponentNow(obj->components()[i].get());
+    for (size_t i = 0; i < obj->components().size(); ++i)
+        DestroyComponentNow(obj->components()[i].get());
 }
 }  // namespace
 
@@ -554,7 +555,8 @@ void DestroyNow(GameObject* obj) {
 
 void FlushDestroyQueue() {
     auto& in = In();
-    for (int guard = 0; guard < 64 && (!in.destroyObjects.empty() || !in.destroyComponents.empty()); ++guard) {
+    for (int guard = 0; guard < 64 && (!in.destroyObjects.empty() || !in.destroyComponents.empty());
+         ++guard) {
         auto comps = std::move(in.destroyComponents);
         in.destroyComponents.clear();
         for (auto& ref : comps) {
@@ -578,17 +580,27 @@ void FlushDestroyQueue() {
         }
         std::vector<std::vector<std::unique_ptr<GameObject>>*> lists;
         std::unordered_set<const void*> seen;
+        for (GameObject* o : doomed) o->pendingFree_ = true;
         for (GameObject* o : doomed) {
-            o->pendingFree_ = true;
-            auto* list = o->parent() ? &const_cast<std::vector<std::unique_ptr<GameObject>>&>(o->parent()->children())
-                                     : &const_cast<std::vector<std::unique_ptr<GameObject>>&>(o->scene()->roots());
+            // One whose ancestor goes too is freed with it; its sibling list
+            // is gone by the time the lists below are walked.
+            bool withAncestor = false;
+            for (const GameObject* p = o->parent(); p && !withAncestor; p = p->parent())
+                withAncestor = p->pendingFree_;
+            if (withAncestor) continue;
+            auto* list =
+                o->parent()
+                    ? &const_cast<std::vector<std::unique_ptr<GameObject>>&>(
+                          o->parent()->children())
+                    : &const_cast<std::vector<std::unique_ptr<GameObject>>&>(o->scene()->roots());
             if (seen.insert(list).second) lists.push_back(list);
         }
         for (auto* list : lists) {
             // Move the doomed out first: their destructors must not run while
             // the list is being rearranged.
             std::vector<std::unique_ptr<GameObject>> graveyard;
-            auto keep = std::stable_partition(list->begin(), list->end(), [](auto& p) { return !p->pendingFree_; });
+            auto keep = std::stable_partition(list->begin(), list->end(),
+                                              [](auto& p) { return !p->pendingFree_; });
             for (auto it = keep; it != list->end(); ++it) graveyard.push_back(std::move(*it));
             list->erase(keep, list->end());
         }

@@ -114,6 +114,33 @@ TEST_F(Lifecycle, DestroyTwiceIsHarmlessAndHandlesGoEmpty) {
     Frames(1);
 }
 
+TEST_F(Lifecycle, AParentAndItsDescendantsDestroyedInOneFrameGoOnce) {
+    // Both orders: the parent's sibling list first, and a child's first.
+    for (bool parentFirst : {true, false}) {
+        events.clear();
+        auto* parent = GameObject::Create("p");
+        auto* child = GameObject::Create("c", parent);
+        auto* grandchild = GameObject::Create("g", child);
+        GameObject::Create("keep", parent);
+        child->AddComponent<Probe>("c");
+        grandchild->AddComponent<Probe>("g");
+        Ref<GameObject> parentRef(parent), childRef(child), grandRef(grandchild);
+        Frames(1);
+        Take();
+        if (parentFirst) GameObject::Destroy(parent);
+        GameObject::Destroy(grandchild);
+        GameObject::Destroy(child);
+        if (!parentFirst) GameObject::Destroy(parent);
+        Frames(1);
+        EXPECT_FALSE(parentRef);
+        EXPECT_FALSE(childRef);
+        EXPECT_FALSE(grandRef);
+        auto seen = Take();
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), "c.OnDestroy"), 1);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), "g.OnDestroy"), 1);
+    }
+}
+
 TEST_F(Lifecycle, DestroyingAComponentLeavesItsObject) {
     events.clear();
     auto* obj = GameObject::Create("x");
