@@ -303,8 +303,10 @@ TEST_F(Camera, MovesOncePerStepForADynamicBodyAndOncePerFrameForAKinematicOne) {
 }
 
 TEST_F(BattleTest, BadDataDoesNotStopAMatch) {
-    // No arena ground offsets: offset 0 with a line in the log.
-    game::Variables vars = Shipped();
+    // No arena ground offsets: offset 0 with a line in the log. The battle
+    // reads the configuration until the engine is torn down after the test.
+    static game::Variables vars;
+    vars = Shipped();
     for (auto& l : vars.levels) l.levelOffsets.clear();
     UseVariables(vars);
     engine::LogCapture log;
