@@ -70,10 +70,15 @@ CommandLineMatch* CommandLineMatch::Create(GameMode mode, bool quitWhenDone) {
         CommandLineMatch* watcher = current.get();
         if (!watcher || watcher->finished_) return;
         watcher->finished_ = true;
+        // Adventure plays the profile's stage; the other modes count their
+        // stages from the first within the match.
+        int stage = watcher->stage_;
+        if (PlayerDataManager::SelectedGameMode != GameMode::Adventure)
+            if (TankGame* game = TankGame::instance.get()) stage = game->stagesCleared;
         char line[256];
         std::snprintf(line, sizeof line,
                       "%s stage %d: %s, score %d (best %d), coins %d, experience %d",
-                      ModeName(PlayerDataManager::SelectedGameMode).c_str(), watcher->stage_ + 1,
+                      ModeName(PlayerDataManager::SelectedGameMode).c_str(), stage + 1,
                       bossDefeated ? "boss defeated" : "tank destroyed", score,
                       std::max(highscore, score), coins, oldXp + score);
         lastOutcome = line;
