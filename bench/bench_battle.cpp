@@ -30,32 +30,12 @@
 #include "engine/scene.h"
 #include "engine/settings.h"
 #include "sdk/game_setting.h"
+#include "support/memory_save_files.h"
 #include "vehicles/tank_container.h"
 
 namespace {
 
-class MemoryFiles final : public game::SaveFileSystem {
-  public:
-    std::map<std::string, std::string> files;
-    std::error_code WriteAtomic(const std::filesystem::path& path, std::string_view data) override {
-        files[path.string()] = std::string(data);
-        return {};
-    }
-    std::optional<std::string> Read(const std::filesystem::path& path,
-                                    std::error_code& error) override {
-        auto it = files.find(path.string());
-        if (it == files.end()) {
-            error = std::make_error_code(std::errc::no_such_file_or_directory);
-            return std::nullopt;
-        }
-        error.clear();
-        return it->second;
-    }
-    bool Exists(const std::filesystem::path& path) override { return files.count(path.string()); }
-    std::optional<engine::DateTime> LastWriteTimeUtc(const std::filesystem::path&) override {
-        return engine::DateTime::UtcNow();
-    }
-};
+using MemoryFiles = testsupport::MemorySaveFiles;
 
 // An Adventure match on level 1 with the player's tank landed, no screens.
 class Battle {

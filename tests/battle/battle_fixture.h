@@ -27,6 +27,7 @@
 #include "engine/ui/ui_builder.h"
 #include "sdk/game_setting.h"
 #include "support/engine_fixture.h"
+#include "support/memory_save_files.h"
 #include "vehicles/tank_container.h"
 #include "vehicles/touch_button.h"
 #include "vehicles/touch_screen_controller.h"
@@ -41,30 +42,7 @@ inline const game::Variables& Shipped() {
     return *result.variables;
 }
 
-// Save files in memory.
-class MemoryFiles final : public game::SaveFileSystem {
-  public:
-    std::map<std::string, std::string> files;
-    std::error_code WriteAtomic(const std::filesystem::path& path, std::string_view data) override {
-        files[path.string()] = std::string(data);
-        return {};
-    }
-    std::optional<std::string> Read(const std::filesystem::path& path,
-                                    std::error_code& error) override {
-        auto it = files.find(path.string());
-        if (it == files.end()) {
-            error = std::make_error_code(std::errc::no_such_file_or_directory);
-            return std::nullopt;
-        }
-        error.clear();
-        return it->second;
-    }
-    bool Exists(const std::filesystem::path& path) override { return files.count(path.string()); }
-    std::optional<engine::DateTime> LastWriteTimeUtc(const std::filesystem::path& path) override {
-        if (!files.count(path.string())) return std::nullopt;
-        return engine::DateTime::UtcNow();
-    }
-};
+using MemoryFiles = testsupport::MemorySaveFiles;
 
 // The class-wide battle state back to a fresh run's.
 inline void ResetBattleState() {

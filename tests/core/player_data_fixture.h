@@ -23,6 +23,7 @@
 #include "engine/random.h"
 #include "online/backend_manager.h"
 #include "support/engine_fixture.h"
+#include "support/memory_save_files.h"
 
 namespace profiletest {
 
@@ -117,32 +118,7 @@ inline game::Variables MakeProfileConfig() {
 }
 
 // Save files in memory; every write is counted.
-class CountingFiles final : public game::SaveFileSystem {
-  public:
-    int writes = 0;
-    std::map<std::string, std::string> files;
-
-    std::error_code WriteAtomic(const std::filesystem::path& path, std::string_view data) override {
-        ++writes;
-        files[path.string()] = std::string(data);
-        return {};
-    }
-    std::optional<std::string> Read(const std::filesystem::path& path,
-                                    std::error_code& error) override {
-        auto it = files.find(path.string());
-        if (it == files.end()) {
-            error = std::make_error_code(std::errc::no_such_file_or_directory);
-            return std::nullopt;
-        }
-        error.clear();
-        return it->second;
-    }
-    bool Exists(const std::filesystem::path& path) override { return files.count(path.string()); }
-    std::optional<DateTime> LastWriteTimeUtc(const std::filesystem::path& path) override {
-        if (!files.count(path.string())) return std::nullopt;
-        return DateTime::UtcNow();
-    }
-};
+using CountingFiles = testsupport::MemorySaveFiles;
 
 class ProfileTest : public testsupport::EngineTest {
   protected:
