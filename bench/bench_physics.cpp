@@ -160,43 +160,15 @@ struct BareWorld {
         ground->CreateFixture(&fd);
 
         for (float x : s.tankX) {
-            b2BodyDef bd;
-            bd.type = b2_dynamicBody;
-            bd.position.Set(x, Hill(x) + 1.3f);
-            bd.angularDamping = 0.05f;
-            b2Body* body = world.CreateBody(&bd);
-            b2PolygonShape box;
-            box.SetAsBox(1.5f, 0.3f);
-            b2FixtureDef bf;
-            bf.shape = &box;
-            bf.density = 1;
-            bf.friction = 0.4f;
-            bf.filter = Filter(kTank, kGround | kShot);
-            body->CreateFixture(&bf);
-            b2MassData md;
-            body->GetMassData(&md);
-            md.I *= 10 / md.mass;
-            md.mass = 10;
-            body->SetMassData(&md);
+            b2PolygonShape hull;
+            hull.SetAsBox(1.5f, 0.3f);
+            b2Body* body = AddBody({x, Hill(x) + 1.3f}, {0, 0}, hull, 10,
+                                   Filter(kTank, kGround | kShot), false);
             for (float wx : s.wheelX) {
-                b2BodyDef wd;
-                wd.type = b2_dynamicBody;
-                wd.position.Set(x + wx, Hill(x) + 0.8f);
-                wd.angularDamping = 0.05f;
-                b2Body* wheel = world.CreateBody(&wd);
                 b2CircleShape c;
                 c.m_radius = 0.25f;
-                b2FixtureDef wf;
-                wf.shape = &c;
-                wf.density = 1;
-                wf.friction = 0.4f;
-                wf.filter = Filter(kTank, kGround | kShot);
-                wheel->CreateFixture(&wf);
-                b2MassData wm;
-                wheel->GetMassData(&wm);
-                wm.I *= 1 / wm.mass;
-                wm.mass = 1;
-                wheel->SetMassData(&wm);
+                b2Body* wheel = AddBody({x + wx, Hill(x) + 0.8f}, {0, 0}, c, 1,
+                                        Filter(kTank, kGround | kShot), false);
                 b2WheelJointDef jd;
                 jd.bodyA = body;
                 jd.bodyB = wheel;
@@ -210,47 +182,41 @@ struct BareWorld {
             }
         }
         for (const auto& shot : s.shots) {
-            b2BodyDef bd;
-            bd.type = b2_dynamicBody;
-            bd.bullet = true;
-            bd.position.Set(shot.p.x, shot.p.y);
-            bd.linearVelocity.Set(shot.v.x, shot.v.y);
-            bd.angularDamping = 0.05f;
-            b2Body* body = world.CreateBody(&bd);
             b2CircleShape c;
             c.m_radius = 0.1f;
-            b2FixtureDef f;
-            f.shape = &c;
-            f.density = 1;
-            f.friction = 0.4f;
-            f.filter = Filter(kShot, kGround | kTank);
-            body->CreateFixture(&f);
-            b2MassData m;
-            body->GetMassData(&m);
-            m.I *= 1 / m.mass;
-            m.mass = 1;
-            body->SetMassData(&m);
+            AddBody({shot.p.x, shot.p.y}, {shot.v.x, shot.v.y}, c, 1,
+                    Filter(kShot, kGround | kTank), true);
         }
         for (auto p : s.pieces) {
-            b2BodyDef bd;
-            bd.type = b2_dynamicBody;
-            bd.position.Set(p.x, p.y);
-            bd.angularDamping = 0.05f;
-            b2Body* body = world.CreateBody(&bd);
             b2PolygonShape box;
             box.SetAsBox(0.15f, 0.1f);
-            b2FixtureDef f;
-            f.shape = &box;
-            f.density = 1;
-            f.friction = 0.4f;
-            f.filter = Filter(kPiece, kGround | kPiece);
-            body->CreateFixture(&f);
-            b2MassData m;
-            body->GetMassData(&m);
-            m.I *= 1 / m.mass;
-            m.mass = 1;
-            body->SetMassData(&m);
+            AddBody({p.x, p.y}, {0, 0}, box, 1, Filter(kPiece, kGround | kPiece), false);
         }
+    }
+
+    // A dynamic body of one shape with the engine's defaults (friction 0.4,
+    // angular damping 0.05) and the given mass, inertia scaled to match.
+    b2Body* AddBody(b2Vec2 position, b2Vec2 velocity, const b2Shape& shape, float mass,
+                    b2Filter filter, bool bullet) {
+        b2BodyDef bd;
+        bd.type = b2_dynamicBody;
+        bd.bullet = bullet;
+        bd.position = position;
+        bd.linearVelocity = velocity;
+        bd.angularDamping = 0.05f;
+        b2Body* body = world.CreateBody(&bd);
+        b2FixtureDef f;
+        f.shape = &shape;
+        f.density = 1;
+        f.friction = 0.4f;
+        f.filter = filter;
+        body->CreateFixture(&f);
+        b2MassData m;
+        body->GetMassData(&m);
+        m.I *= mass / m.mass;
+        m.mass = mass;
+        body->SetMassData(&m);
+        return body;
     }
     void Step() { world.Step(kStep, 8, 3); }
 };
