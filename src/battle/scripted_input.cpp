@@ -80,34 +80,34 @@ void ScriptedInput::Update() {
     } else {
         sinceKill_ += engine::Time::deltaTime();
     }
+    bool toward = false, away = false;
     if (sinceKill_ >= stallSeconds) {
         // Sweep the range from point blank out past the engage distance and
         // back until a shot tells.
         const float phase = std::fmod((sinceKill_ - stallSeconds) / sweepSeconds, 2.0f);
         const float wanted =
             pointBlank + (phase < 1 ? phase : 2 - phase) * (engageDistance + 8 - pointBlank);
-        const bool toward = std::fabs(best) > wanted + 0.5f;
-        const bool away = std::fabs(best) < wanted - 0.5f;
-        Hold((toward && best < 0) || (away && best > 0), (toward && best > 0) || (away && best < 0),
-             true);
-        return;
-    }
-    // In reach, a gun that lobs its shells is brought to where they land on
-    // the target: closer while they fall short, back while they fly over.
-    bool toward = std::fabs(best) > engageDistance, away = false;
-    if (std::fabs(best) > pointBlank &&
-        (player->BulletDef.type == BulletType::Cannon ||
-         player->BulletDef.type == BulletType::Grenade) &&
-        player->turretMarker) {
-        const engine::Transform& gun = player->turretMarker->transform();
-        const int mask = engine::Physics2D::GetLayerCollisionMask(player->BulletLayer) &
-                         ~engine::LayerMask::GetMask("Default");
-        const float miss = ShotPrediction::PredictTrajectory(
-            player->BulletDef, gun.position(), engine::Vector3(gun.right()), mask, nearest, false);
-        if (miss != ShotPrediction::kNoHit) {
-            const float beyond = best > 0 ? miss : -miss;
-            toward = beyond < -landingTolerance;
-            away = beyond > landingTolerance;
+        toward = std::fabs(best) > wanted + 0.5f;
+        away = std::fabs(best) < wanted - 0.5f;
+    } else {
+        // In reach, a gun that lobs its shells is brought to where they land
+        // on the target: closer while they fall short, back while they fly over.
+        toward = std::fabs(best) > engageDistance;
+        if (std::fabs(best) > pointBlank &&
+            (player->BulletDef.type == BulletType::Cannon ||
+             player->BulletDef.type == BulletType::Grenade) &&
+            player->turretMarker) {
+            const engine::Transform& gun = player->turretMarker->transform();
+            const int mask = engine::Physics2D::GetLayerCollisionMask(player->BulletLayer) &
+                             ~engine::LayerMask::GetMask("Default");
+            const float miss = ShotPrediction::PredictTrajectory(player->BulletDef, gun.position(),
+                                                                 engine::Vector3(gun.right()), mask,
+                                                                 nearest, false);
+            if (miss != ShotPrediction::kNoHit) {
+                const float beyond = best > 0 ? miss : -miss;
+                toward = beyond < -landingTolerance;
+                away = beyond > landingTolerance;
+            }
         }
     }
     const bool left = (toward && best < 0) || (away && best > 0);
