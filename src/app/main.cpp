@@ -14,6 +14,7 @@
 #include "engine/log.h"
 #include "engine/main_loop.h"
 #include "engine/prefs.h"
+#include "engine/random.h"
 #include "engine/scene.h"
 #include "engine/settings.h"
 #include "engine/window.h"
@@ -47,6 +48,9 @@ int main(int argc, char** argv) {
     engine::Paths::SetDataDir(cl.dataDir.empty() ? engine::Paths::DefaultDataDir()
                                                  : std::filesystem::path(cl.dataDir));
     engine::Settings::Load(cl.settings);
+    // A fixed seed makes a headless run repeat itself exactly (0: a new one each run).
+    if (int seed = engine::Settings::GetInt("dev.randomSeed"); seed != 0)
+        engine::Random::InitState(static_cast<uint64_t>(seed));
     if (cl.headless) engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
 
     // Broken game data is refused here, with every fault named, rather than
