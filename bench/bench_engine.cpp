@@ -13,7 +13,7 @@ using namespace engine;
 namespace {
 
 class Ticker : public Component {
-public:
+  public:
     int ticks = 0;
     void Update() override { ++ticks; }
 };
@@ -36,8 +36,8 @@ void BM_FrameHookDispatch(benchmark::State& state) {
     for (auto _ : state) eng.Frame(1.0 / 60);
     state.SetItemsProcessed(state.iterations() * n);
     state.counters["ns_per_hook"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate |
-                                                                               benchmark::Counter::kInvert);
+        benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameHookDispatch)->Unit(benchmark::kMicrosecond);
 
@@ -59,8 +59,8 @@ void BM_RoutineResume(benchmark::State& state) {
     for (auto _ : state) eng.Frame(1.0 / 60);
     state.SetItemsProcessed(state.iterations() * n);
     state.counters["ns_per_resume"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate |
-                                                                               benchmark::Counter::kInvert);
+        benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RoutineResume)->Unit(benchmark::kMicrosecond);
 

@@ -6,8 +6,9 @@ namespace game {
 
 // Deactivates its object on its first frame when running on `platform`.
 class DisableOnPlatform : public engine::Component {
-public:
-    explicit DisableOnPlatform(engine::RuntimePlatform p = engine::RuntimePlatform::Android) : platform(p) {}
+  public:
+    explicit DisableOnPlatform(engine::RuntimePlatform p = engine::RuntimePlatform::Android)
+        : platform(p) {}
     engine::RuntimePlatform platform;
 
     void Start() override {

@@ -152,7 +152,9 @@ class Extensions {
             if (!parent) return nullptr;
             if (T* found = parent->GetComponent<T>()) return found;
             if (depth == 0) return nullptr;
-            if (parent->layer() < 0 || parent->layer() > 31 || !(layerMask & (1u << parent->layer()))) return nullptr;
+            if (parent->layer() < 0 || parent->layer() > 31 ||
+                !(layerMask & (1u << parent->layer())))
+                return nullptr;
             root = parent;
             --depth;
         }

@@ -8,11 +8,11 @@ namespace game {
 
 template <class T>
 class Manager : public engine::Component {
-public:
+  public:
     static T* instance() { return instance_.get(); }
     static void SetInstance(T* manager) { instance_ = manager; }
 
-protected:
+  protected:
     static inline engine::Ref<T> instance_;
 };
 

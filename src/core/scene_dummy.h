@@ -5,7 +5,7 @@ namespace game {
 
 // Marks an object in a scene; does nothing.
 class SceneDummy : public engine::Component {
-public:
+  public:
     void Start() override {}
 };
 

@@ -11,7 +11,7 @@ namespace game {
 
 template <class T>
 class SceneSingleton : public engine::Component {
-public:
+  public:
     static T* Instance() {
         if (!instance_) {
             instance_ = engine::GameObject::FindObjectOfType<T>();
@@ -33,7 +33,7 @@ public:
         return false;
     }
 
-protected:
+  protected:
     static inline engine::Ref<T> instance_;
 };
 

@@ -12,7 +12,7 @@
 namespace game {
 
 class Wait {
-public:
+  public:
     static const engine::WaitForEndOfFrame& ForEndOfFrame() { return eof; }
     static const engine::WaitForFixedUpdate& ForFixedUpdate() { return fu; }
     static inline const engine::WaitForEndOfFrame eof{};
@@ -40,7 +40,7 @@ struct SocketAsyncEventArgs {
         for (auto& h : snapshot) h();
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::vector<std::function<void()>> handlers_;
 };
@@ -48,8 +48,9 @@ private:
 // Waits while the socket operation is pending. `operation` starts it on `e`
 // and answers whether it is still pending.
 class WaitForSocketAsync {
-public:
-    WaitForSocketAsync(const std::function<bool(SocketAsyncEventArgs&)>& operation, SocketAsyncEventArgs& e)
+  public:
+    WaitForSocketAsync(const std::function<bool(SocketAsyncEventArgs&)>& operation,
+                       SocketAsyncEventArgs& e)
         : completed_(std::make_shared<std::atomic<bool>>(false)) {
         auto flag = completed_;
         e.AddCompleted([flag] { flag->store(true); });  // Completed
@@ -66,7 +67,7 @@ public:
     }
     void await_resume() const noexcept {}
 
-private:
+  private:
     std::shared_ptr<std::atomic<bool>> completed_;
 };
 

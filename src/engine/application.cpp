@@ -8,8 +8,12 @@
 
 namespace engine {
 
-std::string Application::version() { return Settings::GetString("app.version", "1.0.0"); }
-std::string Application::identifier() { return Settings::GetString("app.identifier", "com.treadfire.game"); }
+std::string Application::version() {
+    return Settings::GetString("app.version", "1.0.0");
+}
+std::string Application::identifier() {
+    return Settings::GetString("app.identifier", "com.treadfire.game");
+}
 
 bool Application::OpenURL(std::string_view url) {
     // Only web links: anything else could make the desktop run a program.

@@ -5,10 +5,18 @@
 
 namespace engine {
 
-enum class RuntimePlatform { LinuxPlayer, WindowsPlayer, OSXPlayer, Android, IPhonePlayer, WebGLPlayer, LinuxEditor };
+enum class RuntimePlatform {
+    LinuxPlayer,
+    WindowsPlayer,
+    OSXPlayer,
+    Android,
+    IPhonePlayer,
+    WebGLPlayer,
+    LinuxEditor
+};
 
 class Application {
-public:
+  public:
     static RuntimePlatform platform() { return RuntimePlatform::LinuxPlayer; }
     static bool isMobilePlatform() { return false; }
     static std::string version();

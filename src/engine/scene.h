@@ -102,7 +102,7 @@ class SceneManager {
 // The asset system: the game's data is read before the first scene, so its
 // start-up only has to report readiness, at the next frame.
 class AssetSystem {
-public:
+  public:
     static AsyncOperation InitializeAsync();
 };
 

@@ -6,8 +6,8 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
-#include "engine/ui/localized_text.h"
 #include "engine/ui/label.h"
+#include "engine/ui/localized_text.h"
 #include "engine/ui/ui_builder.h"
 
 namespace game {

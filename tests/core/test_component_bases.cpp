@@ -12,7 +12,7 @@ using namespace engine;
 namespace game {
 class GameSetting : public SceneSingleton<GameSetting> {};
 class SomeManager : public Manager<SomeManager> {
-public:
+  public:
     void Awake() override { SetInstance(this); }
 };
 }  // namespace game
@@ -62,7 +62,8 @@ TEST_F(ComponentBases, DisableOnPlatformDeactivatesOnlyOnItsPlatform) {
 class Host : public Component {};
 
 Routine WaitSocket(game::SocketAsyncEventArgs* e, bool pending, int* done) {
-    co_await game::WaitForSocketAsync([pending](game::SocketAsyncEventArgs&) { return pending; }, *e);
+    co_await game::WaitForSocketAsync([pending](game::SocketAsyncEventArgs&) { return pending; },
+                                      *e);
     ++*done;
 }
 
@@ -95,9 +96,12 @@ TEST_F(ComponentBases, GetComponentInParentsClimbsOnlyThroughMaskedLayers) {
     mid->SetLayer(3);
     auto* leaf = GameObject::Create("leaf", mid);
     EXPECT_EQ(game::Extensions::GetComponentInParents<Marker>(top, 5, ~0u), nullptr) << "no parent";
-    EXPECT_EQ(game::Extensions::GetComponentInParents<Marker>(leaf, 1, 1u << 3), top->GetComponent<Marker>());
-    EXPECT_EQ(game::Extensions::GetComponentInParents<Marker>(leaf, 0, ~0u), nullptr) << "depth 0 looks at the parent only";
-    EXPECT_EQ(game::Extensions::GetComponentInParents<Marker>(leaf, 1, 1u << 4), nullptr) << "mid's layer not in the mask";
+    EXPECT_EQ(game::Extensions::GetComponentInParents<Marker>(leaf, 1, 1u << 3),
+              top->GetComponent<Marker>());
+    EXPECT_EQ(game::Extensions::GetComponentInParents<Marker>(leaf, 0, ~0u), nullptr)
+        << "depth 0 looks at the parent only";
+    EXPECT_EQ(game::Extensions::GetComponentInParents<Marker>(leaf, 1, 1u << 4), nullptr)
+        << "mid's layer not in the mask";
 }
 
 }  // namespace

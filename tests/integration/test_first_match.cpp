@@ -4,7 +4,6 @@
 // experience, best score and stage the match left.
 #include <gtest/gtest.h>
 
-
 #include "battle/tank_game.h"
 #include "core/loading_screen.h"
 #include "core/player_data_manager.h"

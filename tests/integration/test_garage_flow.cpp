@@ -3,7 +3,6 @@
 // battle), the hub's Adventure button, the garage's Play, the reload.
 #include <gtest/gtest.h>
 
-
 #include "battle/tank_game.h"
 #include "core/loading_screen.h"
 #include "core/player_data_manager.h"
