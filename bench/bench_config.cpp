@@ -1,5 +1,6 @@
 // Start-up cost of the configuration and the cost of opening one chest.
 #include <benchmark/benchmark.h>
+#include "engine/files.h"
 
 #include "core/collection_snapshot.h"
 #include "core/config_loader.h"
@@ -7,7 +8,7 @@
 namespace {
 
 std::filesystem::path ConfigDir() {
-    return std::filesystem::path(TREADFIRE_SOURCE_DIR) / "assets" / "config";
+    return engine::Paths::SourceDir() / "assets" / "config";
 }
 
 // Load, parse and validate the whole data set (target: at most 50 ms).

@@ -57,9 +57,14 @@ const fs::path& Paths::AssetsDir() {
             if (!ec && fs::exists(exe.parent_path() / "assets" / "settings.json"))
                 dir = exe.parent_path() / "assets";
             else
-                dir = fs::path(TREADFIRE_SOURCE_DIR) / "assets";
+                dir = SourceDir() / "assets";
         }
     }
+    return dir;
+}
+
+const fs::path& Paths::SourceDir() {
+    static const fs::path dir = TREADFIRE_SOURCE_DIR;
     return dir;
 }
 

@@ -20,6 +20,11 @@ class Paths {
     // folder beside the executable, then the source tree's.
     static const std::filesystem::path& AssetsDir();
     static void SetAssetsDir(std::filesystem::path dir);
+
+    // The source tree this build came from; tests and benchmarks read its
+    // assets and fuzz corpus. Kept out of headers so that compile caches are
+    // shared between checkouts.
+    static const std::filesystem::path& SourceDir();
 };
 
 class Files {

@@ -4,6 +4,7 @@
 // (so the match routine goes on), and helpers to start a match in a mode and
 // to give the player the touch controls the in-battle screen would.
 #include <gtest/gtest.h>
+#include "engine/files.h"
 
 #include <filesystem>
 #include <functional>
@@ -36,7 +37,7 @@ namespace battletest {
 
 inline const game::Variables& Shipped() {
     static const game::ConfigLoadResult result =
-        game::ConfigLoader::Load(std::filesystem::path(TREADFIRE_SOURCE_DIR) / "assets" / "config");
+        game::ConfigLoader::Load(engine::Paths::SourceDir() / "assets" / "config");
     if (!result.ok())
         for (const auto& e : result.errors) ADD_FAILURE() << e.ToString();
     return *result.variables;

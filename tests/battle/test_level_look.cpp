@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
+#include "engine/files.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -32,7 +33,7 @@ namespace {
 
 const game::Variables& Shipped() {
     static const game::ConfigLoadResult result =
-        game::ConfigLoader::Load(std::filesystem::path(TREADFIRE_SOURCE_DIR) / "assets" / "config");
+        game::ConfigLoader::Load(engine::Paths::SourceDir() / "assets" / "config");
     return *result.variables;
 }
 

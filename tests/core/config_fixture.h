@@ -1,6 +1,7 @@
 #pragma once
 // Loads the shipped configuration once for the core tests.
 #include <gtest/gtest.h>
+#include "engine/files.h"
 
 #include "core/config_loader.h"
 
@@ -8,7 +9,7 @@ namespace game::testing {
 
 inline const ConfigLoadResult& ShippedConfig() {
     static const ConfigLoadResult result =
-        ConfigLoader::Load(std::filesystem::path(TREADFIRE_SOURCE_DIR) / "assets" / "config");
+        ConfigLoader::Load(engine::Paths::SourceDir() / "assets" / "config");
     return result;
 }
 

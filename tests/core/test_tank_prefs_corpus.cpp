@@ -3,6 +3,7 @@
 // adversarial texts each read as "no store" or as a store that saves and
 // reads back the same.
 #include <gtest/gtest.h>
+#include "engine/files.h"
 
 #include <filesystem>
 #include <fstream>
@@ -16,7 +17,7 @@ using namespace savetest;
 namespace {
 
 std::filesystem::path CorpusDir() {
-    return std::filesystem::path(TREADFIRE_SOURCE_DIR) / "fuzz" / "corpus";
+    return engine::Paths::SourceDir() / "fuzz" / "corpus";
 }
 
 std::string ReadFile(const std::filesystem::path& p) {

@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(EachKind, ValidatorRejects, ::testing::ValuesIn(kBroken
 ConfigLoadResult LoadWith(const std::string& file,
                           const std::function<void(nlohmann::json&)>& edit) {
     std::vector<std::pair<std::string, nlohmann::json>> docs;
-    auto dir = std::filesystem::path(TREADFIRE_SOURCE_DIR) / "assets" / "config";
+    auto dir = engine::Paths::SourceDir() / "assets" / "config";
     for (const auto& name : ConfigLoader::FileNames()) {
         auto doc = nlohmann::json::parse(*engine::Files::Read(dir / name), nullptr, true, true);
         if (name == file) edit(doc);

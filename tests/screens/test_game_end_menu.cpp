@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
+#include "engine/files.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -50,7 +51,7 @@ using game::PlayerDataManager;
 
 const game::Variables& Shipped() {
     static const game::ConfigLoadResult result =
-        game::ConfigLoader::Load(std::filesystem::path(TREADFIRE_SOURCE_DIR) / "assets" / "config");
+        game::ConfigLoader::Load(engine::Paths::SourceDir() / "assets" / "config");
     return *result.variables;
 }
 

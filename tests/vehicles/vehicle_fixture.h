@@ -2,6 +2,7 @@
 // Vehicle tests: a fresh engine with the shipped configuration in place, and
 // helpers for ground, a battle and the shipped vehicles.
 #include <gtest/gtest.h>
+#include "engine/files.h"
 
 #include <cmath>
 #include <filesystem>
@@ -24,7 +25,7 @@ namespace vehicletest {
 
 inline const game::Variables& Shipped() {
     static const game::ConfigLoadResult result =
-        game::ConfigLoader::Load(std::filesystem::path(TREADFIRE_SOURCE_DIR) / "assets" / "config");
+        game::ConfigLoader::Load(engine::Paths::SourceDir() / "assets" / "config");
     if (!result.ok())
         for (const auto& e : result.errors) ADD_FAILURE() << e.ToString();
     return *result.variables;
