@@ -543,7 +543,8 @@ ConfigLoadResult ConfigLoader::Load(const std::filesystem::path& configDir) {
         json doc = json::parse(*text, nullptr, false, true);
         if (doc.is_discarded()) {
             try {
-                (void)json::parse(*text, nullptr, true, true);
+                // Parsed again with exceptions only for the message.
+                [[maybe_unused]] json reparsed = json::parse(*text, nullptr, true, true);
             } catch (const json::parse_error& e) {
                 readErrors.push_back({name, "", std::string("not valid JSON: ") + e.what()});
             }

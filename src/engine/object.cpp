@@ -545,10 +545,8 @@ void DestroyComponentNow(Component* c) {
 void DestroyNow(GameObject* obj) {
     obj->markedForDestroy_ = true;
     Ref<GameObject> ref(obj);
-    bool wasActive = obj->activeInHierarchy();
     TeardownHooks(obj);
     if (!ref) return;
-    (void)wasActive;
     auto owned = obj->Detach();
     owned.reset();
 }

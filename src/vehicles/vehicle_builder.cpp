@@ -50,6 +50,8 @@ using Blueprint = VehicleBlueprint;
 
 // Everything one build needs to share between its steps.
 struct Build {
+    explicit Build(const Blueprint& blueprint) : b(blueprint) {}
+
     const Blueprint& b;
     GameObject* root = nullptr;
     Vehicle* vehicle = nullptr;
@@ -652,7 +654,7 @@ void SetLayerRecursive(GameObject* o, int layer) {
 
 Vehicle* VehicleBuilder::Build(const VehicleBlueprint& b, GameObject* parent, Vector3 position,
                                const Options& options) {
-    ::game::Build k{b};
+    ::game::Build k(b);
     k.mirror = b.facingLeft ? -1.0f : 1.0f;
     k.root = GameObject::Create(b.name, parent, false);
     k.root->transform().SetPosition(position);

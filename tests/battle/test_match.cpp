@@ -321,8 +321,9 @@ TEST_P(MatchPicture, ShowsTheLevelAndTheTank) {
     EXPECT_NE(pixel(640, 710), pixel(640, 10)) << "sky above, ground below";
     skies[level] = pixel(640, 710);
     for (auto& [other, sky] : skies)
-        if (other != level)
+        if (other != level) {
             EXPECT_NE(sky, skies[level]) << "levels " << other + 1 << " and " << level + 1;
+        }
     if (const char* dir = std::getenv("TREADFIRE_SHOTS")) {
         std::filesystem::create_directories(dir);
         IMG_SavePNG(frame, (std::filesystem::path(dir) /

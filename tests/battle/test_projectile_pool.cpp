@@ -241,7 +241,9 @@ TEST_F(PoolTest, HatsFallOnHeavyHitsOnly) {
         pool_->levelHat = c.level;
         Impacts::CheckHatRagdoll(pool_, v, c.damage);
         EXPECT_EQ(hatObj->transform().parent() == nullptr, c.falls) << c.damage;
-        if (c.falls) EXPECT_EQ(hatObj->layer(), projtest::Layer("Scrap"));
+        if (c.falls) {
+            EXPECT_EQ(hatObj->layer(), projtest::Layer("Scrap"));
+        }
     }
 }
 

@@ -363,7 +363,9 @@ TEST_P(EnemyAim, FiresOnlyWhenSeenAndOnTarget) {
     EXPECT_EQ(fired, c.fires) << c.what;
     EXPECT_EQ(shots > 0, c.fires) << c.what << ": the shot list moves on only with a shot";
     EXPECT_EQ(scout->hasBeenInView, c.seenFirst && c.distanceTarget < 18) << c.what;
-    if (!c.seenFirst || c.distanceTarget < 18) EXPECT_TRUE(turned) << c.what << ": it aimed";
+    if (!c.seenFirst || c.distanceTarget < 18) {
+        EXPECT_TRUE(turned) << c.what << ": it aimed";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EnemyAim,

@@ -37,7 +37,9 @@ TEST(VariablesLookups, DamageFallOffWithTheDefaults) {
 
 TEST(VariablesLookups, RanksAndGains) {
     Variables v;
-    for (int xp : {0, 100, 300}) v.ranks.push_back({xp, "r" + std::to_string(xp)});
+    for (int xp : {0, 100, 300})
+        v.ranks.push_back(
+            {.xp = xp, .name = "r" + std::to_string(xp), .sprite = "", .smallSprite = ""});
     EXPECT_EQ(v.GetRank(-5).xp, 0) << "below the first threshold: the first rank";
     EXPECT_EQ(v.GetRank(99).xp, 0);
     EXPECT_EQ(v.GetRank(100).xp, 100);

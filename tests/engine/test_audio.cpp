@@ -77,8 +77,9 @@ TEST_F(AudioTest, GroupGainsFollowTheirDecibelParameters) {
 TEST_F(AudioTest, ListenerVolumeScalesEverySource) {
     // Under the tests' dummy driver the output really opens, so the voices
     // below run through the device path too.
-    if (const char* d = std::getenv("SDL_AUDIODRIVER"); d && std::string(d) == "dummy")
+    if (const char* d = std::getenv("SDL_AUDIODRIVER"); d && std::string(d) == "dummy") {
         EXPECT_TRUE(mixer().deviceOpen());
+    }
     auto* music = NewSource(Tone(1), "Music");
     auto* effect = NewSource(Tone(1), "Effects");
     music->SetVolume(0.5f);

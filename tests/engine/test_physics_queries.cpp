@@ -72,8 +72,9 @@ TEST_P(RayTable, FirstHit) {
     ASSERT_TRUE(hit) << c.label;
     EXPECT_EQ(hit.collider->gameObject()->name(), c.first) << c.label;
     EXPECT_NEAR(hit.distance, c.firstDistance, 1e-3f) << c.label;
-    if (c.firstDistance == 0)
+    if (c.firstDistance == 0) {
         EXPECT_NEAR(hit.normal.x, -1, 1e-5f) << c.label << ": inside, the normal faces back";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -144,7 +145,9 @@ TEST_F(PhysicsQueries, PointTestIsALineFromAPointToItself) {
         std::string want = c.expect;
         EXPECT_EQ(hit ? hit.collider->gameObject()->name() : "", want) << c.p.x << "," << c.p.y;
         EXPECT_EQ(over ? over->gameObject()->name() : "", want) << c.p.x << "," << c.p.y;
-        if (hit) EXPECT_EQ(hit.distance, 0);
+        if (hit) {
+            EXPECT_EQ(hit.distance, 0);
+        }
     }
 }
 

@@ -27,7 +27,8 @@ class PhysicsVehicle : public PhysicsTest {
         std::vector<Vector2> loop{{-80, -10}, {80, -10}};
         for (float x = 80; x >= -80; x -= 0.5f) loop.push_back({x, Hill(x)});
         auto* g = Make("ground", {0, 0}, L("Ground"));
-        ground = g->AddComponent<ChainCollider2D>(loop, true, Collider2DDef{.friction = 1});
+        ground = g->AddComponent<ChainCollider2D>(loop, true,
+                                                  Collider2DDef{.offset = {}, .friction = 1});
     }
 
     // A chassis with four wheels, built inactive and switched on like a template.
@@ -43,7 +44,7 @@ class PhysicsVehicle : public PhysicsTest {
             w->transform().SetLocalPosition({wx, -0.6f, 0});
             w->SetLayer(L("PlayerTank"));
             auto* wrb = w->AddComponent<Rigidbody2D>();
-            w->AddComponent<CircleCollider2D>(0.4f, Collider2DDef{.friction = 1});
+            w->AddComponent<CircleCollider2D>(0.4f, Collider2DDef{.offset = {}, .friction = 1});
             auto* j = root->AddComponent<WheelJoint2D>(wrb, Vector2{wx, -0.6f},
                                                        JointSuspension2D{0.7f, 4, 90},
                                                        JointMotor2D{0, 200}, true);

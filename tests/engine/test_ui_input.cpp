@@ -263,12 +263,12 @@ TEST_F(UiInputTest, ScrollViewGlidesOnAndReportsItsPosition) {
     EXPECT_NEAR(list.scroll->verticalNormalizedPosition(), 0.25f, 1e-4f);
     // A drag that starts on a button in the list scrolls instead of clicking.
     int clicks = 0;
-    UiNode item = UiNode(list.content->gameObject())
-                      .AddButton("Item")
-                      .Anchor(anchor::Top)
-                      .Pivot({0.5f, 1})
-                      .Size(200, 100)
-                      .OnClick([&] { ++clicks; });
+    UiNode(list.content->gameObject())
+        .AddButton("Item")
+        .Anchor(anchor::Top)
+        .Pivot({0.5f, 1})
+        .Size(200, 100)
+        .OnClick([&] { ++clicks; });
     list.scroll->SetVerticalNormalizedPosition(1);
     Frames(1);
     Drag(kCentre + Vector2{0, 60}, kCentre + Vector2{0, 140});

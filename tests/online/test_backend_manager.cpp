@@ -81,7 +81,9 @@ TEST_F(BackendStartUp, StoredTokenKeptWhileValidOrAfterExplicitSignOut) {
         auto* client = MakeClient();
         EXPECT_EQ(client->SessionToken().has_value(), row.kept) << row.expiry;
         EXPECT_EQ(client->IsAuthenticated(), row.authenticated) << row.expiry;
-        if (row.kept) EXPECT_EQ(client->SessionToken()->token, "secret-token");
+        if (row.kept) {
+            EXPECT_EQ(client->SessionToken()->token, "secret-token");
+        }
     }
 }
 

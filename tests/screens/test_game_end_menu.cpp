@@ -196,7 +196,9 @@ TEST_F(GameEndTest, RankWalk) {
         m->SetXpBar(all, c.xp, nullptr, nullptr, m->gameOverPrevRank, m->gameOverNextRank,
                     m->gameOverXpContainer, m->gameOverLastRankImage);
         EXPECT_EQ(m->prevRank.has_value(), c.prev >= 0);
-        if (c.prev >= 0 && m->prevRank) EXPECT_EQ(m->prevRank->name, ranks[c.prev].name);
+        if (c.prev >= 0 && m->prevRank) {
+            EXPECT_EQ(m->prevRank->name, ranks[c.prev].name);
+        }
         EXPECT_EQ(m->nextRank.has_value(), c.next >= 0);
         if (c.next >= 0 && m->nextRank) {
             EXPECT_EQ(m->nextRank->name, ranks[c.next].name);
@@ -339,7 +341,9 @@ TEST_F(GameEndTest, RatingScroll) {
         EXPECT_TRUE(used.container->activeSelf());
         EXPECT_FALSE(unused.container->activeSelf());
         EXPECT_EQ(used.ratingChangeText->gameObject()->activeSelf(), *c.change != 0);
-        if (*c.change) EXPECT_EQ(Text(used.ratingChangeText), c.change);
+        if (*c.change) {
+            EXPECT_EQ(Text(used.ratingChangeText), c.change);
+        }
         EXPECT_EQ(used.winStreakCountText->gameObject()->activeSelf(), c.streak);
         EXPECT_EQ(m->didArenaLevelUp, c.levelUp);
         EXPECT_FALSE(m->doubleRewardButton->gameObject()->activeSelf());

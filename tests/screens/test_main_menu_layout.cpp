@@ -125,7 +125,9 @@ TEST_P(HubLayoutTest, EverythingOnScreenAndNothingCovered) {
     auto apart = [](const std::vector<Box>& a, const std::vector<Box>& b) {
         for (const auto& x : a)
             for (const auto& y : b)
-                if (&x != &y) EXPECT_FALSE(x.Overlaps(y)) << x.name << " covers " << y.name;
+                if (&x != &y) {
+                    EXPECT_FALSE(x.Overlaps(y)) << x.name << " covers " << y.name;
+                }
     };
     apart(play, side);
     apart(play, rest);

@@ -32,7 +32,9 @@ TEST(CommandLineMatch, NamesAModeInAnyCaseAndRefusesTheRestWithAReason) {
         std::string error;
         EXPECT_EQ(CommandLineMatch::ParseMode(c.given, &error), c.mode) << c.given;
         EXPECT_NE(error.find(c.reasonHas), std::string::npos) << c.given << ": " << error;
-        if (c.mode) EXPECT_TRUE(error.empty()) << c.given;
+        if (c.mode) {
+            EXPECT_TRUE(error.empty()) << c.given;
+        }
     }
 }
 

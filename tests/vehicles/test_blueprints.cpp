@@ -116,7 +116,9 @@ TEST_F(BuiltBlueprints, EveryBlueprintBuildsWithItsTemplateFieldsFilled) {
         if (auto* tank = dynamic_cast<game::TankContainer*>(v)) {
             EXPECT_EQ(tank->tankType, b->tankType);
             EXPECT_TRUE(tank->Rigidbody);
-            if (b->track) EXPECT_EQ(tank->chains.size(), 1u);
+            if (b->track) {
+                EXPECT_EQ(tank->chains.size(), 1u);
+            }
         }
         if (auto* w = dynamic_cast<game::Walker*>(v)) {
             EXPECT_TRUE(w->pivotBack && w->pivotFront && w->animator && w->recoilRigidbody);

@@ -89,8 +89,12 @@ TEST_F(CoreTest, SpeedModel) {
             highest = std::max(highest, v->Speed);
         }
         EXPECT_NEAR(v->Speed, c.expected, 1e-4f);
-        if (c.movement == 0 && c.startSpeed > 0) EXPECT_GE(lowest, 0);
-        if (c.movement == 0 && c.startSpeed < 0) EXPECT_LE(highest, 0);
+        if (c.movement == 0 && c.startSpeed > 0) {
+            EXPECT_GE(lowest, 0);
+        }
+        if (c.movement == 0 && c.startSpeed < 0) {
+            EXPECT_LE(highest, 0);
+        }
         GameObject::Destroy(v->gameObject());
     }
 }

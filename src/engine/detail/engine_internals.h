@@ -15,7 +15,6 @@ struct Engine::Internals {
     // Every awoken component, in wake order; holes (nullptr) are compacted at
     // the end of the frame.
     std::vector<Component*> components;
-    std::vector<size_t> freeHoles;
     size_t holes = 0;
     std::vector<Ref<Component>> startQueue;
 
