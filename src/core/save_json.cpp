@@ -53,24 +53,6 @@ char32_t DecodeUtf8(const unsigned char*& p, const unsigned char* end) {
     return cp;
 }
 
-void AppendUtf8(char32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 void AppendUnicodeEscape(unsigned code, std::string& out) {
     out += "\\u";
     out.push_back(kHex[(code >> 12) & 0xF]);
@@ -290,7 +272,7 @@ void SaveJson::Scramble(std::string_view input, std::string_view key, std::strin
         char32_t cp = DecodeUtf8(p, end);
         if (cp == kInvalid) cp = 0xFFFD;
         if (cp < 0x10000) {
-            AppendUtf8(cp ^ nextMask(), out);
+            engine::Unicode::AppendUtf8(out, cp ^ nextMask());
         } else {
             // Two UTF-16 units; a mask below 0x80 keeps each in its surrogate half.
             char32_t v = cp - 0x10000;
@@ -298,7 +280,7 @@ void SaveJson::Scramble(std::string_view input, std::string_view key, std::strin
             char32_t lo = 0xDC00 + (v & 0x3FF);
             hi ^= nextMask();
             lo ^= nextMask();
-            AppendUtf8(0x10000 + ((hi - 0xD800) << 10) + (lo - 0xDC00), out);
+            engine::Unicode::AppendUtf8(out, 0x10000 + ((hi - 0xD800) << 10) + (lo - 0xDC00));
         }
     }
 }

@@ -50,6 +50,11 @@ class Unicode {
     static std::string Utf16ToUtf8(std::u16string_view utf16);
     // Well-formed UTF-8 of arbitrary bytes, with U+FFFD for what is ill-formed.
     static std::string SanitizeUtf8(std::string_view bytes);
+    // Code points, with U+FFFD for each ill-formed sequence, and back.
+    static std::u32string Utf8ToUtf32(std::string_view utf8);
+    static std::string Utf32ToUtf8(std::u32string_view codePoints);
+    // Appends one code point (up to U+1FFFFF) as UTF-8, without validation.
+    static void AppendUtf8(std::string& out, char32_t codePoint);
     // The category of a code point or of one UTF-16 unit (lone surrogates are Surrogate).
     static UnicodeCategory GetCategory(char32_t codePoint);
 };

@@ -159,34 +159,12 @@ void BaseSdk::DefaultGetIp(ActionOf<std::string> success, ActionOf<std::string> 
 
 void BaseSdk::DefaultGetArea(ActionOf<const AreaData&> success, ActionOf<std::string> fail) {
     Note("GetArea");
-    if (IsSeaApp()) {
-        AreaData area;
-        area.country = "海外";
-        area.ip = "127.0.0.1";
-        area.code = 200;
-        area.desc = "success";
-        RunAction(success, area);
-        return;
-    }
-    GetIp(
-        [this, success, fail](std::string ip) {
-            std::string base = HttpApi::Address("sdk.ipGeoHost", "/json");
-            if (base.empty()) {
-                RunAction(fail, "sdk.ipGeoHost is not set");
-                return;
-            }
-            // The address came from a server: it goes into the query escaped.
-            HttpGet(
-                base + "?ip=" + engine::HttpClient::Escape(ip),
-                [success, fail](const HttpGetSuccessResult& r) {
-                    if (auto area = AreaDataFromJson(r.Data))
-                        RunAction(success, *area);
-                    else
-                        RunAction(fail, "unreadable area answer");
-                },
-                fail, {}, 60);
+    HttpApi::GetArea(
+        IsSeaApp(), [this](auto ok, auto no) { GetIp(std::move(ok), std::move(no)); },
+        [this](const std::string& url, auto ok, auto no) {
+            HttpGet(url, std::move(ok), std::move(no), {}, 60);
         },
-        fail);
+        std::move(success), std::move(fail));
 }
 
 std::vector<std::string> BaseSdk::DefaultAndroidAssetsFiles(const std::string& dir) {

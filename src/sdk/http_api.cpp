@@ -234,4 +234,36 @@ bool CommonTool::IsSeaApp() {
     return flag;
 }
 
+void HttpApi::GetArea(bool seaApp, GetIpFn getIp, HttpGetFn get, ActionOf<const AreaData&> success,
+                      ActionOf<std::string> fail) {
+    if (seaApp) {
+        AreaData area;
+        area.country = "海外";
+        area.ip = "127.0.0.1";
+        area.code = 200;
+        area.desc = "success";
+        RunAction(success, area);
+        return;
+    }
+    getIp(
+        [get, success, fail](std::string ip) {
+            std::string base = Address("sdk.ipGeoHost", "/json");
+            if (base.empty()) {
+                RunAction(fail, "sdk.ipGeoHost is not set");
+                return;
+            }
+            // The address came from a server: it goes into the query escaped.
+            get(
+                base + "?ip=" + engine::HttpClient::Escape(ip.empty() ? "127.0.0.1" : ip),
+                [success, fail](const HttpGetSuccessResult& r) {
+                    if (auto area = AreaDataFromJson(r.Data))
+                        RunAction(success, *area);
+                    else
+                        RunAction(fail, "unreadable area answer");
+                },
+                fail);
+        },
+        fail);
+}
+
 }  // namespace game

@@ -4,10 +4,12 @@
 // a setting, empty by default; an address whose host is not set fails at
 // once and the next one is tried.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "sdk/sdk_records.h"
 #include "sdk/sdk_types.h"
 
 namespace game {
@@ -51,6 +53,14 @@ class HttpApi {
     // "https://" + host + path for a host setting ("host", "host:port" or a
     // base address with its scheme); empty while the setting is empty.
     static std::string Address(const char* hostSetting, const std::string& path);
+
+    // The device's area: a fixed overseas answer for a sea app; otherwise the
+    // answer of "sdk.ipGeoHost" for the IP that getIp finds, fetched by get.
+    using GetIpFn = std::function<void(ActionOf<std::string>, ActionOf<std::string>)>;
+    using HttpGetFn = std::function<void(
+        const std::string& url, ActionOf<const HttpGetSuccessResult&>, ActionOf<std::string>)>;
+    static void GetArea(bool seaApp, GetIpFn getIp, HttpGetFn get,
+                        ActionOf<const AreaData&> success, ActionOf<std::string> fail);
 };
 
 class CommonTool {

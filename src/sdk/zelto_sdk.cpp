@@ -629,33 +629,12 @@ void ZeltoSdk::GetArea(ActionOf<const AreaData&> success, ActionOf<std::string> 
         sdk_->GetArea(std::move(success), std::move(fail));
         return;
     }
-    if (CommonTool::IsSeaApp()) {
-        AreaData area;
-        area.country = "海外";
-        area.ip = "127.0.0.1";
-        area.code = 200;
-        area.desc = "success";
-        RunAction(success, area);
-        return;
-    }
-    GetIp(
-        [this, success, fail](std::string ip) {
-            std::string base = HttpApi::Address("sdk.ipGeoHost", "/json");
-            if (base.empty()) {
-                RunAction(fail, "sdk.ipGeoHost is not set");
-                return;
-            }
-            HttpGet(
-                base + "?ip=" + engine::HttpClient::Escape(ip.empty() ? "127.0.0.1" : ip),
-                [success, fail](const HttpGetSuccessResult& r) {
-                    if (auto area = AreaDataFromJson(r.Data))
-                        RunAction(success, *area);
-                    else
-                        RunAction(fail, "unreadable area answer");
-                },
-                fail, {}, 60);
+    HttpApi::GetArea(
+        CommonTool::IsSeaApp(), [this](auto ok, auto no) { GetIp(std::move(ok), std::move(no)); },
+        [this](const std::string& url, auto ok, auto no) {
+            HttpGet(url, std::move(ok), std::move(no), {}, 60);
         },
-        fail);
+        std::move(success), std::move(fail));
 }
 
 // --- Small helpers ---

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/physics/detail/conversions.h"
+#include "engine/physics/detail/joint_def.h"
 
 namespace engine {
 
@@ -47,21 +48,14 @@ void DistanceJoint2D::ApplyLength() {
 
 b2Joint* DistanceJoint2D::Create(b2World& world, const Bodies& bodies, Vector2 anchor,
                                  Vector2 connectedAnchor) {
-    b2DistanceJointDef d;
-    d.bodyA = bodies.own;
-    d.bodyB = bodies.connected;
-    d.localAnchorA = ToB2(anchor);
-    d.localAnchorB = ToB2(connectedAnchor);
-    if (autoDistance_) {
-        Vector2 pa = bodies.OwnWorld(anchor), pb = bodies.ConnectedWorld(connectedAnchor);
-        distance_ = std::max(b2_linearSlop, Vector2::Distance(pa, pb));
-    }
+    auto d = detail::AnchoredJointDef<b2DistanceJointDef>(bodies.own, anchor, bodies.connected,
+                                                          connectedAnchor, enableCollision());
+    if (autoDistance_) distance_ = detail::AnchorDistance(bodies, anchor, connectedAnchor);
     d.length = distance_;
     d.minLength = distance_;
     d.maxLength = distance_;
     d.stiffness = 0;
     d.damping = 0;
-    d.collideConnected = enableCollision();
     joint_ = world.CreateJoint(&d);
     ApplyLength();
     return joint_;

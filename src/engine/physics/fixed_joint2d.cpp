@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/physics/detail/conversions.h"
+#include "engine/physics/detail/joint_def.h"
 
 namespace engine {
 
@@ -53,11 +54,8 @@ void FixedJoint2D::BeforeStep() {
 
 b2Joint* FixedJoint2D::Create(b2World& world, const Bodies& bodies, Vector2 anchor,
                               Vector2 connectedAnchor) {
-    b2WeldJointDef d;
-    d.bodyA = bodies.own;
-    d.bodyB = bodies.connected;
-    d.localAnchorA = ToB2(anchor);
-    d.localAnchorB = ToB2(connectedAnchor);
+    auto d = detail::AnchoredJointDef<b2WeldJointDef>(bodies.own, anchor, bodies.connected,
+                                                      connectedAnchor, enableCollision());
     if (freshConnection_) {
         reference_ = bodies.connectedAngle - bodies.ownAngle;
         referenceMirrored_ = bodies.mirrored;
@@ -66,7 +64,6 @@ b2Joint* FixedJoint2D::Create(b2World& world, const Bodies& bodies, Vector2 anch
         referenceMirrored_ = bodies.mirrored;
     }
     d.referenceAngle = reference_;
-    d.collideConnected = enableCollision();
     joint_ = world.CreateJoint(&d);
     ApplySpring();
     return joint_;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/physics/detail/conversions.h"
+#include "engine/physics/detail/joint_def.h"
 
 namespace engine {
 
@@ -66,11 +67,8 @@ float HingeJoint2D::jointSpeed() const {
 b2Joint* HingeJoint2D::Create(b2World& world, const Bodies& bodies, Vector2 anchor,
                               Vector2 connectedAnchor) {
     // Box2D measures bodyB against bodyA: this body turns relative to the connected one.
-    b2RevoluteJointDef d;
-    d.bodyA = bodies.connected;
-    d.bodyB = bodies.own;
-    d.localAnchorA = ToB2(connectedAnchor);
-    d.localAnchorB = ToB2(anchor);
+    auto d = detail::AnchoredJointDef<b2RevoluteJointDef>(bodies.connected, connectedAnchor,
+                                                          bodies.own, anchor, enableCollision());
     // The rest angle is taken once; a mirror since then turns it round, as it
     // turns every relative angle round.
     if (freshConnection_) {
@@ -87,7 +85,6 @@ b2Joint* HingeJoint2D::Create(b2World& world, const Bodies& bodies, Vector2 anch
     d.motorSpeed = std::isfinite(motor_.motorSpeed) ? motor_.motorSpeed * kDegToRad : 0;
     d.maxMotorTorque =
         std::isfinite(motor_.maxMotorTorque) ? std::max(0.0f, motor_.maxMotorTorque) : 0;
-    d.collideConnected = enableCollision();
     joint_ = world.CreateJoint(&d);
     ApplyLimits();
     return joint_;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/physics/detail/conversions.h"
+#include "engine/physics/detail/joint_def.h"
 
 namespace engine {
 
@@ -74,19 +75,12 @@ void SpringJoint2D::BeforeStep() {
 
 b2Joint* SpringJoint2D::Create(b2World& world, const Bodies& bodies, Vector2 anchor,
                                Vector2 connectedAnchor) {
-    b2DistanceJointDef d;
-    d.bodyA = bodies.own;
-    d.bodyB = bodies.connected;
-    d.localAnchorA = ToB2(anchor);
-    d.localAnchorB = ToB2(connectedAnchor);
-    if (autoDistance_) {
-        Vector2 pa = bodies.OwnWorld(anchor), pb = bodies.ConnectedWorld(connectedAnchor);
-        distance_ = std::max(b2_linearSlop, Vector2::Distance(pa, pb));
-    }
+    auto d = detail::AnchoredJointDef<b2DistanceJointDef>(bodies.own, anchor, bodies.connected,
+                                                          connectedAnchor, enableCollision());
+    if (autoDistance_) distance_ = detail::AnchorDistance(bodies, anchor, connectedAnchor);
     d.length = distance_;
     d.minLength = 0;
     d.maxLength = b2_maxFloat;
-    d.collideConnected = enableCollision();
     joint_ = world.CreateJoint(&d);
     ApplySpring();
     return joint_;

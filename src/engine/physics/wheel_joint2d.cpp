@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/physics/detail/conversions.h"
+#include "engine/physics/detail/joint_def.h"
 #include "engine/physics/rigidbody2d.h"
 
 namespace engine {
@@ -92,11 +93,8 @@ void WheelJoint2D::BeforeStep() {
 
 b2Joint* WheelJoint2D::Create(b2World& world, const Bodies& bodies, Vector2 anchor,
                               Vector2 connectedAnchor) {
-    b2WheelJointDef d;
-    d.bodyA = bodies.own;
-    d.bodyB = bodies.connected;
-    d.localAnchorA = ToB2(anchor);
-    d.localAnchorB = ToB2(connectedAnchor);
+    auto d = detail::AnchoredJointDef<b2WheelJointDef>(bodies.own, anchor, bodies.connected,
+                                                       connectedAnchor, enableCollision());
     float angle = (std::isfinite(suspension_.angle) ? suspension_.angle : 90) * kDegToRad;
     // The axis is given in this object's frame, so a mirror turns it too.
     b2Vec2 axis(std::cos(angle), std::sin(angle));
@@ -107,7 +105,6 @@ b2Joint* WheelJoint2D::Create(b2World& world, const Bodies& bodies, Vector2 anch
     d.motorSpeed = std::isfinite(motor_.motorSpeed) ? motor_.motorSpeed * kDegToRad : 0;
     d.maxMotorTorque =
         std::isfinite(motor_.maxMotorTorque) ? std::max(0.0f, motor_.maxMotorTorque) : 0;
-    d.collideConnected = enableCollision();
     b2Joint* j = world.CreateJoint(&d);
     joint_ = j;
     ApplySpring();

@@ -18,56 +18,6 @@ namespace {
 
 constexpr int kMaxTextureSide = 4096;
 
-std::u32string Decode(std::string_view utf8) {
-    std::string s = Unicode::SanitizeUtf8(utf8);
-    std::u32string out;
-    for (size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        char32_t cp;
-        int n;
-        if (c < 0x80) {
-            cp = c;
-            n = 1;
-        } else if ((c >> 5) == 6) {
-            cp = c & 0x1F;
-            n = 2;
-        } else if ((c >> 4) == 14) {
-            cp = c & 0x0F;
-            n = 3;
-        } else {
-            cp = c & 0x07;
-            n = 4;
-        }
-        for (int k = 1; k < n && i + k < s.size(); ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        out.push_back(cp);
-        i += n;
-    }
-    return out;
-}
-
-std::string Encode(std::u32string_view s) {
-    std::string out;
-    for (char32_t cp : s) {
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
-    }
-    return out;
-}
-
 bool BreaksAnywhere(char32_t cp) {
     return (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xF900 && cp <= 0xFAFF) ||
            (cp >= 0xFF00 && cp <= 0xFFEF) || (cp >= 0x20000 && cp <= 0x2FFFF);
@@ -98,7 +48,7 @@ Line MakeLine(std::u32string_view cps, int size, FontStyle style) {
         TTF_Font* f = Fonts::For(cps[i], size, style);
         size_t j = i + 1;
         while (j < cps.size() && Fonts::For(cps[j], size, style) == f) ++j;
-        Run r{f, Encode(cps.substr(i, j - i)), 0};
+        Run r{f, Unicode::Utf32ToUtf8(cps.substr(i, j - i)), 0};
         int w = 0, h = 0;
         if (f && TTF_SizeUTF8(f, r.utf8.c_str(), &w, &h) == 0) r.width = w;
         line.width += r.width;
@@ -121,7 +71,7 @@ Layout DoLayout(std::string_view text, int size, FontStyle style, int wrapWidth,
         std::max(1, static_cast<int>(std::lround(TTF_FontLineSkip(main) * lineSpacing)));
     out.ascent = TTF_FontAscent(main);
     if (TTF_Font* fb = Fonts::Fallback(size)) out.ascent = std::max(out.ascent, TTF_FontAscent(fb));
-    std::u32string all = Decode(text);
+    std::u32string all = Unicode::Utf8ToUtf32(text);
     std::vector<std::u32string> paragraphs{{}};
     for (char32_t cp : all) {
         if (cp == U'\n')
