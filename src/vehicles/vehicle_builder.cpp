@@ -1,9 +1,5 @@
 #include "vehicles/vehicle_builder.h"
 
-// The particle, line and mesh drawers keep SDL vertices that their headers
-// leave incomplete; making those components needs the full type.
-#include <SDL2/SDL_render.h>
-
 #include <map>
 #include <memory>
 
@@ -50,6 +46,8 @@ using Blueprint = VehicleBlueprint;
 
 // Everything one build needs to share between its steps.
 struct Build {
+    explicit Build(const Blueprint& blueprint) : b(blueprint) {}
+
     const Blueprint& b;
     GameObject* root = nullptr;
     Vehicle* vehicle = nullptr;
@@ -652,7 +650,7 @@ void SetLayerRecursive(GameObject* o, int layer) {
 
 Vehicle* VehicleBuilder::Build(const VehicleBlueprint& b, GameObject* parent, Vector3 position,
                                const Options& options) {
-    ::game::Build k{b};
+    ::game::Build k(b);
     k.mirror = b.facingLeft ? -1.0f : 1.0f;
     k.root = GameObject::Create(b.name, parent, false);
     k.root->transform().SetPosition(position);

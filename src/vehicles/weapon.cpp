@@ -44,10 +44,6 @@ Vector2 Turn(Vector2 v, float degrees) {
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 
-bool IsSingleShot(BulletType type) {
-    return type == BulletType::Cannon || type == BulletType::Grenade;
-}
-
 void SetShown(const Vehicle::Sprite& sprite, bool shown) {
     if (sprite) sprite->SetEnabled(shown);
 }
