@@ -11,6 +11,7 @@
 #include "vehicles/enemy.h"
 #include "vehicles/weapon.h"
 #include "vehicles/weapon_effects.h"
+#include "vehicles/weapon_small_gun.h"
 
 namespace {
 
@@ -19,7 +20,11 @@ using game::BulletType;
 using game::ProjectilePool;
 using game::Vehicle;
 using projtest::Played;
-using S = Vehicle::SmallBulletState;
+using S = game::SmallGun::SmallBulletState;
+
+game::SmallGun& Gun(Vehicle* v) {
+    return dynamic_cast<game::SmallGun&>(v->Arm());
+}
 
 class WeaponTest : public projtest::ProjectileTest {
   protected:
@@ -133,17 +138,17 @@ TEST_F(WeaponTest, SmallGunStateMachine) {
     def.warmupTime = 0;
     Vehicle* v = Shooter(def);
     v->Shoot(true);
-    EXPECT_EQ(v->smallBulletState, S::Shooting) << "no warm-up: shooting at the first step";
+    EXPECT_EQ(Gun(v).state(), S::Shooting) << "no warm-up: shooting at the first step";
     Step(15);
-    EXPECT_EQ(v->smallBulletState, S::Cooldown) << "held beyond its heat limit";
+    EXPECT_EQ(Gun(v).state(), S::Cooldown) << "held beyond its heat limit";
     Step(1);
-    EXPECT_EQ(v->smallBulletState, S::Shooting) << "again once the warm-up timer ran down";
+    EXPECT_EQ(Gun(v).state(), S::Shooting) << "again once the warm-up timer ran down";
 
     // With no warm-up a release still cools down.
     v->Shoot(false);
     Step(1);
-    EXPECT_EQ(v->smallBulletState, S::Cooldown);
-    EXPECT_FALSE(v->MuzzlesOn);
+    EXPECT_EQ(Gun(v).state(), S::Cooldown);
+    EXPECT_FALSE(Gun(v).muzzlesOn());
     Step(20);
     EXPECT_FALSE(v->BulletRoutine.IsRunning()) << "ends when cooled";
     EXPECT_EQ(v->ShootTimeTotal, 0);
@@ -156,15 +161,15 @@ TEST_F(WeaponTest, SmallGunWarmsUpFirst) {
     def.shootStartAudioName = "minigunFiringStart";
     Vehicle* v = Shooter(def);
     v->Shoot(true);
-    EXPECT_EQ(v->smallBulletState, S::Starting);
+    EXPECT_EQ(Gun(v).state(), S::Starting);
     Step(7);
-    EXPECT_EQ(v->smallBulletState, S::Shooting);
+    EXPECT_EQ(Gun(v).state(), S::Shooting);
     // A release passes through Starting for one step, then cools down.
     v->Shoot(false);
     Step(1);
-    EXPECT_EQ(v->smallBulletState, S::Starting);
+    EXPECT_EQ(Gun(v).state(), S::Starting);
     Step(1);
-    EXPECT_EQ(v->smallBulletState, S::Cooldown);
+    EXPECT_EQ(Gun(v).state(), S::Cooldown);
     EXPECT_EQ(std::count(Played().begin(), Played().end(), "minigunFiringStart"), 1)
         << "the release's pass through Starting";
 }
@@ -179,13 +184,13 @@ TEST_F(WeaponTest, SmallShotsHitTheFirstUnitAndShowTracers) {
     auto* lineObj = engine::GameObject::Create("Line", v->gameObject());
     v->bulletLines.emplace_back(lineObj->AddComponent<engine::LineRenderer>());
     v->bulletLines.front()->SetEnabled(false);
-    game::VehicleWeapons::SmallShot(v);
+    Gun(v).Shot(*v);
     EXPECT_FALSE(v->bulletLines.front()->enabled());
     EXPECT_TRUE(Played().empty());
 
     Vehicle* target = MakeUnit("PlayerTankRight", {10, 0});
     Step();
-    game::VehicleWeapons::SmallShot(v);
+    Gun(v).Shot(*v);
     EXPECT_FLOAT_EQ(target->CurrentHealth, 100 - 10 * def.shootTime);
     EXPECT_EQ(target->LastDamageDealer.get(), v);
     EXPECT_TRUE(v->bulletLines.front()->enabled());
@@ -232,7 +237,7 @@ TEST_F(WeaponTest, LightningChainsWithFallingShares) {
     // Stopping the weapon stops the routine, its path and its sound.
     v->StopShooting();
     EXPECT_FALSE(v->LightningRoutine.IsRunning());
-    EXPECT_FALSE(v->ShootSound);
+    EXPECT_FALSE(v->Arm().shootSound());
     EXPECT_EQ(v->electricity->path().size(), 1u);
     float left = first->CurrentHealth;
     Step(5);
