@@ -53,6 +53,11 @@ constexpr float kLaunchDepth = -0.1f;
 constexpr float kLaunchShakeShare = 0.5f;
 // Sparks at a small-bullet hit.
 constexpr int kHitSparks = 10;
+// A spinning barrel seen from the side is never thinner than this share of
+// its height.
+constexpr float kBarrelMinHeight = 0.75f;
+// Share of a barrel kick spent going out; the rest is the way back.
+constexpr float kKickOutShare = 0.1f;
 
 Vector2 Turn(Vector2 v, float degrees) {
     float r = degrees * Mathf::Deg2Rad;
@@ -393,7 +398,8 @@ engine::Routine Weapon::Barrel(Vehicle* unit, std::shared_ptr<Weapon> self) {
     while (unit->rotateBarrel) {
         angle += unit->barrelRotateRate * Time::deltaTime() * self->barrelRateScale_;
         Vector3 scale = unit->rotateBarrel->transform().localScale();
-        scale.y = height * (0.75f + 0.25f * std::cos(angle * Mathf::Deg2Rad));
+        scale.y =
+            height * (kBarrelMinHeight + (1 - kBarrelMinHeight) * std::cos(angle * Mathf::Deg2Rad));
         unit->rotateBarrel->transform().SetLocalScale(scale);
         co_await engine::NextFrame();
     }
@@ -433,14 +439,14 @@ engine::Routine Weapon::Cannons(Vehicle* unit, std::shared_ptr<Weapon> self) {
         const auto& positions = unit->cannonPositions();
         Vector3 rest = i < positions.size() ? positions[i] : Vector3{};
         Vector3 out = rest + Vector3{unit->cannonOffset, 0, 0};
-        for (float e = 0; e < 0.1f * total; e += Time::deltaTime()) {
-            if (cannon)
-                cannon->transform().SetLocalPosition(Vector3::Lerp(rest, out, e / (0.1f * total)));
+        float outTime = kKickOutShare * total, backTime = (1 - kKickOutShare) * total;
+        for (float e = 0; e < outTime; e += Time::deltaTime()) {
+            if (cannon) cannon->transform().SetLocalPosition(Vector3::Lerp(rest, out, e / outTime));
             co_await engine::NextFrame();
         }
-        for (float e = 0; e < 0.9f * total; e += Time::deltaTime()) {
+        for (float e = 0; e < backTime; e += Time::deltaTime()) {
             if (cannon)
-                cannon->transform().SetLocalPosition(Vector3::Lerp(out, rest, e / (0.9f * total)));
+                cannon->transform().SetLocalPosition(Vector3::Lerp(out, rest, e / backTime));
             co_await engine::NextFrame();
         }
         if (cannon) cannon->transform().SetLocalPosition(rest);

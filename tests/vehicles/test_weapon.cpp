@@ -1,6 +1,7 @@
 // The firing routines of each weapon kind.
 #include <algorithm>
 #include <cmath>
+#include <typeindex>
 
 #include "battle/projectile_pool.h"
 #include "battle/test_projectile_fixture.h"
@@ -10,7 +11,12 @@
 #include "vehicles/bullet.h"
 #include "vehicles/enemy.h"
 #include "vehicles/weapon.h"
+#include "vehicles/weapon_battery.h"
+#include "vehicles/weapon_cannon.h"
 #include "vehicles/weapon_effects.h"
+#include "vehicles/weapon_flame.h"
+#include "vehicles/weapon_lightning.h"
+#include "vehicles/weapon_missile.h"
 #include "vehicles/weapon_small_gun.h"
 
 namespace {
@@ -48,6 +54,33 @@ class WeaponTest : public projtest::ProjectileTest {
 
     ProjectilePool* pool_ = nullptr;
 };
+
+// Each kind fires with the class made for it, and a unit re-arms when its
+// weapon record names another kind.
+TEST_F(WeaponTest, EveryKindIsArmedWithItsOwnClass) {
+    struct Case {
+        BulletType type;
+        std::type_index kind;
+    };
+    const Case cases[] = {
+        {BulletType::Cannon, typeid(game::CannonWeapon)},
+        {BulletType::Flame, typeid(game::FlameWeapon)},
+        {BulletType::Small, typeid(game::SmallGun)},
+        {BulletType::Grenade, typeid(game::CannonWeapon)},
+        {BulletType::Missile, typeid(game::MissileWeapon)},
+        {BulletType::Lightning, typeid(game::LightningWeapon)},
+        {BulletType::Laser, typeid(game::MissileWeapon)},
+        {BulletType::Battery, typeid(game::BatteryWeapon)},
+    };
+    Vehicle* v = Shooter(BulletDefinition{});
+    for (const Case& c : cases) {
+        v->BulletDef.type = c.type;
+        game::Weapon& w = v->Arm();
+        EXPECT_EQ(w.type(), c.type) << static_cast<int>(c.type);
+        EXPECT_EQ(std::type_index(typeid(w)), c.kind) << static_cast<int>(c.type);
+        EXPECT_EQ(&v->Arm(), &w) << "kept while the kind stays";
+    }
+}
 
 TEST_F(WeaponTest, CannonFiresOncePerReloadHoweverOftenAsked) {
     BulletDefinition def;
@@ -233,6 +266,8 @@ TEST_F(WeaponTest, LightningChainsWithFallingShares) {
     EXPECT_NEAR(second->CurrentHealth, 100 - step / 2, 1e-4f);
     EXPECT_NEAR(third->CurrentHealth, 100 - step / 3, 1e-4f);
     EXPECT_GE(v->electricity->path().size(), 4u);
+    for (Vehicle* hit : {first, second, third})
+        EXPECT_FALSE(hit->LastDamageDealer) << "the beam gives no kill credit";
 
     // Stopping the weapon stops the routine, its path and its sound.
     v->StopShooting();
