@@ -164,8 +164,8 @@ class Vehicle : public engine::Component {
     Node ragdollHat;
     ::game::Booster Booster;
     engine::Ref<ForceField> ActiveForceField;
-    // The running firing routine: the flame's, the lightning's, or any
-    // other held kind's.
+    // The running firing routines: the flame's, the lightning's, and the
+    // one of any other held kind.
     engine::Coroutine FlameRoutine, BulletRoutine, LightningRoutine;
     engine::Coroutine LogicRoutine;
     int hitMask = 0, alliedLayerMask = 0, enemyLayerMask = 0;

@@ -74,8 +74,8 @@ void LightningWeapon::Strike(Vehicle& unit, float dt) {
     }
     auto* v = hit.collider->gameObject()->GetComponentInParent<Vehicle>();
     if (!v) return;
-    // The beam gives no kill credit: a unit it finishes is credited to the
-    // last shot or flame that hit it.
+    // The beam leaves the kill credit alone, on purpose: the killer named
+    // when a tank dies is the last unit whose shell, bullet or flame hit it.
     e->AddTarget(v->gameObject());
     Hurt(*v, damage, nullptr);
     Sparkle(unit, *v);
