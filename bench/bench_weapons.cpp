@@ -111,9 +111,9 @@ void BM_PredictTrajectory(benchmark::State& state) {
 }
 BENCHMARK(BM_PredictTrajectory)->Unit(benchmark::kMicrosecond);
 
-// One frame of the battle while the player holds the fire of the kind given
-// as the argument (the flame, the small gun, the lightning), over bursts and
-// cool-downs alike.
+// One second of the player holding the fire of the kind given as the
+// argument (the flame, the small gun, the lightning) and one second released,
+// in battle frames: the start, the burst, the stop and the cooling.
 void BM_WeaponHeldFire(benchmark::State& state) {
     Battle battle;
     game::Vehicle* v = battle.player;
@@ -124,11 +124,16 @@ void BM_WeaponHeldFire(benchmark::State& state) {
     v->flamethrower = muzzle;
     v->electricity = muzzle->AddComponent<game::Electricity>();
     v->BulletDef.type = static_cast<game::BulletType>(state.range(0));
-    battle.eng.Frame(0.02);
-    for (auto _ : state) {
-        v->Shoot(true);
-        battle.eng.Frame(0.02);
-    }
+    auto cycle = [&] {
+        for (int frame = 0; frame < 50; ++frame) {
+            v->Shoot(true);
+            battle.eng.Frame(0.02);
+        }
+        v->Shoot(false);
+        for (int frame = 0; frame < 50; ++frame) battle.eng.Frame(0.02);
+    };
+    cycle();  // the first burst loads its sounds
+    for (auto _ : state) cycle();
 }
 BENCHMARK(BM_WeaponHeldFire)
     ->Arg(static_cast<int>(game::BulletType::Flame))
