@@ -1,5 +1,6 @@
-// The projectile walk of one physics step with a busy battle, and one
-// ballistic shot prediction over its whole step budget.
+// The projectile walk of one physics step with a busy battle, one ballistic
+// shot prediction over its whole step budget, and a frame of each held weapon
+// firing into the line of enemies.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -16,6 +17,7 @@
 #include "engine/physics/rigidbody2d.h"
 #include "vehicles/enemy.h"
 #include "vehicles/vehicle.h"
+#include "vehicles/weapon_effects.h"
 
 namespace {
 
@@ -108,5 +110,35 @@ void BM_PredictTrajectory(benchmark::State& state) {
             shell, {0, 2, 0}, {0, 1, 0}, -1, battle.player, false));
 }
 BENCHMARK(BM_PredictTrajectory)->Unit(benchmark::kMicrosecond);
+
+// One second of the player holding the fire of the kind given as the
+// argument (the flame, the small gun, the lightning) and one second released,
+// in battle frames: the start, the burst, the stop and the cooling.
+void BM_WeaponHeldFire(benchmark::State& state) {
+    Battle battle;
+    game::Vehicle* v = battle.player;
+    auto* muzzle = GameObject::Create("Muzzle", v->gameObject());
+    muzzle->transform().SetLocalPosition({1.5f, 0, 0});
+    v->turretMarker = muzzle;
+    v->bulletShootTransforms.emplace_back(muzzle);
+    v->flamethrower = muzzle;
+    v->electricity = muzzle->AddComponent<game::Electricity>();
+    v->BulletDef.type = static_cast<game::BulletType>(state.range(0));
+    auto cycle = [&] {
+        for (int frame = 0; frame < 50; ++frame) {
+            v->Shoot(true);
+            battle.eng.Frame(0.02);
+        }
+        v->Shoot(false);
+        for (int frame = 0; frame < 50; ++frame) battle.eng.Frame(0.02);
+    };
+    cycle();  // the first burst loads its sounds
+    for (auto _ : state) cycle();
+}
+BENCHMARK(BM_WeaponHeldFire)
+    ->Arg(static_cast<int>(game::BulletType::Flame))
+    ->Arg(static_cast<int>(game::BulletType::Small))
+    ->Arg(static_cast<int>(game::BulletType::Lightning))
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

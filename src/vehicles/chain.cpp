@@ -1,8 +1,5 @@
 #include "vehicles/chain.h"
 
-// The mesh drawer keeps SDL vertices; its header leaves them incomplete.
-#include <SDL2/SDL_render.h>
-
 #include "engine/render/mesh_renderer.h"
 #include "engine/time.h"
 #include "vehicles/chain_way_point.h"

@@ -21,7 +21,7 @@
 #include "vehicles/scrap.h"
 #include "vehicles/tank_container.h"
 #include "vehicles/vehicle_config.h"
-#include "vehicles/vehicle_sound.h"
+#include "vehicles/weapon.h"
 
 namespace game {
 
@@ -42,10 +42,6 @@ float SafeDiv(float x, float y, float otherwise = 0) {
 
 void SetShown(const Vehicle::Sprite& sprite, bool shown) {
     if (sprite) sprite->SetEnabled(shown);
-}
-
-bool IsSingleShot(BulletType type) {
-    return type == BulletType::Cannon || type == BulletType::Grenade;
 }
 
 }  // namespace
@@ -312,26 +308,7 @@ void Vehicle::SetHat(HatType type) {
 // ---- reload ----
 
 void Vehicle::UpdateReload() {
-    float dt = Time::deltaTime();
-    BulletType type = BulletDef.type;
-    if (IsSingleShot(type)) {
-        float before = ReloadTime;
-        ReloadTime -= dt;
-        if (before > 0 && ReloadTime <= 0)
-            VehicleSound::PlayClipAt("tankGunReloaded", transform().position());
-        ShowReloadLights();
-    } else if ((type == BulletType::Missile || type == BulletType::Lightning ||
-                type == BulletType::Laser) &&
-               !WantingToShoot) {
-        ReloadTime = std::max(0.0f, ReloadTime - dt);
-    }
-    if (type == BulletType::Lightning && lightningLiquidTank) {
-        engine::Transform& t = lightningLiquidTank->transform();
-        Vector3 p = t.localPosition();
-        p.y = Mathf::Lerp(lightningLiquidTankMoveFrom, lightningLiquidTankMoveTo,
-                          SafeDiv(ReloadTime, BulletDef.maxTime));
-        t.SetLocalPosition(p);
-    }
+    Arm().Tick(*this, Time::deltaTime());
 }
 
 void Vehicle::ShowReloadLights() {

@@ -48,6 +48,7 @@ class Electricity;
 class Enemy;
 class ForceField;
 class Scrap;
+class Weapon;
 
 enum class ScrapMode;
 
@@ -158,19 +159,16 @@ class Vehicle : public engine::Component {
     std::shared_ptr<::game::Enemy> Enemy;  // the PvE record driving this unit; empty otherwise
     int BulletTypeIndex = 0;
     int BulletLayer = 0;
-    bool MuzzlesOn = false, WantingToShoot = false;
-    float BarrelRateScale = 0;
+    bool WantingToShoot = false;  // fire input held
     engine::Ref<engine::Rigidbody2D> hat;
     Node ragdollHat;
     ::game::Booster Booster;
     engine::Ref<ForceField> ActiveForceField;
-    engine::Coroutine FlameRoutine, BulletRoutine, LightningRoutine, MuzzleRoutine, CannonRoutine,
-        BarrelRoutine;
+    // The running firing routines: the flame's, the lightning's, and the
+    // one of any other held kind.
+    engine::Coroutine FlameRoutine, BulletRoutine, LightningRoutine;
     engine::Coroutine LogicRoutine;
-    engine::Ref<engine::AudioSource> ShootSound;
     int hitMask = 0, alliedLayerMask = 0, enemyLayerMask = 0;
-    enum class SmallBulletState { Starting = 0, Shooting = 1, Cooldown = 2 };
-    SmallBulletState smallBulletState = SmallBulletState::Starting;  // of the small-bullet routine
 
     // Full stats; setting them fills the health.
     const TankProgression::Stats& Stats() const { return stats_; }
@@ -214,6 +212,9 @@ class Vehicle : public engine::Component {
     void DetachScraps(engine::GameObject* newParent, float forceFactor, ScrapMode scrapMode);
 
     // ---- firing entry points (the weapon routines belong to the weapons) ----
+    // The weapon of the kind `BulletDef.type` names, made when first asked
+    // for and again when the kind changes.
+    Weapon& Arm();
     // Fire input held or released. A single-shot weapon fires at most once per
     // reload; answers the projectile object fired, if any.
     engine::GameObject* Shoot(bool val);
@@ -239,6 +240,8 @@ class Vehicle : public engine::Component {
     const std::vector<TriggerAtHealth>& triggerAtHealth() const { return triggerAtHealth_; }
     const std::vector<FumeState>& fumeStates() const { return fumeStates_; }
     const std::vector<engine::Vector3>& cannonPositions() const { return cannonPositions_; }
+    // Lights the reload lights row by row by how far the reload is.
+    void ShowReloadLights();
 
     // Colour of every fume system: Lerp(from, to, t), uniform over lifetime,
     // keeping the template's alpha fade.
@@ -256,18 +259,14 @@ class Vehicle : public engine::Component {
     // The first-frame step (flame particles' collision mask).
     void VehicleStart();
 
-    int currentShootTransform = 0;
     std::vector<engine::Vector3> cannonPositions_;
     engine::Vector3 cannonPos;
     engine::Coroutine cannonRoutine;  // the recoil slide of the wheeled body
-    float cannonRoutineTime = 0, batteryRoutineTime = 0;
 
   private:
-    friend class VehicleWeapons;  // the firing routines
     static engine::Routine HealthBarRoutine(Vehicle* self);
     static engine::Routine ActiveWhileMovingRoutine(Vehicle* self);
     static engine::Routine DetachScrapsRoutine(Vehicle* self, float forceFactor, ScrapMode mode);
-    void ShowReloadLights();
     void TakeHealthBarParts();
 
     TankProgression::Stats stats_;
@@ -278,6 +277,7 @@ class Vehicle : public engine::Component {
     std::vector<TriggerAtHealth> triggerAtHealth_;
     Sprite healthBarSprite_;
     engine::Ref<engine::Image> healthBarImage_;  // a screen bar is filled instead
+    std::shared_ptr<Weapon> weapon_;
 };
 
 }  // namespace game

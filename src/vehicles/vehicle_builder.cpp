@@ -1,9 +1,5 @@
 #include "vehicles/vehicle_builder.h"
 
-// The particle, line and mesh drawers keep SDL vertices that their headers
-// leave incomplete; making those components needs the full type.
-#include <SDL2/SDL_render.h>
-
 #include <map>
 #include <memory>
 

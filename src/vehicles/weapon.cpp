@@ -1,17 +1,16 @@
-// The firing side of Vehicle and the weapon routines.
+// The firing side of Vehicle, what every weapon kind shares, and the look of
+// firing.
 #include "vehicles/weapon.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
-#include "battle/projectile_pool.h"
 #include "core/variables.h"
 #include "engine/audio/audio_source.h"
 #include "engine/mathf.h"
-#include "engine/physics/collider2d.h"
 #include "engine/physics/layer_mask.h"
-#include "engine/physics/physics2d.h"
 #include "engine/physics/rigidbody2d.h"
 #include "engine/random.h"
 #include "engine/render/line_renderer.h"
@@ -22,7 +21,14 @@
 #include "vehicles/bullet.h"
 #include "vehicles/vehicle.h"
 #include "vehicles/vehicle_config.h"
+#include "vehicles/weapon_battery.h"
+#include "vehicles/weapon_cannon.h"
 #include "vehicles/weapon_effects.h"
+#include "vehicles/weapon_flame.h"
+#include "vehicles/weapon_lightning.h"
+#include "vehicles/weapon_missile.h"
+#include "vehicles/weapon_projectiles.h"
+#include "vehicles/weapon_small_gun.h"
 #include "vehicles/weapon_sound.h"
 
 namespace game {
@@ -31,12 +37,27 @@ using engine::Color;
 using engine::GameObject;
 using engine::LayerMask;
 using engine::Mathf;
-using engine::Physics2D;
 using engine::Time;
 using engine::Vector2;
 using engine::Vector3;
 
 namespace {
+
+// A set made outside a battle is cleared away after this long (s).
+constexpr float kPreviewSetLifetime = 1.2f;
+// The shoot particles of a pooled set are put away after this long (s).
+constexpr float kShootParticlesLifetime = 10;
+// A projectile starts just in front of its shoot point.
+constexpr float kLaunchDepth = -0.1f;
+// Share of the configured shoot shake one projectile gives the camera.
+constexpr float kLaunchShakeShare = 0.5f;
+// Sparks at a small-bullet hit.
+constexpr int kHitSparks = 10;
+// A spinning barrel seen from the side is never thinner than this share of
+// its height.
+constexpr float kBarrelMinHeight = 0.75f;
+// Share of a barrel kick spent going out; the rest is the way back.
+constexpr float kKickOutShare = 0.1f;
 
 Vector2 Turn(Vector2 v, float degrees) {
     float r = degrees * Mathf::Deg2Rad;
@@ -44,106 +65,161 @@ Vector2 Turn(Vector2 v, float degrees) {
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 
+template <class Kind>
+std::shared_ptr<Weapon> MakeKind(BulletType type) {
+    return std::make_shared<Kind>(type);
+}
+
 void SetShown(const Vehicle::Sprite& sprite, bool shown) {
     if (sprite) sprite->SetEnabled(shown);
 }
 
-// A battle with built pools is running.
-ProjectilePool* BattlePool() {
-    ProjectilePool* pool = ProjectilePool::instance.get();
-    return pool && !pool->bulletCache.empty() ? pool : nullptr;
+}  // namespace
+
+// ---- what the kinds share ----
+
+WeaponLayers WeaponLayers::Resolve() {
+    WeaponLayers l;
+    l.units = LayerMask::GetMask("EnemyTankMain", "Flying");
+    l.ground = LayerMask::GetMask("Ground");
+    l.fields = LayerMask::GetMask("ForceField", "ForceFieldRight");
+    l.playerTanks = LayerMask::GetMask("PlayerTank", "PlayerTankRight");
+    l.enemyBullet = LayerMask::NameToLayer("EnemyBullet");
+    return l;
 }
 
-void EndSound(engine::Ref<engine::AudioSource>& sound) {
-    if (!sound) return;
-    sound->Stop();
-    GameObject::Destroy(sound->gameObject());
-    sound = nullptr;
+std::shared_ptr<Weapon> Weapon::Make(BulletType type) {
+    using Factory = std::shared_ptr<Weapon> (*)(BulletType);
+    // The kind of each `BulletType`, in the order of its values.
+    static constexpr std::array<Factory, 8> kKinds = {
+        MakeKind<CannonWeapon>,  MakeKind<FlameWeapon>,   MakeKind<SmallGun>,
+        MakeKind<CannonWeapon>,  MakeKind<MissileWeapon>, MakeKind<LightningWeapon>,
+        MakeKind<MissileWeapon>, MakeKind<BatteryWeapon>};
+    auto index = static_cast<size_t>(type);
+    return index < kKinds.size() ? kKinds[index](type) : MakeKind<CannonWeapon>(BulletType::Cannon);
 }
 
-bool Loops(std::string_view name) {
-    return VehicleWeapons::SoundLoops ? VehicleWeapons::SoundLoops(name) : WeaponSound::Loops(name);
+Weapon::Weapon(BulletType type) : type_(type), layers_(WeaponLayers::Resolve()) {}
+
+void Weapon::Tick(Vehicle&, float) {}
+
+engine::GameObject* Weapon::NextShootPoint(Vehicle& unit) {
+    return unit.turretMarker.get();
 }
 
-bool ShieldTakes(GameObject* node, Vehicle* shooter, Vector2 point, float damage) {
-    return VehicleWeapons::ShieldHit && VehicleWeapons::ShieldHit(node, shooter, point, damage);
+float Weapon::Launch(GameObject& point, float addAngle) {
+    return point.transform().rotation() + addAngle;
 }
 
-float Step() {
+float Weapon::Step() {
     return Time::fixedDeltaTime();
 }
 
-}  // namespace
+bool Weapon::Cool(Vehicle& unit, bool hot) {
+    if (hot) unit.ReloadTime -= Step();
+    return hot;
+}
+
+bool Weapon::Resumes(const Vehicle& unit) {
+    return unit.WantingToShoot && unit.ReloadTime < kResumeHeatShare * unit.BulletDef.maxTime;
+}
+
+void Weapon::CoolWhileReleased(Vehicle& unit, float dt) {
+    if (!unit.WantingToShoot) unit.ReloadTime = std::max(0.0f, unit.ReloadTime - dt);
+}
+
+void Weapon::Hurt(Vehicle& target, float amount, Vehicle* dealer) {
+    target.CurrentHealth -= amount;
+    if (dealer) target.LastDamageDealer = dealer;
+}
+
+int Weapon::WithoutOwnLayer(const Vehicle& unit, int mask) {
+    return mask & ~(1 << unit.gameObject()->layer());
+}
+
+int Weapon::ShooterMask(const Vehicle& unit, int extra) {
+    return WithoutOwnLayer(unit, unit.hitMask | extra);
+}
+
+bool Weapon::ShieldTakes(GameObject* node, Vehicle* shooter, Vector2 point, float damage) {
+    return ShieldHit && ShieldHit(node, shooter, point, damage);
+}
+
+bool Weapon::Loops(std::string_view name) {
+    return SoundLoops ? SoundLoops(name) : WeaponSound::Loops(name);
+}
+
+void Weapon::Stop(Vehicle& unit) {
+    for (engine::Coroutine* handle :
+         {&barrelRoutine_, &muzzleRoutine_, &cannonRoutine_, &unit.BulletRoutine}) {
+        if (*handle) unit.StopCoroutine(*handle);
+        *handle = engine::Coroutine();
+    }
+    for (auto& muzzle : unit.bulletMuzzles) SetShown(muzzle, false);
+    const auto& rest = unit.cannonPositions();
+    for (size_t i = 0; i < unit.cannons.size() && i < rest.size(); ++i)
+        if (unit.cannons[i]) unit.cannons[i]->transform().SetLocalPosition(rest[i]);
+    StopShootSound(unit);
+    unit.TurnShootParticlesOff();
+    barrelRateScale_ = 0;
+    if (unit.electricity) unit.electricity->ClearTargets();
+}
+
+void Weapon::StopShootSound(Vehicle& unit) {
+    if (!shootSound_) return;
+    shootSound_->Stop();
+    if (shootSound_.get() != unit.audioSourceShoot.get())
+        GameObject::Destroy(shootSound_->gameObject());
+    shootSound_ = nullptr;
+}
+
+void Weapon::EndShootSound() {
+    if (!shootSound_) return;
+    shootSound_->Stop();
+    GameObject::Destroy(shootSound_->gameObject());
+    shootSound_ = nullptr;
+}
 
 // ---- Vehicle: firing entry points ----
+
+Weapon& Vehicle::Arm() {
+    if (!weapon_ || weapon_->type() != BulletDef.type) weapon_ = Weapon::Make(BulletDef.type);
+    return *weapon_;
+}
 
 engine::GameObject* Vehicle::Shoot(bool val) {
     WantingToShoot = val;
     if (!val) return nullptr;
-    switch (BulletDef.type) {
-        case BulletType::Cannon:
-        case BulletType::Grenade: {
-            engine::GameObject* fired = nullptr;
-            if (ReloadTime <= 0) {
-                ReloadTime = stats_.reloadTime + 0.15f;
-                fired = ShootCannon();
-            }
-            WantingToShoot = false;
-            return fired;
-        }
-        case BulletType::Flame:
-            if (!FlameRoutine.IsRunning())
-                FlameRoutine = StartCoroutine(VehicleWeapons::FlameLogic(this));
-            break;
-        case BulletType::Small:
-            if (!BulletRoutine.IsRunning())
-                BulletRoutine = StartCoroutine(VehicleWeapons::SmallBulletLogic(this));
-            break;
-        case BulletType::Missile:
-        case BulletType::Laser:
-            if (!BulletRoutine.IsRunning())
-                BulletRoutine = StartCoroutine(VehicleWeapons::ShootCannonRoutine(this));
-            break;
-        case BulletType::Lightning:
-            if (!LightningRoutine.IsRunning())
-                LightningRoutine = StartCoroutine(VehicleWeapons::LightningLogic(this));
-            break;
-        case BulletType::Battery:
-            if (!BulletRoutine.IsRunning())
-                BulletRoutine = StartCoroutine(VehicleWeapons::ShootBatteryRoutine(this));
-            break;
-    }
-    return nullptr;
+    return Arm().Fire(*this);
 }
 
 engine::GameObject* Vehicle::ShootCannon(float addAngle) {
+    Weapon& weapon = Arm();
     GameObject* t = GetCurrentShootTransform();
     if (!t) return nullptr;
-    ProjectilePool* pool = BattlePool();
+    ProjectileHost* host = ProjectileHost::Current();
+    if (host && !host->HasPools()) host = nullptr;
     std::optional<BulletObject> set =
-        pool ? pool->GetBullet(BulletTypeIndex)
-             : ProjectilePool::NewBullet(
-                   &BulletDef, transform().parent() ? transform().parent()->gameObject() : nullptr);
+        host ? host->TakeSet(BulletTypeIndex)
+             : ProjectileHost::NewSet(
+                   BulletDef, transform().parent() ? transform().parent()->gameObject() : nullptr);
     // No set (a kind without projectiles, a missing template): nothing is fired.
     if (!set || !set->bullet) return nullptr;
-    if (BulletDef.type == BulletType::Battery)
-        if (auto* rack = t->GetComponent<engine::SpriteRenderer>()) rack->SetEnabled(false);
+    float rotation = weapon.Launch(*t, addAngle);
 
     engine::Transform& tt = t->transform();
     WeaponSound::PlayAt(BulletDef.shootAudioName, tt.position());
-    if (!pool)
+    if (!host)
         for (auto* part : {set->bullet.get(), set->shootParticles.get(),
                            set->tankHitExplosion.get(), set->groundHitExplosion.get()})
-            if (part) GameObject::Destroy(part, 1.2f);
+            if (part) GameObject::Destroy(part, kPreviewSetLifetime);
 
     GameObject* p = set->bullet.get();
     if (auto* sprite = p->GetComponentInChildren<engine::SpriteRenderer>(true)) {
         if (sprite->gameObject() != p) sprite->gameObject()->SetActive(true);
         sprite->SetEnabled(true);
     }
-    Vector3 at = tt.position() + Vector3{0, 0, -0.1f};
-    float rotation = tt.rotation() + addAngle;
-    if (BulletDef.type == BulletType::Battery && tt.parent()) rotation = tt.parent()->rotation();
+    Vector3 at = tt.position() + Vector3{0, 0, kLaunchDepth};
     p->transform().SetPosition(at);
     p->transform().SetRotation(rotation);
     p->SetLayer(BulletLayer);
@@ -161,12 +237,13 @@ engine::GameObject* Vehicle::ShootCannon(float addAngle) {
     record->bulletObject = *set;
     record->cacheIndex = BulletTypeIndex;
     record->hitMask = hitMask;
+    // Only the plain shell goes off where it lands.
     record->explodeDelayed = BulletDef.type != BulletType::Cannon;
     record->guidedMissile = p->GetComponent<GuidedMissileBehaviour>();
 
     float c = Enemy ? -1.0f : 1.0f;
-    if (Enemy) p->SetLayer(LayerMask::NameToLayer("EnemyBullet"));
-    if (pool) pool->bullets.push_back(record);
+    if (Enemy) p->SetLayer(weapon.layers().enemyBullet);
+    if (host) host->AddLive(record);
 
     p->SetActive(true);
     Vector2 d = Turn(tt.right(), addAngle);
@@ -190,37 +267,24 @@ engine::GameObject* Vehicle::ShootCannon(float addAngle) {
             ps->Stop(true, engine::ParticleStopBehavior::StopEmittingAndClear);
             ps->Play();
         }
-        if (pool) {
+        if (host) {
             engine::Ref<GameObject> handle = shoot;
-            pool->Delay(10, [handle] {
+            host->Delay(kShootParticlesLifetime, [handle] {
                 if (handle) handle->SetActive(false);
             });
         }
     }
     TurnShootParticlesOn();
-    if (pool)
-        pool->cameraShake +=
-            Vector2{1, 1} * (shootShakeMultiplier * VehicleVariables().cameraShootShake * 0.5f);
+    if (host)
+        host->AddCameraShake(
+            Vector2{1, 1} *
+            (shootShakeMultiplier * VehicleVariables().cameraShootShake * kLaunchShakeShare));
     DoCannonMove(stats_.reloadTime);
     return p;
 }
 
 engine::GameObject* Vehicle::GetCurrentShootTransform() {
-    if (BulletDef.type == BulletType::Battery) {
-        int i = GetCurrentShootTransformIndex(true);
-        return i >= 0 && i < static_cast<int>(bulletShootTransforms.size())
-                   ? bulletShootTransforms[i].get()
-                   : nullptr;
-    }
-    if (BulletDef.type == BulletType::Small) {
-        if (bulletShootTransforms.empty()) return nullptr;
-        if (currentShootTransform >= static_cast<int>(bulletShootTransforms.size()))
-            currentShootTransform = 0;
-        engine::GameObject* t = bulletShootTransforms[currentShootTransform].get();
-        currentShootTransform = (currentShootTransform + 1) % bulletShootTransforms.size();
-        return t;
-    }
-    return turretMarker.get();
+    return Arm().NextShootPoint(*this);
 }
 
 int Vehicle::GetCurrentShootTransformIndex(bool clamped) const {
@@ -243,8 +307,7 @@ void Vehicle::TurnShootParticlesOff() {
 }
 
 void Vehicle::TurnMuzzlesOff() {
-    MuzzlesOn = false;
-    for (auto& muzzle : bulletMuzzles) SetShown(muzzle, false);
+    Arm().TurnMuzzlesOff(*this);
 }
 
 void Vehicle::SetFlamerActive(bool val) {
@@ -257,51 +320,28 @@ void Vehicle::SetFlamerActive(bool val) {
 }
 
 void Vehicle::StartShooting() {
-    BarrelRoutine = StartCoroutine(VehicleWeapons::Barrel(this));
-    MuzzleRoutine = StartCoroutine(VehicleWeapons::Muzzles(this));
-    CannonRoutine = StartCoroutine(VehicleWeapons::Cannons(this));
+    Arm().StartLook(*this);
 }
 
 void Vehicle::StopShooting() {
-    for (engine::Coroutine* handle :
-         {&BarrelRoutine, &MuzzleRoutine, &CannonRoutine, &BulletRoutine}) {
-        if (*handle) StopCoroutine(*handle);
-        *handle = engine::Coroutine();
-    }
-    if (LightningRoutine) {
-        // Stopped with its path and sound, so a dead or disabled unit's bolt
-        // does not run on.
-        StopLightning();
-        StopCoroutine(LightningRoutine);
-        LightningRoutine = engine::Coroutine();
-    }
-    for (auto& muzzle : bulletMuzzles) SetShown(muzzle, false);
-    for (size_t i = 0; i < cannons.size() && i < cannonPositions_.size(); ++i)
-        if (cannons[i]) cannons[i]->transform().SetLocalPosition(cannonPositions_[i]);
-    StopShootSound();
-    TurnShootParticlesOff();
-    BarrelRateScale = 0;
-    if (electricity) electricity->ClearTargets();
+    Arm().Stop(*this);
 }
 
 void Vehicle::StopLightning() {
     TurnShootParticlesOff();
-    EndSound(ShootSound);
+    Arm().EndShootSound();
     if (electricity) electricity->ClearTargets();
 }
 
 void Vehicle::StopShootSound() {
-    if (!ShootSound) return;
-    ShootSound->Stop();
-    if (ShootSound.get() != audioSourceShoot.get()) GameObject::Destroy(ShootSound->gameObject());
-    ShootSound = nullptr;
+    Arm().StopShootSound(*this);
 }
 
 void Vehicle::SpawnBullet(Vector3 from, Vector3 to, bool hitGround) {
     for (auto& ps : hitGround ? bulletGroundSparks : bulletSparks) {
         if (!ps) continue;
         ps->transform().SetPosition(to);
-        ps->Emit(10);
+        ps->Emit(kHitSparks);
     }
     int n = static_cast<int>(bulletLines.size());
     if (n == 0) return;
@@ -309,353 +349,34 @@ void Vehicle::SpawnBullet(Vector3 from, Vector3 to, bool hitGround) {
     for (int k = 0; k < n; ++k) {
         auto& line = bulletLines[(start + k) % n];
         if (!line || line->enabled()) continue;
-        StartCoroutine(VehicleWeapons::BulletLine(this, line.get(), from, to));
+        StartCoroutine(Weapon::BulletLine(this, line.get(), from, to));
         return;
     }
 }
 
-// ---- projectile bursts ----
-
-engine::Routine VehicleWeapons::ShootCannonRoutine(Vehicle* self) {
-    while (self->WantingToShoot && self->ReloadTime < self->BulletDef.maxTime) {
-        if (self->cannonRoutineTime <= 0) {
-            float a = self->BulletDef.angleRandomization;
-            self->ShootCannon(Mathf::Lerp(-a, a, engine::Random::value()));
-            self->cannonRoutineTime += self->BulletDef.perMissileTime;
-            self->ReloadTime += self->BulletDef.perMissileTime;
-        }
-        self->cannonRoutineTime -= Step();
-        co_await engine::WaitForFixedUpdate();
-    }
-    while (self->ReloadTime >= 0.7f * self->BulletDef.maxTime) {
-        self->ReloadTime -= Step();
-        co_await engine::WaitForFixedUpdate();
-    }
-    self->BulletRoutine = engine::Coroutine();
-}
-
-engine::Routine VehicleWeapons::ShootBatteryRoutine(Vehicle* self) {
-    const BulletDefinition& def = self->BulletDef;
-    while (self->WantingToShoot && def.perMissileTime <= def.maxTime - self->ReloadTime) {
-        if (self->batteryRoutineTime <= 0) {
-            self->ShootCannon();
-            self->ReloadTime += def.perMissileTime;
-            self->batteryRoutineTime += self->Stats().reloadTime;
-        }
-        self->batteryRoutineTime -= Step();
-        co_await engine::WaitForFixedUpdate();
-    }
-    for (float waited = 0; waited < def.perMissileTime; waited += Step())
-        co_await engine::WaitForFixedUpdate();
-    while (self->ReloadTime >= def.maxTime - def.perMissileTime) {
-        self->ReloadTime -= Step();
-        co_await engine::WaitForFixedUpdate();
-    }
-    self->batteryRoutineTime = 0;
-    self->BulletRoutine = engine::Coroutine();
-}
-
-// ---- flame ----
-
-engine::Routine VehicleWeapons::FlameLogic(Vehicle* self) {
-    engine::Ref<GameObject> f = self->flamethrower;
-    if (!f) {
-        self->FlameRoutine = engine::Coroutine();
-        co_return;
-    }
-    const BulletDefinition& def = self->BulletDef;
-    float time = 0;
-    std::vector<engine::RaycastHit2D> hits;
-    while (true) {
-        if (!self->WantingToShoot) {
-            self->SetFlamerActive(false);
-            self->ReloadTime = 0;
-            self->FlameRoutine = engine::Coroutine();
-            co_return;
-        }
-        engine::Ref<engine::AudioSource> sound = WeaponSound::PlayLoop("flamerFiring", f.get());
-        while (self->WantingToShoot && self->ReloadTime < def.maxTime && f) {
-            self->SetFlamerActive(true);
-            float dt = Step();
-            float side = (self->Enemy ? -1.0f : 1.0f) * self->transform().localScale().x;
-            Vector2 dir = f->transform().right() * side;
-            int mask = (self->hitMask | LayerMask::GetMask("EnemyTankMain", "Flying")) &
-                       ~(1 << self->gameObject()->layer());
-            Physics2D::CircleCastAll(f->transform().position(), 1.5f, dir, Mathf::Lerp(1, 10, time),
-                                     mask, hits);
-            for (const auto& hit : hits) {
-                GameObject* node = hit.collider->gameObject();
-                if (auto* container = node->GetComponentInParent<BulletContainer>()) {
-                    // Burnt: off the live list, disarmed, gone.
-                    if (container->Bullet) {
-                        if (auto* pool = ProjectilePool::instance.get())
-                            pool->RemoveLive(container->Bullet);
-                        container->Bullet->explodeDelayed = false;
-                    }
-                    GameObject::Destroy(container->gameObject());
-                    continue;
-                }
-                float damage = self->Stats().damage * dt;
-                if (ShieldTakes(node, self, hit.point, damage)) break;
-                if (auto* v = node->GetComponentInParent<Vehicle>()) {
-                    if (v == self) continue;
-                    v->CurrentHealth -= damage;
-                    v->LastDamageDealer = self;
-                    break;
-                }
-            }
-            time += dt;
-            self->ReloadTime += dt;
-            co_await engine::WaitForFixedUpdate();
-        }
-        self->SetFlamerActive(false);
-        EndSound(sound);
-        bool waited = false;
-        while (self->ReloadTime > 0 &&
-               !(self->WantingToShoot && self->ReloadTime < 0.7f * def.maxTime)) {
-            self->ReloadTime -= Step();
-            waited = true;
-            co_await engine::WaitForFixedUpdate();
-        }
-        // A weapon without heat room would go round without a step.
-        if (!waited) co_await engine::WaitForFixedUpdate();
-    }
-}
-
-// ---- lightning ----
-
-engine::Routine VehicleWeapons::LightningLogic(Vehicle* self) {
-    const BulletDefinition& def = self->BulletDef;
-    Electricity* e = self->electricity.get();
-    self->ShootSound = WeaponSound::PlayLoop("lightningFiring", nullptr);
-    self->TurnShootParticlesOn();
-    float recoilTimer = 0;
-    std::vector<engine::RaycastHit2D> chain;
-    int fieldMask = self->hitMask & LayerMask::GetMask("ForceField", "ForceFieldRight");
-    int unitMask = (LayerMask::GetMask("EnemyTankMain", "Flying") |
-                    (self->hitMask & LayerMask::GetMask("PlayerTank", "PlayerTankRight"))) &
-                   ~(1 << self->gameObject()->layer());
-    while (self->WantingToShoot && self->ReloadTime < def.maxTime && self->electricity) {
-        float dt = Step();
-        e->AddTarget(e->gameObject());
-        if (recoilTimer > 0.2f) {
-            recoilTimer = 0;
-            if (self->recoilRigidbody)
-                self->recoilRigidbody->AddForce({-1, 0}, engine::ForceMode2D::Impulse);
-        }
-        recoilTimer += dt;
-        Vector2 origin = e->transform().position();
-        Vector2 right = e->transform().right();
-        auto field = Physics2D::CircleCast(origin, 3, right, 15, fieldMask);
-        auto unit = Physics2D::CircleCast(origin, 3, right, 15, unitMask);
-        float damage = self->Stats().damage * dt;
-        if (!unit) {
-            Vector2 end = origin + right * 15;
-            e->SetLightningEnd({end.x, end.y, e->transform().position().z});
-            e->TargetEnd();
-        } else if (field && ShieldTakes(field.collider->gameObject(), self, field.point, damage)) {
-            e->SetLightningEnd({field.point.x, field.point.y, e->transform().position().z});
-            e->TargetEnd();
-        } else if (auto* v = unit.collider->gameObject()->GetComponentInParent<Vehicle>()) {
-            e->AddTarget(v->gameObject());
-            v->CurrentHealth -= damage;
-            if (auto* sparkles = self->lightningSparkles.get()) {
-                sparkles->transform().SetPosition(v->transform().position());
-                sparkles->Emit(10);
-            }
-            Physics2D::CircleCastAll(v->transform().position(), 15, {1, 0}, 0, unitMask, chain);
-            float k = 2;
-            for (const auto& hit : chain) {
-                auto* u = hit.collider->gameObject()->GetComponentInParent<Vehicle>();
-                if (!u || u == v) continue;
-                e->AddTarget(u->gameObject());
-                u->CurrentHealth -= damage / k;
-                k += 1;
-                if (auto* sparkles = self->lightningSparkles.get()) {
-                    sparkles->transform().SetPosition(u->transform().position());
-                    sparkles->Emit(10);
-                }
-            }
-        }
-        self->ReloadTime += dt;
-        co_await engine::WaitForFixedUpdate();
-    }
-    self->StopLightning();
-    while (self->ReloadTime > 0 &&
-           !(self->WantingToShoot && self->ReloadTime < 0.7f * def.maxTime)) {
-        self->ReloadTime -= Step();
-        co_await engine::WaitForFixedUpdate();
-    }
-    self->LightningRoutine = engine::Coroutine();
-}
-
-// ---- small bullets ----
-
-namespace {
-
-struct SmallGun {
-    Vehicle* self;
-    engine::Ref<GameObject> t;
-    float warmup = 0, shotTimer = 0, barrelVelocity = 0;
-
-    void Enter(Vehicle::SmallBulletState state) {
-        const BulletDefinition& def = self->BulletDef;
-        using S = Vehicle::SmallBulletState;
-        if (state == S::Starting) {
-            self->TurnMuzzlesOff();
-            if (def.warmupTime == 0) {
-                Enter(S::Shooting);
-                return;
-            }
-            self->smallBulletState = S::Starting;
-            if (t) WeaponSound::PlayAt(def.shootStartAudioName, t->transform().position());
-            return;
-        }
-        if (state == S::Shooting) {
-            self->smallBulletState = S::Shooting;
-            self->BarrelRateScale = 1;
-            self->MuzzlesOn = true;
-            self->TurnShootParticlesOn();
-            if (Loops(def.shootAudioName) && !self->ShootSound) {
-                if (self->audioSourceShoot) {
-                    WeaponSound::PlayOn(self->audioSourceShoot.get(), def.shootAudioName);
-                    self->ShootSound = self->audioSourceShoot;
-                } else if (t) {
-                    self->ShootSound =
-                        WeaponSound::PlayAt(def.shootAudioName, t->transform().position());
-                }
-            }
-            return;
-        }
-        self->smallBulletState = S::Cooldown;
-        if (t) WeaponSound::PlayAt(def.shootEndAudioName, t->transform().position());
-        self->TurnShootParticlesOff();
-        if (self->Enemy) {
-            t = nullptr;
-            return;
-        }
-        self->TurnMuzzlesOff();
-        shotTimer = 0;
-        self->StopShootSound();
-    }
-};
-
-}  // namespace
-
-engine::Routine VehicleWeapons::SmallBulletLogic(Vehicle* self) {
-    using S = Vehicle::SmallBulletState;
-    const BulletDefinition& def = self->BulletDef;
-    SmallGun gun{self, self->gameObject()};
-    self->StartShooting();
-    self->smallBulletState = S::Starting;
-    while (true) {
-        float dt = Step();
-        if (!gun.t || (self->Enemy && self->CurrentHealth <= 0)) {
-            self->ShootTimeTotal = 0;
-            // Forget the handle first: StopShooting must not stop this routine
-            // from inside itself.
-            self->BulletRoutine = engine::Coroutine();
-            self->StopShooting();
-            co_return;
-        }
-        switch (self->smallBulletState) {
-            case S::Starting:
-                self->BarrelRateScale =
-                    Mathf::SmoothDamp(self->BarrelRateScale, 1, gun.barrelVelocity, def.warmupTime,
-                                      Mathf::Infinity, dt);
-                gun.warmup += dt;
-                self->ShootTimeTotal = std::max(self->ShootTimeTotal - dt, 0.0f);
-                if (gun.warmup > def.warmupTime)
-                    gun.Enter(self->WantingToShoot ? S::Shooting : S::Cooldown);
-                break;
-            case S::Shooting:
-                if (!self->WantingToShoot) {
-                    // Without a warm-up the way back through Starting would
-                    // shoot on: a release cools down at once.
-                    gun.Enter(def.warmupTime == 0 ? S::Cooldown : S::Starting);
-                    break;
-                }
-                self->MuzzlesOn = true;
-                gun.shotTimer += dt;
-                self->ShootTimeTotal += dt;
-                if (self->ShootTimeTotal > def.maxTime) {
-                    gun.Enter(S::Cooldown);
-                } else if (gun.shotTimer > def.shootTime) {
-                    gun.shotTimer -= def.shootTime;
-                    SmallShot(self);
-                }
-                break;
-            case S::Cooldown:
-                self->ShootTimeTotal -= dt;
-                gun.warmup = std::max(gun.warmup - dt, 0.0f);
-                self->BarrelRateScale =
-                    Mathf::SmoothDamp(self->BarrelRateScale, 0, gun.barrelVelocity, def.warmupTime,
-                                      Mathf::Infinity, dt);
-                if (self->ShootTimeTotal <= 0)
-                    gun.t = nullptr;
-                else if (self->WantingToShoot && gun.warmup == 0)
-                    gun.Enter(S::Starting);
-                break;
-        }
-        co_await engine::WaitForFixedUpdate();
-    }
-}
-
-void VehicleWeapons::SmallShot(Vehicle* self) {
-    const BulletDefinition& def = self->BulletDef;
-    GameObject* s = self->GetCurrentShootTransform();
-    if (!s) return;
-    Vector3 from = s->transform().position();
-    Vector2 d = self->transform().right() *
-                ((self->Enemy ? -1.0f : 1.0f) * self->transform().localScale().x);
-    d.y += engine::Random::Range(def.targetVarianceMin, def.targetVarianceMax);
-    int mask = (self->hitMask | LayerMask::GetMask("Ground", "EnemyTankMain", "Flying")) &
-               ~(1 << self->gameObject()->layer());
-    std::vector<engine::RaycastHit2D> hits;
-    if (self->Enemy)
-        Physics2D::RaycastAll(from, d, def.maxDistance, mask, hits);
-    else
-        Physics2D::CircleCastAll(from, 0.25f, d, def.maxDistance, mask, hits);
-    for (const auto& hit : hits) {
-        GameObject* node = hit.collider->gameObject();
-        Vehicle* v = node->GetComponentInParent<Vehicle>();
-        if (v == self) continue;  // its own parts and shield
-        float damage = VehicleVariables().GetDamageAdjustedWithPosition(
-            from.x, hit.point.x, self->Stats().damage * def.shootTime);
-        Vector3 to{hit.point.x, hit.point.y, from.z};
-        if (ShieldTakes(node, self, hit.point, damage)) {
-            WeaponSound::PlayAt("machineGunMiss", to);
-            self->SpawnBullet(from, to, false);
-            break;
-        }
-        bool ground = v == nullptr;
-        if (ground) WeaponSound::PlayAt("machineGunMiss", to);
-        if (!Loops(def.shootAudioName))
-            WeaponSound::PlayAt(def.shootAudioName, self->transform().position());
-        self->SpawnBullet(from, to, ground);
-        if (v) {
-            v->CurrentHealth -= damage;
-            v->LastDamageDealer = self;
-        }
-        break;
-    }
-    self->AddRecoil(d * -def.recoil);
-    if (!self->Enemy)
-        if (auto* pool = ProjectilePool::instance.get())
-            pool->cameraShake += Vector2{1, 1} * (VehicleVariables().cameraShakeExplosion * 0.1f);
-}
-
 // ---- the look of firing ----
 
-engine::Routine VehicleWeapons::BulletLine(Vehicle* self, engine::LineRenderer* lineRaw,
-                                           Vector3 from, Vector3 to) {
+void Weapon::StartLook(Vehicle& unit) {
+    auto self = shared_from_this();
+    barrelRoutine_ = unit.StartCoroutine(Barrel(&unit, self));
+    muzzleRoutine_ = unit.StartCoroutine(Muzzles(&unit, self));
+    cannonRoutine_ = unit.StartCoroutine(Cannons(&unit, self));
+}
+
+void Weapon::TurnMuzzlesOff(Vehicle& unit) {
+    muzzlesOn_ = false;
+    for (auto& muzzle : unit.bulletMuzzles) SetShown(muzzle, false);
+}
+
+engine::Routine Weapon::BulletLine(Vehicle* unit, engine::LineRenderer* lineRaw, Vector3 from,
+                                   Vector3 to) {
     engine::Ref<engine::LineRenderer> line = lineRaw;
     line->SetEnabled(true);
     line->SetUseWorldSpace(true);
     line->SetPositions({from, to});
     line->SetColors(Color::white(), Color::white());
     float elapsed = 0;
-    float total = self->muzzleTime;
+    float total = unit->muzzleTime;
     while (line && elapsed < total) {
         Color c = Color::Lerp(Color::white(), Variables::Transparent, elapsed / total);
         line->SetColors(c, c);
@@ -665,70 +386,72 @@ engine::Routine VehicleWeapons::BulletLine(Vehicle* self, engine::LineRenderer* 
     if (line) line->SetEnabled(false);
 }
 
-engine::Routine VehicleWeapons::Barrel(Vehicle* self) {
-    if (!self->rotateBarrel) {
-        self->BarrelRoutine = engine::Coroutine();
+engine::Routine Weapon::Barrel(Vehicle* unit, std::shared_ptr<Weapon> self) {
+    if (!unit->rotateBarrel) {
+        self->barrelRoutine_ = engine::Coroutine();
         co_return;
     }
     // The barrel spins about its own length: seen from the side, its
     // height goes with the cosine of the turn.
     float angle = 0;
-    float height = self->rotateBarrel->transform().localScale().y;
-    while (self->rotateBarrel) {
-        angle += self->barrelRotateRate * Time::deltaTime() * self->BarrelRateScale;
-        Vector3 scale = self->rotateBarrel->transform().localScale();
-        scale.y = height * (0.75f + 0.25f * std::cos(angle * Mathf::Deg2Rad));
-        self->rotateBarrel->transform().SetLocalScale(scale);
+    float height = unit->rotateBarrel->transform().localScale().y;
+    while (unit->rotateBarrel) {
+        angle += unit->barrelRotateRate * Time::deltaTime() * self->barrelRateScale_;
+        Vector3 scale = unit->rotateBarrel->transform().localScale();
+        scale.y =
+            height * (kBarrelMinHeight + (1 - kBarrelMinHeight) * std::cos(angle * Mathf::Deg2Rad));
+        unit->rotateBarrel->transform().SetLocalScale(scale);
         co_await engine::NextFrame();
     }
 }
 
-engine::Routine VehicleWeapons::Muzzles(Vehicle* self) {
-    if (self->bulletMuzzles.empty()) {
-        self->MuzzleRoutine = engine::Coroutine();
+engine::Routine Weapon::Muzzles(Vehicle* unit, std::shared_ptr<Weapon> self) {
+    if (unit->bulletMuzzles.empty()) {
+        self->muzzleRoutine_ = engine::Coroutine();
         co_return;
     }
     size_t current = 0;
     while (true) {
-        while (!self->MuzzlesOn) co_await engine::NextFrame();
-        auto& muzzle = self->bulletMuzzles[current];
+        while (!self->muzzlesOn_) co_await engine::NextFrame();
+        auto& muzzle = unit->bulletMuzzles[current];
         if (muzzle) muzzle->SetEnabled(!muzzle->enabled());
-        co_await engine::WaitForSeconds(self->muzzleTime);
+        co_await engine::WaitForSeconds(unit->muzzleTime);
         if (muzzle) muzzle->SetEnabled(!muzzle->enabled());
-        co_await engine::WaitForSeconds(self->muzzleTime);
-        if (!self->MuzzlesOn && muzzle) muzzle->SetEnabled(false);
-        size_t n = self->bulletMuzzles.size();
-        current = self->randomizeMuzzles
+        co_await engine::WaitForSeconds(unit->muzzleTime);
+        if (!self->muzzlesOn_ && muzzle) muzzle->SetEnabled(false);
+        size_t n = unit->bulletMuzzles.size();
+        current = unit->randomizeMuzzles
                       ? static_cast<size_t>(engine::Random::Range(0, static_cast<int>(n)))
                       : (current + 1) % n;
         co_await engine::NextFrame();
     }
 }
 
-engine::Routine VehicleWeapons::Cannons(Vehicle* self) {
-    if (self->cannons.empty()) {
-        self->CannonRoutine = engine::Coroutine();
+engine::Routine Weapon::Cannons(Vehicle* unit, std::shared_ptr<Weapon> self) {
+    if (unit->cannons.empty()) {
+        self->cannonRoutine_ = engine::Coroutine();
         co_return;
     }
     size_t i = 0;
     while (true) {
-        auto& cannon = self->cannons[i];
-        float total = self->muzzleTime * 2;
-        Vector3 rest = i < self->cannonPositions_.size() ? self->cannonPositions_[i] : Vector3{};
-        Vector3 out = rest + Vector3{self->cannonOffset, 0, 0};
-        for (float e = 0; e < 0.1f * total; e += Time::deltaTime()) {
-            if (cannon)
-                cannon->transform().SetLocalPosition(Vector3::Lerp(rest, out, e / (0.1f * total)));
+        auto& cannon = unit->cannons[i];
+        float total = unit->muzzleTime * 2;
+        const auto& positions = unit->cannonPositions();
+        Vector3 rest = i < positions.size() ? positions[i] : Vector3{};
+        Vector3 out = rest + Vector3{unit->cannonOffset, 0, 0};
+        float outTime = kKickOutShare * total, backTime = (1 - kKickOutShare) * total;
+        for (float e = 0; e < outTime; e += Time::deltaTime()) {
+            if (cannon) cannon->transform().SetLocalPosition(Vector3::Lerp(rest, out, e / outTime));
             co_await engine::NextFrame();
         }
-        for (float e = 0; e < 0.9f * total; e += Time::deltaTime()) {
+        for (float e = 0; e < backTime; e += Time::deltaTime()) {
             if (cannon)
-                cannon->transform().SetLocalPosition(Vector3::Lerp(out, rest, e / (0.9f * total)));
+                cannon->transform().SetLocalPosition(Vector3::Lerp(out, rest, e / backTime));
             co_await engine::NextFrame();
         }
         if (cannon) cannon->transform().SetLocalPosition(rest);
         if (total <= 0) co_await engine::NextFrame();
-        i = (i + 1) % self->cannons.size();
+        i = (i + 1) % unit->cannons.size();
     }
 }
 

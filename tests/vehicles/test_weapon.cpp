@@ -1,6 +1,7 @@
 // The firing routines of each weapon kind.
 #include <algorithm>
 #include <cmath>
+#include <typeindex>
 
 #include "battle/projectile_pool.h"
 #include "battle/test_projectile_fixture.h"
@@ -10,7 +11,13 @@
 #include "vehicles/bullet.h"
 #include "vehicles/enemy.h"
 #include "vehicles/weapon.h"
+#include "vehicles/weapon_battery.h"
+#include "vehicles/weapon_cannon.h"
 #include "vehicles/weapon_effects.h"
+#include "vehicles/weapon_flame.h"
+#include "vehicles/weapon_lightning.h"
+#include "vehicles/weapon_missile.h"
+#include "vehicles/weapon_small_gun.h"
 
 namespace {
 
@@ -19,7 +26,11 @@ using game::BulletType;
 using game::ProjectilePool;
 using game::Vehicle;
 using projtest::Played;
-using S = Vehicle::SmallBulletState;
+using S = game::SmallGun::SmallBulletState;
+
+game::SmallGun& Gun(Vehicle* v) {
+    return dynamic_cast<game::SmallGun&>(v->Arm());
+}
 
 class WeaponTest : public projtest::ProjectileTest {
   protected:
@@ -43,6 +54,33 @@ class WeaponTest : public projtest::ProjectileTest {
 
     ProjectilePool* pool_ = nullptr;
 };
+
+// Each kind fires with the class made for it, and a unit re-arms when its
+// weapon record names another kind.
+TEST_F(WeaponTest, EveryKindIsArmedWithItsOwnClass) {
+    struct Case {
+        BulletType type;
+        std::type_index kind;
+    };
+    const Case cases[] = {
+        {BulletType::Cannon, typeid(game::CannonWeapon)},
+        {BulletType::Flame, typeid(game::FlameWeapon)},
+        {BulletType::Small, typeid(game::SmallGun)},
+        {BulletType::Grenade, typeid(game::CannonWeapon)},
+        {BulletType::Missile, typeid(game::MissileWeapon)},
+        {BulletType::Lightning, typeid(game::LightningWeapon)},
+        {BulletType::Laser, typeid(game::MissileWeapon)},
+        {BulletType::Battery, typeid(game::BatteryWeapon)},
+    };
+    Vehicle* v = Shooter(BulletDefinition{});
+    for (const Case& c : cases) {
+        v->BulletDef.type = c.type;
+        game::Weapon& w = v->Arm();
+        EXPECT_EQ(w.type(), c.type) << static_cast<int>(c.type);
+        EXPECT_EQ(std::type_index(typeid(w)), c.kind) << static_cast<int>(c.type);
+        EXPECT_EQ(&v->Arm(), &w) << "kept while the kind stays";
+    }
+}
 
 TEST_F(WeaponTest, CannonFiresOncePerReloadHoweverOftenAsked) {
     BulletDefinition def;
@@ -133,17 +171,17 @@ TEST_F(WeaponTest, SmallGunStateMachine) {
     def.warmupTime = 0;
     Vehicle* v = Shooter(def);
     v->Shoot(true);
-    EXPECT_EQ(v->smallBulletState, S::Shooting) << "no warm-up: shooting at the first step";
+    EXPECT_EQ(Gun(v).state(), S::Shooting) << "no warm-up: shooting at the first step";
     Step(15);
-    EXPECT_EQ(v->smallBulletState, S::Cooldown) << "held beyond its heat limit";
+    EXPECT_EQ(Gun(v).state(), S::Cooldown) << "held beyond its heat limit";
     Step(1);
-    EXPECT_EQ(v->smallBulletState, S::Shooting) << "again once the warm-up timer ran down";
+    EXPECT_EQ(Gun(v).state(), S::Shooting) << "again once the warm-up timer ran down";
 
     // With no warm-up a release still cools down.
     v->Shoot(false);
     Step(1);
-    EXPECT_EQ(v->smallBulletState, S::Cooldown);
-    EXPECT_FALSE(v->MuzzlesOn);
+    EXPECT_EQ(Gun(v).state(), S::Cooldown);
+    EXPECT_FALSE(Gun(v).muzzlesOn());
     Step(20);
     EXPECT_FALSE(v->BulletRoutine.IsRunning()) << "ends when cooled";
     EXPECT_EQ(v->ShootTimeTotal, 0);
@@ -156,15 +194,15 @@ TEST_F(WeaponTest, SmallGunWarmsUpFirst) {
     def.shootStartAudioName = "minigunFiringStart";
     Vehicle* v = Shooter(def);
     v->Shoot(true);
-    EXPECT_EQ(v->smallBulletState, S::Starting);
+    EXPECT_EQ(Gun(v).state(), S::Starting);
     Step(7);
-    EXPECT_EQ(v->smallBulletState, S::Shooting);
+    EXPECT_EQ(Gun(v).state(), S::Shooting);
     // A release passes through Starting for one step, then cools down.
     v->Shoot(false);
     Step(1);
-    EXPECT_EQ(v->smallBulletState, S::Starting);
+    EXPECT_EQ(Gun(v).state(), S::Starting);
     Step(1);
-    EXPECT_EQ(v->smallBulletState, S::Cooldown);
+    EXPECT_EQ(Gun(v).state(), S::Cooldown);
     EXPECT_EQ(std::count(Played().begin(), Played().end(), "minigunFiringStart"), 1)
         << "the release's pass through Starting";
 }
@@ -179,13 +217,13 @@ TEST_F(WeaponTest, SmallShotsHitTheFirstUnitAndShowTracers) {
     auto* lineObj = engine::GameObject::Create("Line", v->gameObject());
     v->bulletLines.emplace_back(lineObj->AddComponent<engine::LineRenderer>());
     v->bulletLines.front()->SetEnabled(false);
-    game::VehicleWeapons::SmallShot(v);
+    Gun(v).Shot(*v);
     EXPECT_FALSE(v->bulletLines.front()->enabled());
     EXPECT_TRUE(Played().empty());
 
     Vehicle* target = MakeUnit("PlayerTankRight", {10, 0});
     Step();
-    game::VehicleWeapons::SmallShot(v);
+    Gun(v).Shot(*v);
     EXPECT_FLOAT_EQ(target->CurrentHealth, 100 - 10 * def.shootTime);
     EXPECT_EQ(target->LastDamageDealer.get(), v);
     EXPECT_TRUE(v->bulletLines.front()->enabled());
@@ -228,11 +266,13 @@ TEST_F(WeaponTest, LightningChainsWithFallingShares) {
     EXPECT_NEAR(second->CurrentHealth, 100 - step / 2, 1e-4f);
     EXPECT_NEAR(third->CurrentHealth, 100 - step / 3, 1e-4f);
     EXPECT_GE(v->electricity->path().size(), 4u);
+    for (Vehicle* hit : {first, second, third})
+        EXPECT_FALSE(hit->LastDamageDealer) << "the beam gives no kill credit";
 
     // Stopping the weapon stops the routine, its path and its sound.
     v->StopShooting();
     EXPECT_FALSE(v->LightningRoutine.IsRunning());
-    EXPECT_FALSE(v->ShootSound);
+    EXPECT_FALSE(v->Arm().shootSound());
     EXPECT_EQ(v->electricity->path().size(), 1u);
     float left = first->CurrentHealth;
     Step(5);
