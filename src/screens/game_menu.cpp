@@ -90,19 +90,7 @@ void GameMenu::OnEnable() {
     TankGame::AddPlayerController(touchScreenController);
 
     // 2
-    TankGame::OnSetHighscore.Add([this](int s) { OnSetHighscore(s); }, this);
-    TankGame::OnPlayerShot.Add([](const BulletDefinition&) {}, this);
-    TankGame::OnBoosterUsed.Add([] {}, this);
-    TankGame::OnScoreAdded.Add([this](int s) { OnScoreAdded(s); }, this);
-    TankGame::OnSetBossHealth.Add([](float) {}, this);
-    TankGame::OnSetStageProgress.Add([this](float t) { OnSetStageProgress(t); }, this);
-    TankGame::OnBossIntro.Add([this](TankGame* g, Enemy* e) { return OnBossIntro(g, e); }, this);
-    TankGame::OnArenaIntro.Add([this](TankGame* g) { return OnArenaIntro(g); }, this);
-    TankGame::OnGameBegin.Add([this](TankGame* g, GameMode m) { return OnGameBegin(g, m); }, this);
-    TankGame::OnGameEnd.Add([this](TankGame* g, GameMode m) { return OnGameEnd(g, m); }, this);
-    TankGame::OnGameTime.Add([](TankGame*, GameMode, float) { return OneFrame(); }, this);
-    TankGame::OnSuddenDeath.Add([](TankGame*, GameMode) { return OneFrame(); }, this);
-    TankGame::OnPlayerHealth.Add([] {}, this);
+    if (TankGame* battle = TankGame::instance.get()) Listen(*battle);
 
     // 3
     if (bossName) {
@@ -137,20 +125,27 @@ void GameMenu::OnEnable() {
     pauseBlocked = IsPvp(mode);
 }
 
+void GameMenu::Listen(TankGame& battle) {
+    TankGame::Events& e = battle.events;
+    e.RemoveListener(this);
+    e.OnSetHighscore.Add([this](int s) { OnSetHighscore(s); }, this);
+    e.OnPlayerShot.Add([](const BulletDefinition&) {}, this);
+    e.OnBoosterUsed.Add([] {}, this);
+    e.OnScoreAdded.Add([this](int s) { OnScoreAdded(s); }, this);
+    e.OnSetBossHealth.Add([](float) {}, this);
+    e.OnSetStageProgress.Add([this](float t) { OnSetStageProgress(t); }, this);
+    e.OnBossIntro.Add([this](TankGame* g, Enemy* b) { return OnBossIntro(g, b); }, this);
+    e.OnArenaIntro.Add([this](TankGame* g) { return OnArenaIntro(g); }, this);
+    e.OnGameBegin.Add([this](TankGame* g, GameMode m) { return OnGameBegin(g, m); }, this);
+    e.OnGameEnd.Add([this](TankGame* g, GameMode m) { return OnGameEnd(g, m); }, this);
+    e.OnGameTime.Add([](TankGame*, GameMode, float) { return OneFrame(); }, this);
+    e.OnSuddenDeath.Add([](TankGame*, GameMode) { return OneFrame(); }, this);
+    e.OnPlayerHealth.Add([] {}, this);
+}
+
 void GameMenu::OnDisable() {
-    TankGame::OnSetHighscore.RemoveKey(this);
-    TankGame::OnPlayerShot.RemoveKey(this);
-    TankGame::OnBoosterUsed.RemoveKey(this);
-    TankGame::OnScoreAdded.RemoveKey(this);
-    TankGame::OnSetBossHealth.RemoveKey(this);
-    TankGame::OnSetStageProgress.RemoveKey(this);
-    TankGame::OnBossIntro.RemoveKey(this);
-    TankGame::OnArenaIntro.RemoveKey(this);
-    TankGame::OnGameBegin.RemoveKey(this);
-    TankGame::OnGameEnd.RemoveKey(this);
-    TankGame::OnGameTime.RemoveKey(this);
-    TankGame::OnSuddenDeath.RemoveKey(this);
-    TankGame::OnPlayerHealth.RemoveKey(this);
+    // A battle gone since took its events with it.
+    if (TankGame* battle = TankGame::instance.get()) battle->events.RemoveListener(this);
 
     for (auto* names : {&arenaAllyNames, &arenaOpponentNames})
         for (engine::Label* label : *names) {
@@ -823,8 +818,12 @@ GameMenu* BuildGameMenu(UiNode container) {
 
 // ---------------------------------------------------------------- seams
 
-void RegisterGameMenuSeams() {
-    auto& battle = TankGame::screens;
+void RegisterGameMenuSeams(TankGame& game) {
+    // Up from the last battle (a second stage): it hears this one from now on.
+    if (GameMenu* shown = MenuController::GetMenu<GameMenu>();
+        shown && shown->gameObject()->activeInHierarchy())
+        shown->Listen(game);
+    auto& battle = game.screens;
     battle.showGameMenu = [] {
         GameMenu* menu = MenuController::ShowMenu<GameMenu>();
         // Already up (a second stage): the new battle still needs the controls.
