@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "battle/modes/match_mode.h"
 #include "battle/tank_game.h"
+#include "core/game_mode_traits.h"
 #include "core/player_data_manager.h"
 #include "engine/log.h"
 #include "engine/mathf.h"
@@ -51,10 +53,6 @@ constexpr float kBannerOutTime = 0.2f;
 // With no revive to offer, the end of a life still leaves the wreck on screen
 // for a moment before the results.
 constexpr float kLifeLostWait = 1.5f;
-
-bool IsPvp(GameMode mode) {
-    return mode == GameMode::Arena || mode == GameMode::Arena2v2 || mode == GameMode::Event;
-}
 
 void SetActive(engine::GameObject* obj, bool active) {
     if (obj) obj->SetActive(active);
@@ -375,47 +373,30 @@ engine::Routine GameMenu::OnArenaIntro(TankGame*) {
 engine::Routine GameMenu::GameBeginRoutine(GameMenu* self, GameMode mode) {
     if (self->coinsText) self->coinsText->Init(PlayerDataManager::GetCoins(), 0);
     SetActive(self->bossContainer, false);
-    switch (mode) {
-        case GameMode::Arena:
-        case GameMode::Event:
-            SetActive(self->arenaContainer, true);
-            SetActive(self->arenaMultiplayerContainer, false);
-            SetActive(self->hideDuringArenaMultiplayer, true);
-            SetActive(self->otherThanBossContainer, true);
-            SetActive(self->adventureContainer, false);
-            SetActive(self->coinsContainer, false);
-            break;
-        case GameMode::Arena2v2:
-            SetActive(self->arenaContainer, true);
-            SetActive(self->arenaMultiplayerContainer, true);
-            SetActive(self->hideDuringArenaMultiplayer, false);
-            SetActive(self->otherThanBossContainer, true);
-            SetActive(self->adventureContainer, false);
-            SetActive(self->coinsContainer, false);
+    const MatchMode* rules = MatchMode::Find(mode);
+    if (rules && IsPvp(mode)) {
+        const bool teams = TraitsOf(mode).teamSize > 1;
+        SetActive(self->arenaContainer, true);
+        SetActive(self->arenaMultiplayerContainer, teams);
+        SetActive(self->hideDuringArenaMultiplayer, !teams);
+        SetActive(self->otherThanBossContainer, true);
+        SetActive(self->adventureContainer, false);
+        SetActive(self->coinsContainer, false);
+        if (teams) {
             if (self->arenaSurrenderButton)
                 self->arenaSurrenderButton->gameObject()->SetActive(false);
             for (ArenaPlayerHUD* hud : self->arenaMultiplayerHUDs)
                 if (hud) SetActive(hud->killedIcon, false);
-            break;
-        case GameMode::Adventure:
-        case GameMode::Classic:
-            SetActive(self->arenaContainer, false);
-            SetActive(self->arenaMultiplayerContainer, false);
-            SetActive(self->otherThanBossContainer, true);
-            SetActive(self->adventureContainer, true);
-            SetActive(self->coinsContainer, true);
-            SetActive(self->progressBar, true);
-            break;
-        case GameMode::BossRush:
-            SetActive(self->arenaContainer, false);
-            SetActive(self->arenaMultiplayerContainer, false);
-            SetActive(self->otherThanBossContainer, false);
-            SetActive(self->adventureContainer, true);
-            SetActive(self->coinsContainer, true);
-            SetActive(self->progressBar, false);
-            break;
-        case GameMode::Count:
-            break;
+        }
+    } else if (rules) {
+        // A boss rush has no stages between its bosses to show.
+        const bool stages = rules->SpawnsGroups();
+        SetActive(self->arenaContainer, false);
+        SetActive(self->arenaMultiplayerContainer, false);
+        SetActive(self->otherThanBossContainer, stages);
+        SetActive(self->adventureContainer, true);
+        SetActive(self->coinsContainer, true);
+        SetActive(self->progressBar, stages);
     }
     co_await engine::NextFrame();
 }

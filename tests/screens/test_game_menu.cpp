@@ -248,6 +248,8 @@ TEST_F(GameMenuTest, MatchStartLayoutPerMode) {
         {GameMode::BossRush, false, false, false, false, false, true, false, false, false},
         {GameMode::Arena, true, false, true, false, false, false, false, false, true},
         {GameMode::Arena2v2, true, true, true, false, false, false, false, false, true},
+        // The weekly event looks like a 1v1 match.
+        {GameMode::Event, true, false, true, false, false, false, false, false, true},
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(TankGame::GameModeToString(c.mode));
