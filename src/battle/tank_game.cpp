@@ -78,10 +78,6 @@ const TankGame::Binder& TankGame::CurrentBinder() {
     return BinderSlot();
 }
 
-void TankGame::Bind(TankGame& battle) {
-    if (const Binder& binder = BinderSlot()) binder(battle);
-}
-
 void TankGame::ResetForTests() {
     instance.Reset();
     Running = false;
@@ -99,7 +95,7 @@ void TankGame::Awake() {
     instance = this;
     if (!variables) variables = Variables::instance();
     Variables::SetSelectedLevelSource([] { return TankGame::SelectedLevel; });
-    Bind(*this);
+    if (const Binder& binder = BinderSlot()) binder(*this);
 }
 
 void TankGame::Start() {

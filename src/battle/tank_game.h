@@ -151,8 +151,6 @@ class TankGame : public engine::Component {
     using Binder = std::function<void(TankGame& battle)>;
     static void SetBinder(Binder binder);
     static const Binder& CurrentBinder();
-    // Runs the binder on `battle`; Awake does, and so may a battle that never woke.
-    static void Bind(TankGame& battle);
 
     // ---- class-wide state ----
     // The controller of the running battle scene; empty outside a battle.
