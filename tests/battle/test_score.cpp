@@ -300,6 +300,39 @@ TEST_F(Score, AClassicBossLeavesAHealthPackAndTheNextStageFollows) {
     EXPECT_EQ(results_.calls, 0);
 }
 
+TEST_F(Score, ABossRushBossCountsItsStageOnceAndTheRushGoesOn) {
+    const auto& order = vars_->bossSpawnOrder;
+    ASSERT_GE(order.size(), 2u);
+    vars_->enemies.at(order[0]).scoreReward = 40;
+    int ends = 0;
+    Wire([&](TankGame& b) {
+        b.events.OnGameEnd.Add([&](TankGame*, GameMode) {
+            ++ends;
+            return engine::Routine();
+        });
+    });
+    TankGame* game = StartMatch(GameMode::BossRush);
+    ASSERT_NE(game, nullptr);
+    game::TouchScreenController* controls = MakeControls();
+    ASSERT_TRUE(RunUntil([&] { return game->boss && game->boss->vehicleContainer; }, 60));
+    gains_.clear();
+
+    game->boss->vehicleContainer->CurrentHealth = -5;
+    Frames(2, kStep);
+    EXPECT_EQ(game->stagesCleared, 1) << "its kill counts the stage; there is no bonus";
+    EXPECT_EQ(gains_, std::vector<int>{40});
+    EXPECT_FALSE(game->BossKilled);
+    EXPECT_FALSE(controls->OnMove.Empty()) << "the player keeps the controls";
+
+    // After the boss music the rush goes on with the next boss of the order.
+    Frames(200, kStep);
+    EXPECT_TRUE(TankGame::Running);
+    EXPECT_EQ(ends, 0);
+    EXPECT_EQ(results_.calls, 0);
+    ASSERT_TRUE(RunUntil([&] { return game->boss && game->boss->vehicleContainer; }, 60));
+    EXPECT_EQ(game->boss->typeIndex, order[1]);
+}
+
 // ---------------------------------------------------------------- revive
 
 TEST_F(Score, OneReviveClearsTheFieldAndHealsTheNewTankToHalf) {
