@@ -56,8 +56,9 @@ class Battle {
         eng_ = std::make_unique<engine::Engine>();
         engine::GameObject::Create("GameSetting")
             ->AddComponent<game::GameSetting>(game::GameSetting::ChannelType::NoAd);
-        game::TankGame::screens = {};
-        game::TankGame::screens.menuControllerReady = [] { return true; };
+        game::TankGame::SetBinder([](game::TankGame& battle) {
+            battle.screens.menuControllerReady = [] { return true; };
+        });
         game::RegisterBattleScenes();
         game::PlayerDataManager::SelectedGameMode = game::GameMode::Adventure;
         game::TankGame::Running = true;
@@ -67,8 +68,7 @@ class Battle {
     }
     ~Battle() {
         eng_.reset();
-        game::TankGame::Running = false;
-        game::TankGame::screens = {};
+        game::TankGame::ResetForTests();
         game::TankPrefs::ResetForTests();
         game::TankPrefs::SetFileSystem(nullptr);
         game::Variables::SetInstance(nullptr);

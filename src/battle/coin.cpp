@@ -24,11 +24,12 @@ void Coin::OnTriggerEnter2D(engine::Collider2D* other) {
     if (collected_ || !other) return;
     if (other->layer() != engine::LayerMask::NameToLayer("PlayerTank")) return;
     collected_ = true;
-    if (TankGame::screens.animateGameCoins) TankGame::screens.animateGameCoins(1, &transform());
-    if (TankGame* game = TankGame::instance.get())
+    if (TankGame* game = TankGame::instance.get()) {
+        if (game->screens.animateGameCoins) game->screens.animateGameCoins(1, &transform());
         game->AddCoins(1, false, false);
-    else
+    } else {
         PlayerDataManager::AddCoins(1, false, false);
+    }
     engine::GameObject::Destroy(gameObject());
 }
 

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <limits>
 
+#include "battle/modes/match_mode.h"
 #include "battle/parallax_layer.h"
 #include "battle/projectile_pool.h"
 #include "battle/theme.h"
+#include "core/game_mode_traits.h"
 #include "core/loading_screen.h"
 #include "core/player_data_manager.h"
 #include "core/tank_prefs.h"
@@ -36,11 +38,56 @@ using engine::Vector3;
 
 namespace {
 
-bool IsPvp(GameMode mode) {
-    return mode == GameMode::Arena || mode == GameMode::Arena2v2 || mode == GameMode::Event;
+TankGame::Binder& BinderSlot() {
+    static TankGame::Binder binder;
+    return binder;
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- events and seams
+
+void TankGame::Events::RemoveListener(const void* key) {
+    OnSetHighscore.RemoveKey(key);
+    OnPlayerHealth.RemoveKey(key);
+    OnArenaIntro.RemoveKey(key);
+    OnGameBegin.RemoveKey(key);
+    OnGameEnd.RemoveKey(key);
+    OnBossIntro.RemoveKey(key);
+    OnScoreAdded.RemoveKey(key);
+    OnSetStageProgress.RemoveKey(key);
+    OnPlayerShot.RemoveKey(key);
+    OnBoosterUsed.RemoveKey(key);
+    OnSetBossHealth.RemoveKey(key);
+    OnGameTime.RemoveKey(key);
+    OnSuddenDeath.RemoveKey(key);
+}
+
+size_t TankGame::Events::ListenerCount() const {
+    return OnSetHighscore.Count() + OnPlayerHealth.Count() + OnArenaIntro.Count() +
+           OnGameBegin.Count() + OnGameEnd.Count() + OnBossIntro.Count() + OnScoreAdded.Count() +
+           OnSetStageProgress.Count() + OnPlayerShot.Count() + OnBoosterUsed.Count() +
+           OnSetBossHealth.Count() + OnGameTime.Count() + OnSuddenDeath.Count();
+}
+
+void TankGame::SetBinder(Binder binder) {
+    BinderSlot() = std::move(binder);
+}
+
+const TankGame::Binder& TankGame::CurrentBinder() {
+    return BinderSlot();
+}
+
+void TankGame::ResetForTests() {
+    instance.Reset();
+    Running = false;
+    SelectedLevel = 0;
+    BinderSlot() = nullptr;
+}
+
+const MatchMode& TankGame::Mode() const {
+    return MatchMode::Of(PlayerDataManager::SelectedGameMode);
+}
 
 // ---------------------------------------------------------------- life cycle
 
@@ -48,6 +95,7 @@ void TankGame::Awake() {
     instance = this;
     if (!variables) variables = Variables::instance();
     Variables::SetSelectedLevelSource([] { return TankGame::SelectedLevel; });
+    if (const Binder& binder = BinderSlot()) binder(*this);
 }
 
 void TankGame::Start() {
@@ -73,10 +121,12 @@ void TankGame::OnApplicationPause(bool paused) {
     Running = false;
     if (screens.hideGameMenu) screens.hideGameMenu();
     PlayerDataManager::SelectedGameMode = GameMode::Adventure;
-    LoadingScreen::ReloadGame([] {
-        if (screens.showMainMenuAfterAbandon) screens.showMainMenuAfterAbandon();
-        if (screens.crossFadeToMenu) screens.crossFadeToMenu(3, true);
-    });
+    // The reload ends this battle; its seams go on in the finishing action.
+    LoadingScreen::ReloadGame(
+        [showMenu = screens.showMainMenuAfterAbandon, crossFade = screens.crossFadeToMenu] {
+            if (showMenu) showMenu();
+            if (crossFade) crossFade(3, true);
+        });
 }
 
 const Variables& TankGame::Vars() const {
@@ -126,20 +176,8 @@ int TankGame::scrapCount() const {
 }
 
 std::string TankGame::GameModeToString(GameMode mode) {
-    switch (mode) {
-        case GameMode::Adventure:
-            return "adventure";
-        case GameMode::Arena:
-            return "1v1";
-        case GameMode::Arena2v2:
-            return "2v2";
-        case GameMode::Classic:
-            return "classic";
-        case GameMode::Event:
-            return "challenge";
-        default:
-            return "unknown";
-    }
+    const MatchMode* m = MatchMode::Find(mode);
+    return m ? m->ReportName() : "unknown";
 }
 
 void TankGame::SetLayerRecursive(engine::Transform& t, int layer) {
@@ -285,24 +323,22 @@ void TankGame::ConfigureGround() {
 engine::Routine TankGame::MatchRoutine(TankGame* self) {
     // 1
     Log::Info("zyq log3 TankGame start 000");
-    while (!screens.menuControllerReady || !screens.menuControllerReady())
+    while (!self->screens.menuControllerReady || !self->screens.menuControllerReady())
         co_await engine::NextFrame();
 
     // 2
-    if (screens.hideMainMenu) screens.hideMainMenu();
-    if (screens.showGameMenu) screens.showGameMenu();
+    if (self->screens.hideMainMenu) self->screens.hideMainMenu();
+    if (self->screens.showGameMenu) self->screens.showGameMenu();
     if (!self->variables) self->variables = Variables::instance();
     const Variables& vars = self->Vars();
     const GameMode mode = PlayerDataManager::SelectedGameMode;
-    const bool pvp = IsPvp(mode);
+    const MatchMode& rules = MatchMode::Of(mode);
     self->ConfigureGround();
     self->destroyedVehicles.clear();
 
     // 3
     if (!self->theme) {
-        int level = mode == GameMode::Adventure || mode == GameMode::Classic
-                        ? PlayerDataManager::GetSelectedLevel(mode)
-                        : PlayerDataManager::SelectedArenaLevel;
+        int level = rules.Level();
         const int count = static_cast<int>(vars.levels.size());
         if (level < 0 || level >= count) {
             Log::Warningf("the selected level {} does not exist; playing level 1", level + 1);
@@ -313,7 +349,7 @@ engine::Routine TankGame::MatchRoutine(TankGame* self) {
     }
 
     // 4
-    self->stagesCleared = mode == GameMode::Adventure ? PlayerDataManager::GetCurrentStage() : 0;
+    self->stagesCleared = rules.FirstStage();
     self->stageDifficultyMultiplier =
         vars.stageDifficultyAddition * static_cast<float>(self->stagesCleared + 1) + 1;
     self->SetNextBossKillCount();
@@ -342,7 +378,7 @@ engine::Routine TankGame::MatchRoutine(TankGame* self) {
         self->playerTank = &vars.tanks.front();
     }
     self->enemyCountByType.assign(vars.enemies.size(), 0);
-    if (self->frontBlockerContainer) self->frontBlockerContainer->SetActive(pvp);
+    if (self->frontBlockerContainer) self->frontBlockerContainer->SetActive(IsPvp(mode));
 
     // 8
     self->coinParent = engine::GameObject::Create("Coins", self->gameObject());
@@ -357,7 +393,7 @@ engine::Routine TankGame::MatchRoutine(TankGame* self) {
     // 10
     while (!Running) co_await engine::NextFrame();
     Log::Info("zyq log3 TankGame start 111");
-    if (screens.crossFadeToGame) screens.crossFadeToGame(3, true);
+    if (self->screens.crossFadeToGame) self->screens.crossFadeToGame(3, true);
 
     // 11
     const Vector3 spawn{0, GetGroundHeight(0, true) + self->GroundHolderY(false) + 2, -0.5f};
@@ -367,16 +403,7 @@ engine::Routine TankGame::MatchRoutine(TankGame* self) {
     self->BriefProjectiles();
 
     // 12
-    if (player && (mode == GameMode::Arena || mode == GameMode::Event)) {
-        if (player->healthBarBase) player->healthBarBase->SetActive(false);
-        if (screens.arenaHealthBar) {
-            auto [bar, base] = screens.arenaHealthBar(0);
-            player->SetHealthBar(bar, base, false);
-        }
-        OnPlayerHealth();
-    } else if (player && mode == GameMode::Arena2v2) {
-        player->BulletLayer = engine::LayerMask::NameToLayer("AllyBullet");
-    }
+    if (player) rules.SetUpPlayer(*self, *player);
 
     // 13
     self->SetPlayerBooster();
@@ -390,67 +417,31 @@ engine::Routine TankGame::MatchRoutine(TankGame* self) {
     self->nextSpawnPosition = vars.GetRandomEnemySpawnOffset(0) + 10;
 
     // 15
-    if (mode == GameMode::Adventure) {
-        OnSetHighscore(PlayerDataManager::GetLeaderboardScore(LeaderboardID::Adventure));
-    } else if (mode == GameMode::Classic) {
-        OnSetHighscore(PlayerDataManager::GetLeaderboardScore(
-            static_cast<LeaderboardID>(PlayerDataManager::GetSelectedLevel(GameMode::Classic))));
-    } else if (mode == GameMode::BossRush) {
-        self->InitAiSamplePoints();
-        OnSetHighscore(PlayerDataManager::GetLeaderboardScore(LeaderboardID::BossRush));
-    }
+    rules.SetUpScore(*self);
 
     // 16
-    if (screens.setMusicTo) screens.setMusicTo(0);
+    if (self->screens.setMusicTo) self->screens.setMusicTo(0);
     self->playStartTime = engine::Time::time();
-    if (screens.playClipAt && player)
-        screens.playClipAt("levelStart", player->transform().position(), 0);
+    if (self->screens.playClipAt && player)
+        self->screens.playClipAt("levelStart", player->transform().position(), 0);
 
     // 17
-    if (pvp) {
-        co_await ArenaSetUp(self);
-        self->arenaIntroDone = true;
-    }
+    co_await rules.Introduce(self);
 
     // 18
     Log::Info("zyq log3 TankGame start   777");
     // With no listener the event answers an empty routine, which counts as finished.
-    co_await OnGameBegin(self, mode);
+    co_await self->events.OnGameBegin(self, mode);
 
     // 19
-    if (pvp)
-        co_await ArenaClock(self);
-    else
-        co_await WatchLoop(self);
-}
-
-engine::Routine TankGame::WatchLoop(TankGame* self) {
-    const GameMode mode = PlayerDataManager::SelectedGameMode;
-    if (mode == GameMode::Adventure && PlayerDataManager::IsFirstTimeUser)
-        TarvokAnalyticsManager::StartLevelTimeCounter();
-    while (true) {
-        if ((mode == GameMode::Adventure && self->BossKilled) || !Running) {
-            TankPrefs::Save();
-            Log::Info("zyq log3 TankGame start end");
-            co_return;
-        }
-        // A tank destroyed outright (a kill zone, a reload) counts as dead.
-        if (!self->PlayerAlive()) Running = false;
-        if (self->boss && self->boss->vehicleContainer &&
-            self->boss->vehicleContainer->CurrentHealth <= 0)
-            Running = false;
-        if (Running)
-            co_await engine::NextFrame();
-        else
-            co_await EndLevel(self);
-    }
+    co_await rules.Play(self);
 }
 
 // ---------------------------------------------------------------- the loop
 
 void TankGame::Update() {
     const Variables& vars = Vars();
-    const bool pvp = PlayerDataManager::IsSelectedGameModePvP();
+    const MatchMode& rules = Mode();
 
     // 1
     UpdateGroundHeightCache();
@@ -469,14 +460,7 @@ void TankGame::Update() {
     }
 
     // 3
-    if (pvp) {
-        for (auto* list : {&arenaAllies, &arenaEnemies})
-            for (auto& t : *list)
-                if (t) {
-                    CheckWheels(t.get());
-                    CheckBlockerWheels(t.get());
-                }
-    }
+    rules.TickUnits(*this);
 
     // 4
     if (TankContainer* player = playerTankContainer.get(); player && player->CurrentHealth > 0) {
@@ -503,20 +487,8 @@ void TankGame::Update() {
     // 6
     UpdateEnvironment();
 
-    // 7
-    if (pvp)
-        UpdateArena();
-    else
-        UpdateEnemies();
-
-    // 8
-    if (!pvp) {
-        if (boss && boss->vehicleContainer) CheckWheels(boss->vehicleContainer.get());
-        // A stage with no quota shows a full bar rather than infinity.
-        const int quota = GetBossKillCount(stagesCleared);
-        OnSetStageProgress(quota > 0 ? static_cast<float>(enemiesKilled) / static_cast<float>(quota)
-                                     : 1.0f);
-    }
+    // 7, 8
+    rules.Tick(*this);
 
     // 9
     if (PlayerAlive()) SampleFrameRate(engine::Time::unscaledDeltaTime());

@@ -14,9 +14,13 @@
 // wheel checks, AI samples; tank_game_terrain.cpp), the level scene and its
 // background layers (tank_game_level.cpp) and the camera (tank_game_camera.cpp).
 //
-// Class-wide state (instance, Running, SelectedLevel, the thirteen events and
-// the screens' seams) outlives the battle scene. With no battle every static
-// answers as if there were none: no scrap is counted and the ground lies at 0.
+// Class-wide state (instance, Running, SelectedLevel and the binder) outlives
+// the battle scene; the thirteen events and the screens' seams belong to the
+// battle and go with it. With no battle every static answers as if there were
+// none: no scrap is counted and the ground lies at 0.
+//
+// Where the game modes differ, the battle asks the selected mode's controller
+// (Mode(), battle/modes/).
 //
 // Battle coordinates: the battle object stands at the origin; the back wall
 // lies at smaller x than the front wall; the player starts at x 0 near the
@@ -47,6 +51,7 @@ class Rigidbody2D;
 namespace game {
 
 class BaseController;
+class MatchMode;
 class Enemy;
 class ProjectilePool;
 class TankContainer;
@@ -71,32 +76,42 @@ class TankGame : public engine::Component {
     using GameTimeDelegate = engine::Routine(TankGame* game, GameMode mode, float time);
     using SuddenDeathDelegate = engine::Routine(TankGame* game, GameMode mode);
 
-    // Raised once at set-up in Adventure, Classic and BossRush with the mode's best score.
-    static inline engine::Event<SetHighscoreDelegate> OnSetHighscore;
-    // At the arena set-up of Arena and Event, after each health bar moved to the screen.
-    static inline engine::Event<PlayerHealthDelegate> OnPlayerHealth;
-    // Once at arena set-up; the match waits for the routine.
-    static inline engine::Event<ArenaIntroDelegate> OnArenaIntro;
-    // At the end of set-up (waited for) and after a Classic boss kill.
-    static inline engine::Event<GameBeginDelegate> OnGameBegin;
-    // After the player's death and an Adventure boss kill (waited for).
-    static inline engine::Event<GameEndDelegate> OnGameEnd;
-    // When a boss spawns; the routine runs beside the battle.
-    static inline engine::Event<BossIntroDelegate> OnBossIntro;
-    // For every score gain.
-    static inline engine::Event<ScoreAddedDelegate> OnScoreAdded;
-    // Every frame in the PvE modes: kills over the stage's quota.
-    static inline engine::Event<SetStageProgressDelegate> OnSetStageProgress;
-    // Never raised.
-    static inline engine::Event<PlayerShotDelegate> OnPlayerShot;
-    static inline engine::Event<BoosterUsedDelegate> OnBoosterUsed;
-    static inline engine::Event<SetBossHealthDelegate> OnSetBossHealth;
-    static inline engine::Event<GameTimeDelegate> OnGameTime;
-    static inline engine::Event<SuddenDeathDelegate> OnSuddenDeath;
+    struct Events {
+        // Raised once at set-up in Adventure, Classic and BossRush with the mode's best score.
+        engine::Event<SetHighscoreDelegate> OnSetHighscore;
+        // At the arena set-up of Arena and Event, after each health bar moved to the screen.
+        engine::Event<PlayerHealthDelegate> OnPlayerHealth;
+        // Once at arena set-up; the match waits for the routine.
+        engine::Event<ArenaIntroDelegate> OnArenaIntro;
+        // At the end of set-up (waited for) and after a Classic boss kill.
+        engine::Event<GameBeginDelegate> OnGameBegin;
+        // After the player's death and an Adventure boss kill (waited for).
+        engine::Event<GameEndDelegate> OnGameEnd;
+        // When a boss spawns; the routine runs beside the battle.
+        engine::Event<BossIntroDelegate> OnBossIntro;
+        // For every score gain.
+        engine::Event<ScoreAddedDelegate> OnScoreAdded;
+        // Every frame in the PvE modes: kills over the stage's quota.
+        engine::Event<SetStageProgressDelegate> OnSetStageProgress;
+        // Never raised.
+        engine::Event<PlayerShotDelegate> OnPlayerShot;
+        engine::Event<BoosterUsedDelegate> OnBoosterUsed;
+        engine::Event<SetBossHealthDelegate> OnSetBossHealth;
+        engine::Event<GameTimeDelegate> OnGameTime;
+        engine::Event<SuddenDeathDelegate> OnSuddenDeath;
 
-    // What the match asks of the screen stack, the music and the sound map,
-    // wired by them. An unset entry does nothing, except menuControllerReady:
-    // the match waits, frame by frame, until it answers true.
+        // Drops every handler added under `key` (a listener leaving).
+        void RemoveListener(const void* key);
+        // Handlers over all thirteen.
+        size_t ListenerCount() const;
+    };
+    // The events of this battle: made with it and gone with it, so a new
+    // battle starts with no listener left from the last.
+    Events events;
+
+    // What the match asks of the screen stack, the music and the sound map.
+    // An unset entry does nothing, except menuControllerReady: the match
+    // waits, frame by frame, until it answers true.
     struct Screens {
         std::function<bool()> menuControllerReady;  // the screen stack's controller exists
         std::function<void()> hideMainMenu;
@@ -127,7 +142,15 @@ class TankGame : public engine::Component {
         std::function<void(int highscore, int oldXp, int score, int coins, bool bossDefeated)>
             showGameEndPvE;
     };
-    static inline Screens screens;
+    // This battle's seams, filled by the binder when the battle wakes.
+    Screens screens;
+
+    // The one binder: the screens that live beside the battle (the menu
+    // scene) fill a waking battle's seams and start listening to its events.
+    // Called from Awake, before the battle's first frame.
+    using Binder = std::function<void(TankGame& battle)>;
+    static void SetBinder(Binder binder);
+    static const Binder& CurrentBinder();
 
     // ---- class-wide state ----
     // The controller of the running battle scene; empty outside a battle.
@@ -136,6 +159,11 @@ class TankGame : public engine::Component {
     static inline bool Running = false;
     // Index of the loaded level in the configuration's levels.
     static inline int SelectedLevel = 0;
+    // The class-wide state back to a fresh run's (no battle, no binder).
+    static void ResetForTests();
+
+    // The controller of the selected mode.
+    const MatchMode& Mode() const;
 
     static constexpr int MaxTankLevel = 14;
     static constexpr int CacheShiftInterval = GroundGenerator::CacheShiftInterval;
@@ -181,7 +209,6 @@ class TankGame : public engine::Component {
     float frameCountLast = 0, frameTimefromLast = 0;
     std::deque<float> frameTimeHistory;
     bool arenaIntroDone = false;
-    mutable std::recursive_mutex deathLock;
 
     bool BossKilled = false, ReviveTried = false, ReviveUsed = false, AllLivesUsed = false,
          JustSpawnedCoins = false, PlayerSurrendered = false, IsLowEndDevice = false;
@@ -297,6 +324,10 @@ class TankGame : public engine::Component {
     void SpawnBoss(const std::shared_ptr<Enemy>& record, float fallbackX);
     // The enemy type of the next boss; -1 when there is none to spawn.
     int NextBossType();
+    // A random boss of the loaded level (a boss of any level for a first-time player).
+    int LevelBossType();
+    // The boss sent when the configured one does not exist.
+    int FallbackBossType() const;
     // The record's vehicle under the battle at `localPosition`, at the
     // stage's strength; none (logged) when its template cannot be built.
     Vehicle* MakeEnemyVehicle(const std::shared_ptr<Enemy>& enemy, engine::Vector3 localPosition);
@@ -334,6 +365,19 @@ class TankGame : public engine::Component {
 
     // ---- the match ----
     static engine::Routine MatchRoutine(TankGame* self);
+    // The end of a PvE level, once the watch loop saw the player or the boss
+    // fall: the mode's end of a life, or the boss's death.
+    static engine::Routine EndLevel(TankGame* self);
+    // The end of a life with the one revive of a match, or the results.
+    static engine::Routine PlayerDied(TankGame* self);
+    // The PvE spawn director's tick (tank_game_enemies.cpp).
+    void UpdateEnemies();
+    // The arena AI's tick, once the introduction is over, while the match runs
+    // and the player's tank exists (tank_game_pending.cpp).
+    void UpdateArena();
+    const Variables& Vars() const;
+    // The name of the loaded level; empty when it is not configured.
+    std::string LevelName() const;
     // Samples the frame rate (every 30 frames while the player lives) and
     // judges the last five samples; `realDelta` is the frame's real time.
     void SampleFrameRate(float realDelta);
@@ -349,26 +393,15 @@ class TankGame : public engine::Component {
     void OnApplicationPause(bool paused) override;
 
   private:
-    // The per-mode pieces other parts of the battle fill in
-    // (tank_game_pending.cpp).
-    void UpdateEnemies();
-    void UpdateArena();
     void UpdateBullets();
     // Tells the projectile pool the player's tank, the enemies and the mode.
     void BriefProjectiles();
-    static engine::Routine ArenaSetUp(TankGame* self);
-    static engine::Routine ArenaClock(TankGame* self);
-    static engine::Routine EndLevel(TankGame* self);
-    // The end routine's two halves: the player's death (with the revive
-    // offer) and the boss's.
-    static engine::Routine PlayerDied(TankGame* self);
+    // The boss's death: its wreck, then the mode's next stage or results.
     static engine::Routine BossDied(TankGame* self);
     // Sparkles under `tank`, 2 below its origin, gone after their duration.
     void PlaySparkles(Vehicle* tank);
 
-    static engine::Routine WatchLoop(TankGame* self);
     void ConfigureGround();
-    const Variables& Vars() const;
     bool PlayerAlive() const;
     engine::Rigidbody2D* PlayerBody() const;
     float GroundHeight(float x, bool approximate);

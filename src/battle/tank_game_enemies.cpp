@@ -8,6 +8,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "battle/modes/match_mode.h"
 #include "battle/shot_prediction.h"
 #include "battle/tank_game.h"
 #include "core/player_data_manager.h"
@@ -168,20 +169,11 @@ engine::Routine HeldAttack(engine::Ref<TankGame> game, std::shared_ptr<Enemy> en
 
 int TankGame::GetBossKillCount(int stage) const {
     if (stage < 0) return 0;
-    switch (PlayerDataManager::SelectedGameMode) {
-        case GameMode::BossRush:
-            return 0;
-        case GameMode::Classic:
-            return 5 * (stage + 1) * (stage + 1) + 5;
-        default:
-            return std::min(2 * stage + 5, 35);
-    }
+    return Mode().BossKillCount(stage);
 }
 
 void TankGame::SetNextBossKillCount() {
-    nextBossKillCount = PlayerDataManager::SelectedGameMode == GameMode::BossRush
-                            ? 0
-                            : GetBossKillCount(stagesCleared);
+    nextBossKillCount = GetBossKillCount(stagesCleared);
 }
 
 // ---------------------------------------------------------------- per frame
@@ -230,10 +222,8 @@ void TankGame::UpdateEnemies() {
 
     TankContainer* player = playerTankContainer.get();
     if (!Running || !player) return;
-    const bool bossRush = PlayerDataManager::SelectedGameMode == GameMode::BossRush;
-
     // Ordinary spawning: groups, or now and then a row of coins.
-    if (!bossRush && (enemiesKilled < nextBossKillCount || boss) && SpawnLevelReady()) {
+    if (Mode().SpawnsGroups() && (enemiesKilled < nextBossKillCount || boss) && SpawnLevelReady()) {
         const int free = vars.enemiesAliveMaxCount - static_cast<int>(enemies.size());
         if (vars.enemiesAliveMaxCount < 1 && !noEnemiesWarned_) {
             noEnemiesWarned_ = true;
@@ -335,10 +325,7 @@ engine::Routine TankGame::SpawnEnemies(TankGame* selfRaw, int enemyCount, float 
             v->LogicRoutine = v->StartCoroutine(EnemyLogic(self.get(), enemy, group));
             self->enemies.push_back(enemy);
             ++self->enemiesSpawned;
-            if (PlayerDataManager::SelectedGameMode == GameMode::Classic)
-                self->stageDifficultyMultiplier = vars.classicPerKillDifficultyAddition *
-                                                      static_cast<float>(self->enemiesSpawned) +
-                                                  1;
+            self->Mode().EnemySpawned(*self);
         } else {
             CountType(self->enemyCountByType, index, -1);
         }
@@ -372,36 +359,20 @@ engine::Routine TankGame::SpawnBossRoutine(TankGame* selfRaw, std::shared_ptr<En
     if (self && self->boss == record) self->SpawnBoss(record, fallbackX);
 }
 
-int TankGame::NextBossType() {
+int TankGame::FallbackBossType() const {
     const Variables& vars = Vars();
-    const int count = static_cast<int>(vars.enemies.size());
-    if (count == 0) return -1;
-    auto valid = [&](int t) { return t >= 0 && t < count; };
-    const int fallback = valid(vars.firstLevelBossIndex) ? vars.firstLevelBossIndex : 0;
+    const int t = vars.firstLevelBossIndex;
+    return t >= 0 && t < static_cast<int>(vars.enemies.size()) ? t : 0;
+}
 
-    if (PlayerDataManager::SelectedGameMode == GameMode::BossRush) {
-        const auto& order = vars.bossSpawnOrder;
-        if (bossRushCounter >= static_cast<int>(order.size())) bossRushCounter = 0;
-        if (!bossRushStarted) {
-            if (screens.touchScreenController) AddPlayerController(screens.touchScreenController());
-            bossRushStarted = true;
-            PlayerDataManager::SetNextBossRushFree(false);
-            MusicManager::SetToBossMusic();
-        }
-        stageDifficultyMultiplier += vars.bossRushDifficultyIncrease;
-        int type = fallback;
-        if (order.empty()) {
-            Log::Warningf("the boss rush has no boss order; sending boss {}", fallback);
-        } else if (!valid(order[bossRushCounter])) {
-            Log::Warningf("the boss order names enemy {}, which does not exist; sending boss {}",
-                          order[bossRushCounter], fallback);
-        } else {
-            type = order[bossRushCounter];
-        }
-        ++bossRushCounter;
-        return type;
-    }
+int TankGame::NextBossType() {
+    if (Vars().enemies.empty()) return -1;
+    return Mode().NextBossType(*this);
+}
 
+int TankGame::LevelBossType() {
+    const Variables& vars = Vars();
+    const int fallback = FallbackBossType();
     int type = fallback;
     if (PlayerDataManager::IsFirstTimeUser) {
         TankAnalytics::FirstLevelBossStarted();
@@ -448,7 +419,7 @@ void TankGame::SpawnBoss(const std::shared_ptr<Enemy>& record, float fallbackX) 
     if (dynamic_cast<Helicopter*>(v))
         v->transform().SetLocalPosition({x, ground + kHelicopterAboveGround, 0});
     v->LogicRoutine = v->StartCoroutine(EnemyLogic(this, record, 0));
-    StartCoroutine(OnBossIntro(this, record.get()));
+    StartCoroutine(events.OnBossIntro(this, record.get()));
 }
 
 // ---------------------------------------------------------------- behaviour

@@ -1,6 +1,6 @@
-// The smallest working forms of the match's per-mode pieces that other parts
-// of the battle grow: the arena's set-up, AI tick and clock and the projectile
-// walk.
+// The smallest working forms of the match's pieces that other parts of the
+// battle grow: the arena AI's tick and the projectile walk. The arena's set-up
+// and clock are the arena modes' (battle/modes/pvp_mode.cpp).
 // Each keeps the contract the match routine and the loop rely on.
 #include <algorithm>
 
@@ -40,20 +40,6 @@ void TankGame::BriefProjectiles() {
     const Variables& vars = Vars();
     if (SelectedLevel >= 0 && SelectedLevel < static_cast<int>(vars.levels.size()))
         pool->levelHat = vars.levels[SelectedLevel].hat;
-}
-
-// The arena set-up: opponents, their screen slots and the ground samples the
-// AI reads, ending with the introduction.
-engine::Routine TankGame::ArenaSetUp(TankGame* self) {
-    self->InitAiSamplePoints();
-    co_await OnArenaIntro(self);
-}
-
-// The arena clock and result: the match runs until it is stopped.
-engine::Routine TankGame::ArenaClock(TankGame* self) {
-    while (Running) co_await engine::WaitForFixedUpdate();
-    if (PlayerDataManager::SelectedGameMode != GameMode::Event)
-        engine::Log::Info("zyq log3 TankGame start end");
 }
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "battle/battle_template.h"
+#include "battle/modes/match_mode.h"
 #include "battle/tank_game.h"
 #include "core/player_data_manager.h"
 #include "core/tank_prefs.h"
@@ -26,11 +27,8 @@
 #include "engine/time.h"
 #include "online/platform_manager.h"
 #include "online/tank_analytics.h"
-#include "screens/main_menu.h"
-#include "sdk/tarvok_ad_manager.h"
 #include "sdk/tarvok_analytics_manager.h"
 #include "ui/audio_map.h"
-#include "ui/music_manager.h"
 #include "ui/play_on_collision.h"
 #include "vehicles/chain.h"
 #include "vehicles/enemy.h"
@@ -56,36 +54,20 @@ constexpr float kRespawnAhead = 5;
 constexpr float kRespawnAbove = 2;
 constexpr float kSparklesBelow = 2;
 constexpr float kAfterBossSeconds = 1.5f;
-constexpr float kNextStageSeconds = 2;
 
 void PlayEffect(std::string_view name, Vector3 position, float delay = 0) {
     AudioMap* map = AudioMap::instance();
     AudioMap::PlayClipAt(map, name, position, map ? map->effectsMixerGroup() : nullptr, delay);
 }
 
-// The best-score key of a PvE mode; none for the others.
-std::optional<LeaderboardID> BestScoreId(GameMode mode) {
-    switch (mode) {
-        case GameMode::Adventure:
-            return LeaderboardID::Adventure;
-        case GameMode::BossRush:
-            return LeaderboardID::BossRush;
-        case GameMode::Classic:
-            // The Classic level's number doubles as its board's id.
-            return static_cast<LeaderboardID>(
-                PlayerDataManager::GetSelectedLevel(GameMode::Classic));
-        default:
-            return std::nullopt;
-    }
-}
+}  // namespace
 
-std::string LevelName(const Variables& vars) {
-    const int level = TankGame::SelectedLevel;
+std::string TankGame::LevelName() const {
+    const Variables& vars = Vars();
+    const int level = SelectedLevel;
     return level >= 0 && level < static_cast<int>(vars.levels.size()) ? vars.levels[level].name
                                                                       : std::string();
 }
-
-}  // namespace
 
 engine::GameObject* TankGame::CopyTemplate(engine::GameObject* templ, engine::GameObject* parent,
                                            Vector3 localPosition) {
@@ -96,36 +78,16 @@ engine::GameObject* TankGame::CopyTemplate(engine::GameObject* templ, engine::Ga
 
 void TankGame::AddScore(Vehicle* vehicle) {
     if (!vehicle || !vehicle->Enemy) return;
-    const Variables& vars = Vars();
-    const int reward = vehicle->Enemy->settings.scoreReward;
-    int coins = 0, gain = 0;
-    switch (PlayerDataManager::SelectedGameMode) {
-        case GameMode::Adventure:
-            coins = reward;
-            gain = reward * (stagesCleared + 1);
-            break;
-        case GameMode::Classic: {
-            const int level = PlayerDataManager::GetSelectedLevel(GameMode::Classic);
-            const int perScore = level >= 0 && level < static_cast<int>(vars.levels.size())
-                                     ? vars.levels[level].coinsPerScore
-                                     : 0;
-            coins = perScore * reward;
-            gain = reward;
-            break;
-        }
-        case GameMode::BossRush:
-            stagesCleared += 1;
-            coins = vars.bossRushStageReward * stagesCleared;
-            gain = stagesCleared * reward;
-            break;
-        default:
-            TankPrefs::SaveAtEndOfFrame();
-            return;
+    const auto reward = Mode().RewardFor(*this, vehicle->Enemy->settings.scoreReward);
+    if (!reward) {
+        TankPrefs::SaveAtEndOfFrame();
+        return;
     }
+    const int coins = reward->coins, gain = reward->score;
     if (screens.animateGameCoins) screens.animateGameCoins(coins, &vehicle->transform());
     AddCoins(coins, false, false);
     score += gain;
-    OnScoreAdded(gain);
+    events.OnScoreAdded(gain);
     PlayerDataManager::AddXP(gain);
     TankPrefs::SaveAtEndOfFrame();
 }
@@ -283,7 +245,7 @@ engine::Routine TankGame::EndLevel(TankGame* self) {
     // A tank destroyed outright (a kill zone) counts as fallen.
     TankContainer* player = self->playerTankContainer.get();
     if (!player || player->CurrentHealth <= 0) {
-        co_await PlayerDied(self);
+        co_await self->Mode().PlayerDied(self);
         co_return;
     }
     if (self->boss && self->boss->vehicleContainer &&
@@ -309,7 +271,7 @@ engine::Routine TankGame::PlayerDied(TankGame* self) {
     if (PlayerDataManager::IsFirstTimeUser) TankAnalytics::FirstLevelDied();
 
     // 2
-    co_await OnGameEnd(self, mode);
+    co_await self->events.OnGameEnd(self, mode);
 
     // 3
     if (!self->ReviveUsed || self->AllLivesUsed) {
@@ -362,23 +324,13 @@ engine::Routine TankGame::PlayerDied(TankGame* self) {
 }
 
 engine::Routine TankGame::BossDied(TankGame* self) {
-    const GameMode mode = PlayerDataManager::SelectedGameMode;
+    const MatchMode& rules = self->Mode();
     const Variables& vars = self->Vars();
     std::shared_ptr<Enemy> info = self->boss;
     engine::Ref<Vehicle> vehicle = info->vehicleContainer;
 
-    // 1
-    if (mode != GameMode::BossRush) {
-        self->BossKilled = true;
-        const int bonus = info->settings.scoreReward * (self->stagesCleared + 1);
-        self->score += bonus;
-        OnScoreAdded(bonus);
-        self->stagesCleared += 1;
-    }
-
-    // 2
-    if (mode == GameMode::Classic && screens.toggleStageClearedText)
-        self->StartCoroutine(screens.toggleStageClearedText());
+    // 1, 2
+    rules.BossKilled(*self, *info);
 
     // 3
     self->cameraFollowTransform = vehicle->gameObject();
@@ -393,79 +345,23 @@ engine::Routine TankGame::BossDied(TankGame* self) {
         --self->enemyCountByType[info->typeIndex];
 
     // 4
-    if (mode == GameMode::Classic)
-        CopyTemplate(self->bossHealthPack.get(), self->gameObject(), diedAt);
+    rules.BossWrecked(*self, diedAt);
 
     // 5
     self->boss = nullptr;
-    if (screens.showBossPanel) screens.showBossPanel(false);
-    if (mode == GameMode::BossRush) {
-        if (screens.showOtherThanBoss) screens.showOtherThanBoss(false);
-    } else {
-        self->RemovePlayerControllers();
-    }
+    if (self->screens.showBossPanel) self->screens.showBossPanel(false);
+    rules.BossGone(*self);
 
     // 6
     co_await engine::WaitForSeconds(kAfterBossSeconds);
-    switch (mode) {
-        case GameMode::Adventure: {
-            TarvokAdManager::AddLevelSuccessCount();
-            co_await OnGameEnd(self, mode);
-            const int next = SelectedLevel + 1;
-            if (next >= 0 && next < static_cast<int>(vars.levels.size())) {
-                PlayerDataManager::SetSelectedLevel(next, mode);
-            } else {
-                // The last level done: the stage is cleared and starts again at the first.
-                PlayerDataManager::SetSelectedLevel(0, mode);
-                const int stage = PlayerDataManager::GetCurrentStage();
-                TankAnalytics::StageCleared(LevelName(vars), stage, self->score,
-                                            self->playerTank ? self->playerTank->name : "");
-                PlayerDataManager::SetCurrentStage(stage + 1);
-            }
-            if (MainMenu* menu = MainMenu::instance())
-                menu->AddStarsFromGameMode(GameMode::Adventure, 1);
-            PlayerDataManager::AddToChestProgress(ChestProgressionType::Adventure, 1);
-            self->ExitLevel(true);
-            break;
-        }
-        case GameMode::Classic: {
-            if (screens.showOtherThanBoss) screens.showOtherThanBoss(false);
-            self->enemiesKilled = 0;
-            self->SetNextBossKillCount();
-            Running = true;
-            if (TankContainer* p = self->playerTankContainer.get())
-                self->cameraFollowTransform =
-                    p->cameraFollowTransform ? p->cameraFollowTransform.get() : p->gameObject();
-            MusicManager::SetToBossEndMusic();
-            co_await engine::WaitForSeconds(kNextStageSeconds);
-            if (screens.touchScreenController) AddPlayerController(screens.touchScreenController());
-            co_await OnGameBegin(self, mode);
-            if (screens.toggleStageClearedText)
-                self->StartCoroutine(screens.toggleStageClearedText());
-            break;
-        }
-        case GameMode::BossRush: {
-            if (screens.showOtherThanBoss) screens.showOtherThanBoss(false);
-            self->BossKilled = false;
-            Running = true;
-            engine::Coroutine music = MusicManager::StartBossEndMusicRoutine();
-            co_await engine::WaitForSeconds(kNextStageSeconds);
-            if (MusicManager* m = MusicManager::instance(); m && music) m->StopCoroutine(music);
-            MusicManager::SetToBossMusic();
-            break;
-        }
-        default:
-            break;
-    }
+    co_await rules.AfterBoss(self);
 }
 
 void TankGame::ExitLevel(bool bossDefeated) {
-    const GameMode mode = PlayerDataManager::SelectedGameMode;
-    const Variables& vars = Vars();
+    const MatchMode& rules = Mode();
 
     // 1
-    if (mode == GameMode::Adventure || mode == GameMode::Classic)
-        TarvokAnalyticsManager::LogEventLevelTime();
+    if (rules.TimesLevel()) TarvokAnalyticsManager::LogEventLevelTime();
     TankAnalytics::ReportGameSessionLength(engine::Time::time() - playStartTime);
 
     // 2
@@ -473,8 +369,8 @@ void TankGame::ExitLevel(bool bossDefeated) {
     if (!player || player->CurrentHealth <= 0) {
         Vehicle* killer = player ? player->LastDamageDealer.get() : nullptr;
         TankAnalytics::PlayerGotKilled(killer ? killer->gameObject()->name() : std::string(),
-                                       playerTank ? playerTank->name : std::string(),
-                                       LevelName(vars), stagesCleared, score, coinsGotten);
+                                       playerTank ? playerTank->name : std::string(), LevelName(),
+                                       stagesCleared, score, coinsGotten);
         if (!ingameCameras.empty() && ingameCameras.front())
             PlayEffect("ownTankDestroyed", ingameCameras.front()->transform().position());
     }
@@ -485,7 +381,7 @@ void TankGame::ExitLevel(bool bossDefeated) {
 
     // 4
     int highscore = 0;
-    if (const auto id = BestScoreId(mode)) {
+    if (const auto id = rules.BestScoreId()) {
         highscore = PlayerDataManager::GetLeaderboardScore(*id);
         PlayerDataManager::SetLeaderboardScore(*id, score);
     }

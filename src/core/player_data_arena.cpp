@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/game_mode_traits.h"
 #include "core/player_data_manager.h"
 #include "core/tank_prefs.h"
 #include "core/utc.h"
@@ -16,19 +17,13 @@ using engine::DateTime;
 namespace {
 
 const char* RatingKey(GameMode mode) {
-    return mode == GameMode::Arena2v2 ? "rating2v2" : "rating";
+    return TraitsOf(mode).ratingKey;
 }
 
 // The streak keys of Arena and Arena2v2; nullptr for every other mode.
 const char* StreakKey(GameMode mode, bool best) {
-    switch (mode) {
-        case GameMode::Arena:
-            return best ? "winStreakBest1v1" : "winStreak1v1";
-        case GameMode::Arena2v2:
-            return best ? "winStreakBest2v2" : "winStreak2v2";
-        default:
-            return nullptr;
-    }
+    const GameModeTraits& t = TraitsOf(mode);
+    return best ? t.bestWinStreakKey : t.winStreakKey;
 }
 
 void StoreRating(GameMode mode, int64_t rating) {

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "core/extensions.h"
+#include "core/game_mode_traits.h"
 #include "core/player_data_keys.h"
 #include "core/player_data_services.h"
 #include "core/tank_prefs.h"
@@ -46,8 +47,7 @@ void CountSpending(std::string_view key, int amount, const std::array<int, 3>& t
 // ---- run state
 
 bool PlayerDataManager::IsSelectedGameModePvP() {
-    return SelectedGameMode == GameMode::Arena || SelectedGameMode == GameMode::Arena2v2 ||
-           SelectedGameMode == GameMode::Event;
+    return IsPvp(SelectedGameMode);
 }
 
 void PlayerDataManager::ResetRunState() {

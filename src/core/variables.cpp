@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/game_mode_traits.h"
 #include "engine/mathf.h"
 
 namespace game {
@@ -40,8 +41,7 @@ int Variables::SelectedLevel() {
 
 const Variables::GroundGenerationSettings& Variables::GetGroundGenerationSettings(
     GameMode mode) const {
-    bool pvp = mode == GameMode::Arena || mode == GameMode::Arena2v2 || mode == GameMode::Event;
-    return pvp ? arenaGenerationSettings : adventureGenerationSettings;
+    return IsPvp(mode) ? arenaGenerationSettings : adventureGenerationSettings;
 }
 
 std::vector<ScoreAchievement> Variables::GetScoreAchievements(int score) const {

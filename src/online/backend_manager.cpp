@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/game_mode_traits.h"
 #include "core/globals.h"
 #include "core/tank_prefs.h"
 #include "engine/log.h"
@@ -195,7 +196,7 @@ void BackendManager::SendChallenge(Challenge& challenge, GameMode mode) {
     challenge.rating = std::min(challenge.rating, 999);
     PostChallengeRequest request;
     request.payload = challenge;
-    request.versusMode = mode == GameMode::Arena2v2 ? 2 : 1;
+    request.versusMode = TraitsOf(mode).teamSize;
     Build(request);
 }
 

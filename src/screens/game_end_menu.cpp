@@ -872,9 +872,9 @@ GameEndMenu* BuildGameEndMenu(UiNode container) {
 
 // ---------------------------------------------------------------- seams
 
-void RegisterGameEndMenuSeams() {
-    TankGame::screens.showGameEndPvE = [](int highscore, int oldXp, int score, int coins,
-                                          bool bossDefeated) {
+void RegisterGameEndMenuSeams(TankGame& battle) {
+    battle.screens.showGameEndPvE = [](int highscore, int oldXp, int score, int coins,
+                                       bool bossDefeated) {
         if (auto* menu = MenuController::ShowMenu<GameEndMenu>())
             menu->Init(highscore, oldXp, score, coins, bossDefeated);
     };

@@ -32,6 +32,7 @@ class UiNode;
 namespace game {
 
 class FillTarget;
+class TankGame;
 
 class GameEndMenu : public MenuBase<GameEndMenu> {
   public:
@@ -191,7 +192,7 @@ class GameEndMenu : public MenuBase<GameEndMenu> {
 
 // Builds the screen under the menu scene's screen container.
 GameEndMenu* BuildGameEndMenu(engine::UiNode container);
-// Fills the battle's seam that shows the PvE results.
-void RegisterGameEndMenuSeams();
+// Fills a waking battle's seam that shows the PvE results.
+void RegisterGameEndMenuSeams(TankGame& battle);
 
 }  // namespace game

@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "battle/modes/match_mode.h"
 #include "battle/tank_game.h"
+#include "core/game_mode_traits.h"
 #include "core/player_data_manager.h"
 #include "engine/log.h"
 #include "engine/mathf.h"
@@ -52,10 +54,6 @@ constexpr float kBannerOutTime = 0.2f;
 // for a moment before the results.
 constexpr float kLifeLostWait = 1.5f;
 
-bool IsPvp(GameMode mode) {
-    return mode == GameMode::Arena || mode == GameMode::Arena2v2 || mode == GameMode::Event;
-}
-
 void SetActive(engine::GameObject* obj, bool active) {
     if (obj) obj->SetActive(active);
 }
@@ -90,19 +88,7 @@ void GameMenu::OnEnable() {
     TankGame::AddPlayerController(touchScreenController);
 
     // 2
-    TankGame::OnSetHighscore.Add([this](int s) { OnSetHighscore(s); }, this);
-    TankGame::OnPlayerShot.Add([](const BulletDefinition&) {}, this);
-    TankGame::OnBoosterUsed.Add([] {}, this);
-    TankGame::OnScoreAdded.Add([this](int s) { OnScoreAdded(s); }, this);
-    TankGame::OnSetBossHealth.Add([](float) {}, this);
-    TankGame::OnSetStageProgress.Add([this](float t) { OnSetStageProgress(t); }, this);
-    TankGame::OnBossIntro.Add([this](TankGame* g, Enemy* e) { return OnBossIntro(g, e); }, this);
-    TankGame::OnArenaIntro.Add([this](TankGame* g) { return OnArenaIntro(g); }, this);
-    TankGame::OnGameBegin.Add([this](TankGame* g, GameMode m) { return OnGameBegin(g, m); }, this);
-    TankGame::OnGameEnd.Add([this](TankGame* g, GameMode m) { return OnGameEnd(g, m); }, this);
-    TankGame::OnGameTime.Add([](TankGame*, GameMode, float) { return OneFrame(); }, this);
-    TankGame::OnSuddenDeath.Add([](TankGame*, GameMode) { return OneFrame(); }, this);
-    TankGame::OnPlayerHealth.Add([] {}, this);
+    if (TankGame* battle = TankGame::instance.get()) Listen(*battle);
 
     // 3
     if (bossName) {
@@ -137,20 +123,27 @@ void GameMenu::OnEnable() {
     pauseBlocked = IsPvp(mode);
 }
 
+void GameMenu::Listen(TankGame& battle) {
+    TankGame::Events& e = battle.events;
+    e.RemoveListener(this);
+    e.OnSetHighscore.Add([this](int s) { OnSetHighscore(s); }, this);
+    e.OnPlayerShot.Add([](const BulletDefinition&) {}, this);
+    e.OnBoosterUsed.Add([] {}, this);
+    e.OnScoreAdded.Add([this](int s) { OnScoreAdded(s); }, this);
+    e.OnSetBossHealth.Add([](float) {}, this);
+    e.OnSetStageProgress.Add([this](float t) { OnSetStageProgress(t); }, this);
+    e.OnBossIntro.Add([this](TankGame* g, Enemy* b) { return OnBossIntro(g, b); }, this);
+    e.OnArenaIntro.Add([this](TankGame* g) { return OnArenaIntro(g); }, this);
+    e.OnGameBegin.Add([this](TankGame* g, GameMode m) { return OnGameBegin(g, m); }, this);
+    e.OnGameEnd.Add([this](TankGame* g, GameMode m) { return OnGameEnd(g, m); }, this);
+    e.OnGameTime.Add([](TankGame*, GameMode, float) { return OneFrame(); }, this);
+    e.OnSuddenDeath.Add([](TankGame*, GameMode) { return OneFrame(); }, this);
+    e.OnPlayerHealth.Add([] {}, this);
+}
+
 void GameMenu::OnDisable() {
-    TankGame::OnSetHighscore.RemoveKey(this);
-    TankGame::OnPlayerShot.RemoveKey(this);
-    TankGame::OnBoosterUsed.RemoveKey(this);
-    TankGame::OnScoreAdded.RemoveKey(this);
-    TankGame::OnSetBossHealth.RemoveKey(this);
-    TankGame::OnSetStageProgress.RemoveKey(this);
-    TankGame::OnBossIntro.RemoveKey(this);
-    TankGame::OnArenaIntro.RemoveKey(this);
-    TankGame::OnGameBegin.RemoveKey(this);
-    TankGame::OnGameEnd.RemoveKey(this);
-    TankGame::OnGameTime.RemoveKey(this);
-    TankGame::OnSuddenDeath.RemoveKey(this);
-    TankGame::OnPlayerHealth.RemoveKey(this);
+    // A battle gone since took its events with it.
+    if (TankGame* battle = TankGame::instance.get()) battle->events.RemoveListener(this);
 
     for (auto* names : {&arenaAllyNames, &arenaOpponentNames})
         for (engine::Label* label : *names) {
@@ -380,47 +373,30 @@ engine::Routine GameMenu::OnArenaIntro(TankGame*) {
 engine::Routine GameMenu::GameBeginRoutine(GameMenu* self, GameMode mode) {
     if (self->coinsText) self->coinsText->Init(PlayerDataManager::GetCoins(), 0);
     SetActive(self->bossContainer, false);
-    switch (mode) {
-        case GameMode::Arena:
-        case GameMode::Event:
-            SetActive(self->arenaContainer, true);
-            SetActive(self->arenaMultiplayerContainer, false);
-            SetActive(self->hideDuringArenaMultiplayer, true);
-            SetActive(self->otherThanBossContainer, true);
-            SetActive(self->adventureContainer, false);
-            SetActive(self->coinsContainer, false);
-            break;
-        case GameMode::Arena2v2:
-            SetActive(self->arenaContainer, true);
-            SetActive(self->arenaMultiplayerContainer, true);
-            SetActive(self->hideDuringArenaMultiplayer, false);
-            SetActive(self->otherThanBossContainer, true);
-            SetActive(self->adventureContainer, false);
-            SetActive(self->coinsContainer, false);
+    const MatchMode* rules = MatchMode::Find(mode);
+    if (rules && IsPvp(mode)) {
+        const bool teams = TraitsOf(mode).teamSize > 1;
+        SetActive(self->arenaContainer, true);
+        SetActive(self->arenaMultiplayerContainer, teams);
+        SetActive(self->hideDuringArenaMultiplayer, !teams);
+        SetActive(self->otherThanBossContainer, true);
+        SetActive(self->adventureContainer, false);
+        SetActive(self->coinsContainer, false);
+        if (teams) {
             if (self->arenaSurrenderButton)
                 self->arenaSurrenderButton->gameObject()->SetActive(false);
             for (ArenaPlayerHUD* hud : self->arenaMultiplayerHUDs)
                 if (hud) SetActive(hud->killedIcon, false);
-            break;
-        case GameMode::Adventure:
-        case GameMode::Classic:
-            SetActive(self->arenaContainer, false);
-            SetActive(self->arenaMultiplayerContainer, false);
-            SetActive(self->otherThanBossContainer, true);
-            SetActive(self->adventureContainer, true);
-            SetActive(self->coinsContainer, true);
-            SetActive(self->progressBar, true);
-            break;
-        case GameMode::BossRush:
-            SetActive(self->arenaContainer, false);
-            SetActive(self->arenaMultiplayerContainer, false);
-            SetActive(self->otherThanBossContainer, false);
-            SetActive(self->adventureContainer, true);
-            SetActive(self->coinsContainer, true);
-            SetActive(self->progressBar, false);
-            break;
-        case GameMode::Count:
-            break;
+        }
+    } else if (rules) {
+        // A boss rush has no stages between its bosses to show.
+        const bool stages = rules->SpawnsGroups();
+        SetActive(self->arenaContainer, false);
+        SetActive(self->arenaMultiplayerContainer, false);
+        SetActive(self->otherThanBossContainer, stages);
+        SetActive(self->adventureContainer, true);
+        SetActive(self->coinsContainer, true);
+        SetActive(self->progressBar, stages);
     }
     co_await engine::NextFrame();
 }
@@ -823,8 +799,12 @@ GameMenu* BuildGameMenu(UiNode container) {
 
 // ---------------------------------------------------------------- seams
 
-void RegisterGameMenuSeams() {
-    auto& battle = TankGame::screens;
+void RegisterGameMenuSeams(TankGame& game) {
+    // Up from the last battle (a second stage): it hears this one from now on.
+    if (GameMenu* shown = MenuController::GetMenu<GameMenu>();
+        shown && shown->gameObject()->activeInHierarchy())
+        shown->Listen(game);
+    auto& battle = game.screens;
     battle.showGameMenu = [] {
         GameMenu* menu = MenuController::ShowMenu<GameMenu>();
         // Already up (a second stage): the new battle still needs the controls.

@@ -117,6 +117,9 @@ class GameMenu : public MenuBase<GameMenu> {
     engine::Routine OnGameEnd(TankGame* game, GameMode mode);
     engine::Routine OnBossIntro(TankGame* game, Enemy* boss);
     engine::Routine OnArenaIntro(TankGame* game);
+    // Hears the thirteen events of `battle` (once, however often it is asked)
+    // until the screen is hidden.
+    void Listen(TankGame& battle);
 
     void OnEnter() override;
     void OnLeave() override;
@@ -140,8 +143,9 @@ class GameMenu : public MenuBase<GameMenu> {
     engine::CanvasGroup* Group() const;
 };
 
-// Fills the battle's seams to the in-battle screen.
-void RegisterGameMenuSeams();
+// Fills a waking battle's seams to the in-battle screen; a screen already up
+// hears the new battle.
+void RegisterGameMenuSeams(TankGame& battle);
 
 // Builds the in-battle screen under the screen container.
 GameMenu* BuildGameMenu(engine::UiNode container);

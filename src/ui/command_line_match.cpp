@@ -19,17 +19,21 @@ namespace {
 
 engine::Ref<CommandLineMatch> current;
 
+// The modes a command line may start, by the names it takes; the first name
+// of a mode is the one the outcome line prints.
+struct NamedMode {
+    const char* name;
+    GameMode mode;
+};
+constexpr NamedMode kModes[] = {{"adventure", GameMode::Adventure},
+                                {"classic", GameMode::Classic},
+                                {"bossrush", GameMode::BossRush},
+                                {"boss-rush", GameMode::BossRush}};
+
 std::string ModeName(GameMode mode) {
-    switch (mode) {
-        case GameMode::Adventure:
-            return "adventure";
-        case GameMode::Classic:
-            return "classic";
-        case GameMode::BossRush:
-            return "bossrush";
-        default:
-            return TankGame::GameModeToString(mode);
-    }
+    for (const NamedMode& m : kModes)
+        if (m.mode == mode) return m.name;
+    return TankGame::GameModeToString(mode);
 }
 
 }  // namespace
@@ -37,9 +41,8 @@ std::string ModeName(GameMode mode) {
 std::optional<GameMode> CommandLineMatch::ParseMode(std::string_view given, std::string* error) {
     std::string name(given);
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (name == "adventure") return GameMode::Adventure;
-    if (name == "classic") return GameMode::Classic;
-    if (name == "bossrush" || name == "boss-rush") return GameMode::BossRush;
+    for (const NamedMode& m : kModes)
+        if (name == m.name) return m.mode;
     if (error) {
         if (name == "arena" || name == "1v1" || name == "2v2" || name == "arena2v2" ||
             name == "event" || name == "challenge")
@@ -62,32 +65,36 @@ CommandLineMatch* CommandLineMatch::Create(GameMode mode, bool quitWhenDone) {
     current = engine::Ref<CommandLineMatch>(self);
     lastOutcome.clear();
 
-    // The results screen is the one place every PvE match ends.
-    auto shown = std::move(TankGame::screens.showGameEndPvE);
-    TankGame::screens.showGameEndPvE = [shown](int highscore, int oldXp, int score, int coins,
-                                               bool bossDefeated) {
-        if (shown) shown(highscore, oldXp, score, coins, bossDefeated);
-        CommandLineMatch* watcher = current.get();
-        if (!watcher || watcher->finished_) return;
-        watcher->finished_ = true;
-        // Adventure plays the profile's stage; the other modes count their
-        // stages from the first within the match.
-        int stage = watcher->stage_;
-        if (PlayerDataManager::SelectedGameMode != GameMode::Adventure)
-            if (TankGame* game = TankGame::instance.get()) stage = game->stagesCleared;
-        char line[256];
-        std::snprintf(line, sizeof line,
-                      "%s stage %d: %s, score %d (best %d), coins %d, experience %d",
-                      ModeName(PlayerDataManager::SelectedGameMode).c_str(), stage + 1,
-                      bossDefeated ? "boss defeated" : "tank destroyed", score,
-                      std::max(highscore, score), coins, oldXp + score);
-        lastOutcome = line;
-        std::printf("%s\n", line);
-        std::fflush(stdout);
-        engine::Log::Info(lastOutcome);
-        // A few frames let the results screen save before the quit.
-        watcher->quitAfterFrames_ = 30;
-    };
+    // The results screen is the one place every PvE match ends: every battle
+    // gets the watcher over the seam that the binder before it gave.
+    TankGame::SetBinder([before = TankGame::CurrentBinder()](TankGame& battle) {
+        if (before) before(battle);
+        auto shown = std::move(battle.screens.showGameEndPvE);
+        battle.screens.showGameEndPvE = [shown](int highscore, int oldXp, int score, int coins,
+                                                bool bossDefeated) {
+            if (shown) shown(highscore, oldXp, score, coins, bossDefeated);
+            CommandLineMatch* watcher = current.get();
+            if (!watcher || watcher->finished_) return;
+            watcher->finished_ = true;
+            // Adventure plays the profile's stage; the other modes count their
+            // stages from the first within the match.
+            int stage = watcher->stage_;
+            if (PlayerDataManager::SelectedGameMode != GameMode::Adventure)
+                if (TankGame* game = TankGame::instance.get()) stage = game->stagesCleared;
+            char line[256];
+            std::snprintf(line, sizeof line,
+                          "%s stage %d: %s, score %d (best %d), coins %d, experience %d",
+                          ModeName(PlayerDataManager::SelectedGameMode).c_str(), stage + 1,
+                          bossDefeated ? "boss defeated" : "tank destroyed", score,
+                          std::max(highscore, score), coins, oldXp + score);
+            lastOutcome = line;
+            std::printf("%s\n", line);
+            std::fflush(stdout);
+            engine::Log::Info(lastOutcome);
+            // A few frames let the results screen save before the quit.
+            watcher->quitAfterFrames_ = 30;
+        };
+    });
     obj->SetActive(true);
     return self;
 }

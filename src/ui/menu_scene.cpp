@@ -306,22 +306,26 @@ void RegisterMenuScene() {
     };
     VersionManager::ShowWhatsNewPopup = [] { MenuController::ShowMenuByName("WhatsNewPopup"); };
 
-    auto& battle = TankGame::screens;
-    battle.menuControllerReady = [] { return MenuController::instance() != nullptr; };
-    battle.hideMainMenu = [] { MenuController::HideMenu<MainMenu>(); };
-    battle.crossFadeToGame = [](float time, bool stop) {
-        MusicManager::CrossFadeToGame(time, stop);
-    };
-    battle.crossFadeToMenu = [](float time, bool stop) {
-        MusicManager::CrossFadeToMenu(time, stop);
-    };
-    battle.setMusicTo = [](float decibels) { AudioManager::SetMusicTo(decibels); };
-    battle.playClipAt = [](const std::string& name, engine::Vector3 position, float delay) {
-        AudioMap* map = AudioMap::instance();
-        AudioMap::PlayClipAt(name, position, map ? map->effectsMixerGroup() : nullptr, delay);
-    };
-    RegisterGameMenuSeams();
-    RegisterGameEndMenuSeams();
+    // Every battle, as it wakes, gets the menu scene's seams and its in-battle
+    // screen as the listener of its events.
+    TankGame::SetBinder([](TankGame& game) {
+        auto& battle = game.screens;
+        battle.menuControllerReady = [] { return MenuController::instance() != nullptr; };
+        battle.hideMainMenu = [] { MenuController::HideMenu<MainMenu>(); };
+        battle.crossFadeToGame = [](float time, bool stop) {
+            MusicManager::CrossFadeToGame(time, stop);
+        };
+        battle.crossFadeToMenu = [](float time, bool stop) {
+            MusicManager::CrossFadeToMenu(time, stop);
+        };
+        battle.setMusicTo = [](float decibels) { AudioManager::SetMusicTo(decibels); };
+        battle.playClipAt = [](const std::string& name, engine::Vector3 position, float delay) {
+            AudioMap* map = AudioMap::instance();
+            AudioMap::PlayClipAt(name, position, map ? map->effectsMixerGroup() : nullptr, delay);
+        };
+        RegisterGameMenuSeams(game);
+        RegisterGameEndMenuSeams(game);
+    });
 }
 
 }  // namespace game

@@ -7,15 +7,15 @@
 
 namespace game {
 
-void Scrap::SetActive(ScrapMode mode) {
+void Scrap::SetActive(ScrapMode fade) {
     isActive_ = true;
     TankGame::AddScrap(1);
-    FadeOut(mode);
+    FadeOut(fade);
 }
 
-void Scrap::FadeOut(ScrapMode mode) {
+void Scrap::FadeOut(ScrapMode fade) {
     if (isFadingOut_ || !isActive_) return;
-    switch (mode) {
+    switch (fade) {
         case ScrapMode::Normal:
             StartCoroutine(FadeOutRoutine(this, false));
             break;

@@ -29,9 +29,9 @@ class Scrap : public engine::Component {
     bool IsFadingOut() const { return isFadingOut_; }
 
     // Releases the piece: counts it, then fades it as the mode says.
-    void SetActive(ScrapMode mode);
+    void SetActive(ScrapMode fade);
     // Nothing while already fading or never released.
-    void FadeOut(ScrapMode mode);
+    void FadeOut(ScrapMode fade);
 
     void OnCollisionEnter2D(const engine::Collision2D& collision) override;
     void OnDisable() override;

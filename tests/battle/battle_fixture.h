@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "battle/battle_scenes.h"
 #include "battle/level_blueprint.h"
@@ -45,27 +46,6 @@ inline const game::Variables& Shipped() {
 
 using MemoryFiles = testsupport::MemorySaveFiles;
 
-// The class-wide battle state back to a fresh run's.
-inline void ResetBattleState() {
-    using game::TankGame;
-    TankGame::Running = false;
-    TankGame::SelectedLevel = 0;
-    TankGame::screens = {};
-    TankGame::OnSetHighscore.Clear();
-    TankGame::OnPlayerHealth.Clear();
-    TankGame::OnArenaIntro.Clear();
-    TankGame::OnGameBegin.Clear();
-    TankGame::OnGameEnd.Clear();
-    TankGame::OnBossIntro.Clear();
-    TankGame::OnScoreAdded.Clear();
-    TankGame::OnSetStageProgress.Clear();
-    TankGame::OnPlayerShot.Clear();
-    TankGame::OnBoosterUsed.Clear();
-    TankGame::OnSetBossHealth.Clear();
-    TankGame::OnGameTime.Clear();
-    TankGame::OnSuddenDeath.Clear();
-}
-
 class BattleTest : public testsupport::EngineTest {
   protected:
     void SetUp() override {
@@ -76,15 +56,20 @@ class BattleTest : public testsupport::EngineTest {
         game::TankPrefs::Initialize();
         game::PlayerDataManager::ResetRunState();
         game::LoadingScreen::ResetForTests();
-        ResetBattleState();
-        game::TankGame::screens.menuControllerReady = [] { return true; };
+        game::TankGame::ResetForTests();
+        // The binder of these tests: the screen stack is "there", and each
+        // test adds what its screens would do (Wire).
+        game::TankGame::SetBinder([this](game::TankGame& battle) {
+            battle.screens.menuControllerReady = [] { return true; };
+            for (auto& wire : wiring_) wire(battle);
+        });
         // The ads channel the application's start-up scene carries.
         engine::GameObject::Create("GameSetting")
             ->AddComponent<game::GameSetting>(game::GameSetting::ChannelType::NoAd);
     }
     void TearDown() override {
         EngineTest::TearDown();
-        ResetBattleState();
+        game::TankGame::ResetForTests();
         game::PlayerDataManager::ResetRunState();
         game::TankPrefs::ResetForTests();
         game::TankPrefs::SetFileSystem(nullptr);
@@ -95,6 +80,10 @@ class BattleTest : public testsupport::EngineTest {
         game::Variables::SetInstance(&v);
         game::RegisterBattleScenes();
     }
+
+    // Adds what the screens do for every battle loaded from now on (its seams,
+    // its listeners), before the battle's first frame.
+    void Wire(std::function<void(game::TankGame&)> wire) { wiring_.push_back(std::move(wire)); }
 
     // Loads the battle scene for a match of `mode` (with Running set unless told not to).
     game::TankGame* LoadBattle(game::GameMode mode, bool running = true) {
@@ -151,6 +140,7 @@ class BattleTest : public testsupport::EngineTest {
 
     static constexpr double kStep = 0.02;
     MemoryFiles files_;
+    std::vector<std::function<void(game::TankGame&)>> wiring_;
 };
 
 }  // namespace battletest

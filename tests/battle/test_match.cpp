@@ -11,6 +11,7 @@
 #include <limits>
 #include <map>
 
+#include "battle/modes/match_mode.h"
 #include "battle/parallax_layer.h"
 #include "battle/scripted_input.h"
 #include "battle/theme.h"
@@ -42,17 +43,19 @@ class MatchInEveryMode : public BattleTest, public ::testing::WithParamInterface
 TEST_P(MatchInEveryMode, SetsUpTheMatchAndItsEvents) {
     const ModeCase c = GetParam();
     int highscores = 0, begins = 0, intros = 0, healthBars = 0;
-    TankGame::OnSetHighscore.Add([&](int) { ++highscores; });
-    TankGame::OnGameBegin.Add([&](TankGame*, GameMode m) {
-        EXPECT_EQ(m, c.mode);
-        ++begins;
-        return engine::Routine();
+    Wire([&](TankGame& b) {
+        b.events.OnSetHighscore.Add([&](int) { ++highscores; });
+        b.events.OnGameBegin.Add([&](TankGame*, GameMode m) {
+            EXPECT_EQ(m, c.mode);
+            ++begins;
+            return engine::Routine();
+        });
+        b.events.OnArenaIntro.Add([&](TankGame*) {
+            ++intros;
+            return engine::Routine();
+        });
+        b.events.OnPlayerHealth.Add([&] { ++healthBars; });
     });
-    TankGame::OnArenaIntro.Add([&](TankGame*) {
-        ++intros;
-        return engine::Routine();
-    });
-    TankGame::OnPlayerHealth.Add([&] { ++healthBars; });
     engine::LogCapture log;
 
     TankGame* game = StartMatch(c.mode);
@@ -153,12 +156,12 @@ INSTANTIATE_TEST_SUITE_P(Modes, LongMatch,
                          [](const auto& info) { return std::string(game::EnumName(info.param)); });
 
 TEST_F(BattleTest, WaitsForTheScreenStackAndForRunning) {
-    TankGame::screens.menuControllerReady = nullptr;
     TankGame* game = LoadBattle(GameMode::Adventure, false);
+    game->screens.menuControllerReady = nullptr;
     Frames(30, kStep);
     EXPECT_FALSE(game->theme) << "nothing happens before the screen stack is there";
     bool ready = false;
-    TankGame::screens.menuControllerReady = [&] { return ready; };
+    game->screens.menuControllerReady = [&] { return ready; };
     ready = true;
     ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(game->theme); }));
     Frames(120, kStep);
@@ -180,9 +183,11 @@ TEST_F(BattleTest, APresetThemeSkipsTheLevelLoad) {
 
 TEST_F(BattleTest, AMissingPlayerTankEndsTheMatch) {
     int ends = 0;
-    TankGame::OnGameEnd.Add([&](TankGame*, GameMode) {
-        ++ends;
-        return engine::Routine();
+    Wire([&](TankGame& b) {
+        b.events.OnGameEnd.Add([&](TankGame*, GameMode) {
+            ++ends;
+            return engine::Routine();
+        });
     });
     engine::LogCapture log;
     TankGame* game = StartMatch(GameMode::Adventure);
@@ -195,7 +200,9 @@ TEST_F(BattleTest, AMissingPlayerTankEndsTheMatch) {
 
 TEST_F(BattleTest, StageProgressOfAQuotaOfNoKillsIsAFullBar) {
     std::vector<float> progress;
-    TankGame::OnSetStageProgress.Add([&](float p) { progress.push_back(p); });
+    Wire([&](TankGame& b) {
+        b.events.OnSetStageProgress.Add([&](float p) { progress.push_back(p); });
+    });
     TankGame* game = StartMatch(GameMode::BossRush);  // BossRush's quota is 0
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.back(), 1.0f);
@@ -253,7 +260,7 @@ TEST_P(ResumeAfter, AnArenaMatchLeftTooLongIsAbandoned) {
     const auto [mode, seconds, abandoned] = GetParam();
     TankGame* game = StartMatch(mode);
     bool menuShown = false;
-    TankGame::screens.showMainMenuAfterAbandon = [&] { menuShown = true; };
+    game->screens.showMainMenuAfterAbandon = [&] { menuShown = true; };
     // A still clock: the pause lasted exactly `seconds`.
     const int64_t ticks = engine::DateTime::UtcNow().Ticks();
     engine::DateTime::SetClockForTests([ticks] { return ticks; });
@@ -281,6 +288,39 @@ TEST(TankGameNames, GameModeToString) {
     for (auto [mode, text] : cases)
         EXPECT_EQ(TankGame::GameModeToString(static_cast<GameMode>(mode)), text) << mode;
 }
+
+// Every mode has its own controller, which names it.
+TEST(MatchModes, EveryModeHasItsController) {
+    for (int m = 0; m < static_cast<int>(GameMode::Count); ++m) {
+        const auto mode = static_cast<GameMode>(m);
+        const game::MatchMode* rules = game::MatchMode::Find(mode);
+        ASSERT_NE(rules, nullptr) << m;
+        EXPECT_EQ(rules->mode(), mode);
+        EXPECT_EQ(TankGame::GameModeToString(mode), rules->ReportName());
+    }
+    EXPECT_EQ(game::MatchMode::Find(GameMode::Count), nullptr);
+}
+
+class ArenaClock : public BattleTest, public ::testing::WithParamInterface<GameMode> {};
+
+// The arena clock runs the match until it is stopped; the weekly event's end
+// writes no trace.
+TEST_P(ArenaClock, RunsUntilTheMatchIsStopped) {
+    const GameMode mode = GetParam();
+    engine::LogCapture log;
+    TankGame* game = StartMatch(mode);
+    ASSERT_NE(game, nullptr);
+    Frames(50, kStep);
+    EXPECT_TRUE(TankGame::Running);
+    EXPECT_FALSE(log.Contains("zyq log3 TankGame start end"));
+    TankGame::Running = false;
+    Frames(2, kStep);
+    EXPECT_EQ(log.Contains("zyq log3 TankGame start end"), mode != GameMode::Event);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ArenaClock,
+                         ::testing::Values(GameMode::Arena, GameMode::Arena2v2, GameMode::Event),
+                         [](const auto& info) { return std::string(game::EnumName(info.param)); });
 
 }  // namespace
 

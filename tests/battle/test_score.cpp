@@ -43,14 +43,16 @@ class Score : public BattleTest {
         // No ordinary enemies of the director's own: the tests place theirs.
         vars_->enemiesAliveMaxCount = 0;
         UseVariables(*vars_);
-        TankGame::screens.animateGameCoins = [this](int count, engine::Transform*) {
-            flownCoins_.push_back(count);
-        };
-        TankGame::screens.showGameEndPvE = [this](int highscore, int oldXp, int score, int coins,
-                                                  bool boss) {
-            results_ = {results_.calls + 1, highscore, oldXp, score, coins, boss};
-        };
-        TankGame::OnScoreAdded.Add([this](int g) { gains_.push_back(g); });
+        Wire([this](TankGame& b) {
+            b.screens.animateGameCoins = [this](int count, engine::Transform*) {
+                flownCoins_.push_back(count);
+            };
+            b.screens.showGameEndPvE = [this](int highscore, int oldXp, int score, int coins,
+                                              bool boss) {
+                results_ = {results_.calls + 1, highscore, oldXp, score, coins, boss};
+            };
+            b.events.OnScoreAdded.Add([this](int g) { gains_.push_back(g); });
+        });
     }
 
     // An enemy of `type` standing on the ground at local x, scoring `reward`.
@@ -118,6 +120,70 @@ INSTANTIATE_TEST_SUITE_P(
                       KillCase{"BossRushThirdBoss", GameMode::BossRush, 2, 100, 300, 150, 300}),
     [](const auto& info) { return std::string(info.param.name); });
 
+class ArenaKill : public Score, public ::testing::WithParamInterface<GameMode> {};
+
+TEST_P(ArenaKill, PaysNothing) {
+    TankGame* game = StartMatch(GetParam());
+    ASSERT_NE(game, nullptr);
+    auto enemy = MakeEnemy(game, 0, 15, 10);
+    const int coins = PlayerDataManager::GetCoins(), xp = PlayerDataManager::GetXP();
+    gains_.clear();
+    game->AddScore(enemy->vehicleContainer.get());
+    EXPECT_EQ(game->score, 0);
+    EXPECT_EQ(game->coinsGotten, 0);
+    EXPECT_TRUE(gains_.empty());
+    EXPECT_TRUE(flownCoins_.empty());
+    EXPECT_EQ(PlayerDataManager::GetCoins(), coins);
+    EXPECT_EQ(PlayerDataManager::GetXP(), xp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ArenaKill,
+                         ::testing::Values(GameMode::Arena, GameMode::Arena2v2, GameMode::Event),
+                         [](const auto& info) { return std::string(game::EnumName(info.param)); });
+
+// ---------------------------------------------------------------- a lost life
+
+struct LostLifeCase {
+    const char* name;
+    GameMode mode;
+    game::LeaderboardID board;
+};
+
+class LostLife : public Score, public ::testing::WithParamInterface<LostLifeCase> {};
+
+// With no revive, the end of the only life shows the results against the
+// mode's own best score, which the match's score then beats.
+TEST_P(LostLife, EndsTheMatchAgainstTheModesOwnBestScore) {
+    const LostLifeCase c = GetParam();
+    PlayerDataManager::SetSelectedLevel(2, GameMode::Classic);
+    for (auto board : {game::LeaderboardID::Adventure, game::LeaderboardID::BossRush,
+                       game::LeaderboardID::Desert})
+        PlayerDataManager::SetLeaderboardScore(board, board == c.board ? 50 : 999);
+    engine::LogCapture log;
+    TankGame* game = StartMatch(c.mode);
+    ASSERT_NE(game, nullptr);
+    game->score = 80;
+    game->playerTankContainer->CurrentHealth = 0;
+    ASSERT_TRUE(RunUntil([&] { return results_.calls > 0; }, 200));
+    Frames(5, kStep);
+    EXPECT_EQ(results_.calls, 1);
+    EXPECT_EQ(results_.highscore, 50);
+    EXPECT_EQ(results_.score, 80);
+    EXPECT_FALSE(results_.bossDefeated);
+    EXPECT_EQ(PlayerDataManager::GetLeaderboardScore(c.board), 80);
+    EXPECT_FALSE(TankGame::Running);
+    EXPECT_TRUE(log.Contains("zyq log3 TankGame start end"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, LostLife,
+    ::testing::Values(LostLifeCase{"Adventure", GameMode::Adventure,
+                                   game::LeaderboardID::Adventure},
+                      // The Classic level's number is its board.
+                      LostLifeCase{"ClassicLevel3", GameMode::Classic, game::LeaderboardID::Desert},
+                      LostLifeCase{"BossRush", GameMode::BossRush, game::LeaderboardID::BossRush}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------- the boss
 
 struct AdventureBossCase {
@@ -136,9 +202,11 @@ TEST_P(AdventureBoss, BonusAndKillScoreThenTheNextLevelAndTheResults) {
     PlayerDataManager::SetSelectedLevel(level, GameMode::Adventure);
     PlayerDataManager::SetLeaderboardScore(game::LeaderboardID::Adventure, 120);
     int ends = 0;
-    TankGame::OnGameEnd.Add([&](TankGame*, GameMode) {
-        ++ends;
-        return engine::Routine();
+    Wire([&](TankGame& b) {
+        b.events.OnGameEnd.Add([&](TankGame*, GameMode) {
+            ++ends;
+            return engine::Routine();
+        });
     });
     engine::LogCapture log;
     TankGame* game = StartMatch(GameMode::Adventure);
@@ -183,15 +251,19 @@ INSTANTIATE_TEST_SUITE_P(Levels, AdventureBoss,
 
 TEST_F(Score, AClassicBossLeavesAHealthPackAndTheNextStageFollows) {
     int toggles = 0, begins = 0;
-    TankGame::screens.toggleStageClearedText = [&]() -> engine::Routine {
-        ++toggles;
-        return engine::Routine();
-    };
+    Wire([&](TankGame& b) {
+        b.screens.toggleStageClearedText = [&]() -> engine::Routine {
+            ++toggles;
+            return engine::Routine();
+        };
+    });
     game::TouchScreenController* controls = MakeControls(false);
-    TankGame::screens.touchScreenController = [&]() -> game::BaseController* { return controls; };
+    Wire([&](TankGame& b) {
+        b.screens.touchScreenController = [&]() -> game::BaseController* { return controls; };
+    });
     TankGame* game = StartMatch(GameMode::Classic);
     ASSERT_NE(game, nullptr);
-    TankGame::OnGameBegin.Add([&](TankGame*, GameMode) {
+    game->events.OnGameBegin.Add([&](TankGame*, GameMode) {
         ++begins;
         return engine::Routine();
     });
@@ -228,15 +300,50 @@ TEST_F(Score, AClassicBossLeavesAHealthPackAndTheNextStageFollows) {
     EXPECT_EQ(results_.calls, 0);
 }
 
+TEST_F(Score, ABossRushBossCountsItsStageOnceAndTheRushGoesOn) {
+    const auto& order = vars_->bossSpawnOrder;
+    ASSERT_GE(order.size(), 2u);
+    vars_->enemies.at(order[0]).scoreReward = 40;
+    int ends = 0;
+    Wire([&](TankGame& b) {
+        b.events.OnGameEnd.Add([&](TankGame*, GameMode) {
+            ++ends;
+            return engine::Routine();
+        });
+    });
+    TankGame* game = StartMatch(GameMode::BossRush);
+    ASSERT_NE(game, nullptr);
+    game::TouchScreenController* controls = MakeControls();
+    ASSERT_TRUE(RunUntil([&] { return game->boss && game->boss->vehicleContainer; }, 60));
+    gains_.clear();
+
+    game->boss->vehicleContainer->CurrentHealth = -5;
+    Frames(2, kStep);
+    EXPECT_EQ(game->stagesCleared, 1) << "its kill counts the stage; there is no bonus";
+    EXPECT_EQ(gains_, std::vector<int>{40});
+    EXPECT_FALSE(game->BossKilled);
+    EXPECT_FALSE(controls->OnMove.Empty()) << "the player keeps the controls";
+
+    // After the boss music the rush goes on with the next boss of the order.
+    Frames(200, kStep);
+    EXPECT_TRUE(TankGame::Running);
+    EXPECT_EQ(ends, 0);
+    EXPECT_EQ(results_.calls, 0);
+    ASSERT_TRUE(RunUntil([&] { return game->boss && game->boss->vehicleContainer; }, 60));
+    EXPECT_EQ(game->boss->typeIndex, order[1]);
+}
+
 // ---------------------------------------------------------------- revive
 
 TEST_F(Score, OneReviveClearsTheFieldAndHealsTheNewTankToHalf) {
     int offers = 0;
-    TankGame::OnGameEnd.Add([&](TankGame* g, GameMode) {
-        ++offers;
-        g->ReviveTried = true;
-        g->ReviveUsed = true;
-        return engine::Routine();
+    Wire([&](TankGame& b) {
+        b.events.OnGameEnd.Add([&](TankGame* g, GameMode) {
+            ++offers;
+            g->ReviveTried = true;
+            g->ReviveUsed = true;
+            return engine::Routine();
+        });
     });
     TankGame* game = StartMatch(GameMode::Adventure);
     ASSERT_NE(game, nullptr);
@@ -294,9 +401,11 @@ TEST_F(Score, OneReviveClearsTheFieldAndHealsTheNewTankToHalf) {
 }
 
 TEST_F(Score, ABossStillOnItsWayStaysPutAtARevive) {
-    TankGame::OnGameEnd.Add([](TankGame* g, GameMode) {
-        g->ReviveUsed = true;
-        return engine::Routine();
+    Wire([&](TankGame& b) {
+        b.events.OnGameEnd.Add([](TankGame* g, GameMode) {
+            g->ReviveUsed = true;
+            return engine::Routine();
+        });
     });
     TankGame* game = StartMatch(GameMode::Adventure);
     ASSERT_NE(game, nullptr);

@@ -239,12 +239,16 @@ TEST_F(SpawnDirectorMatch, AnEnemyThatFellOutOfTheWorldGivesUpItsPlace) {
 TEST_F(SpawnDirectorMatch, TheBossComesOnAClearFieldHalfASecondLater) {
     Tune(LoneScouts);
     std::vector<Enemy*> intros;
-    TankGame::OnBossIntro.Add([&](TankGame*, Enemy* e) {
-        intros.push_back(e);
-        return engine::Routine();
+    Wire([&](TankGame& b) {
+        b.events.OnBossIntro.Add([&](TankGame*, Enemy* e) {
+            intros.push_back(e);
+            return engine::Routine();
+        });
     });
     std::vector<bool> panel;
-    TankGame::screens.showOtherThanBoss = [&](bool shown) { panel.push_back(shown); };
+    Wire([&](TankGame& b) {
+        b.screens.showOtherThanBoss = [&](bool shown) { panel.push_back(shown); };
+    });
     engine::Random::InitState(9);
     TankGame* game = StartMatch(GameMode::Adventure);
     ASSERT_NE(game, nullptr);
@@ -284,10 +288,12 @@ TEST_F(SpawnDirectorMatch, TheBossComesOnAClearFieldHalfASecondLater) {
 
 TEST_F(SpawnDirectorMatch, BossRushWalksTheOrderAndWraps) {
     int touchAsks = 0;
-    TankGame::screens.touchScreenController = [&]() -> game::BaseController* {
-        ++touchAsks;
-        return nullptr;
-    };
+    Wire([&](TankGame& b) {
+        b.screens.touchScreenController = [&]() -> game::BaseController* {
+            ++touchAsks;
+            return nullptr;
+        };
+    });
     TankGame* game = StartMatch(GameMode::BossRush);
     ASSERT_NE(game, nullptr);
     const auto& order = battletest::Shipped().bossSpawnOrder;

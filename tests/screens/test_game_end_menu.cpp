@@ -538,7 +538,7 @@ class GameEndInBattle : public battletest::BattleTest {
         BattleTest::SetUp();
         MenuController::ResetForTests();
         game::BuildMenu();
-        game::RegisterGameEndMenuSeams();
+        Wire([](game::TankGame& battle) { game::RegisterGameEndMenuSeams(battle); });
         Frames(2, kStep);
     }
     void TearDown() override {

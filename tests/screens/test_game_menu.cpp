@@ -45,33 +45,9 @@ class PauseStandIn : public game::MenuBase<PauseStandIn> {};
 // Something to run routines on.
 class Runner : public engine::Component {};
 
-void ClearBattleEvents() {
-    TankGame::screens = {};
-    TankGame::instance.Reset();
-    TankGame::OnSetHighscore.Clear();
-    TankGame::OnPlayerHealth.Clear();
-    TankGame::OnArenaIntro.Clear();
-    TankGame::OnGameBegin.Clear();
-    TankGame::OnGameEnd.Clear();
-    TankGame::OnBossIntro.Clear();
-    TankGame::OnScoreAdded.Clear();
-    TankGame::OnSetStageProgress.Clear();
-    TankGame::OnPlayerShot.Clear();
-    TankGame::OnBoosterUsed.Clear();
-    TankGame::OnSetBossHealth.Clear();
-    TankGame::OnGameTime.Clear();
-    TankGame::OnSuddenDeath.Clear();
-}
-
-// How many of the thirteen events have a listener.
-int EventsHeard() {
-    return int(TankGame::OnSetHighscore.Count() + TankGame::OnPlayerHealth.Count() +
-               TankGame::OnArenaIntro.Count() + TankGame::OnGameBegin.Count() +
-               TankGame::OnGameEnd.Count() + TankGame::OnBossIntro.Count() +
-               TankGame::OnScoreAdded.Count() + TankGame::OnSetStageProgress.Count() +
-               TankGame::OnPlayerShot.Count() + TankGame::OnBoosterUsed.Count() +
-               TankGame::OnSetBossHealth.Count() + TankGame::OnGameTime.Count() +
-               TankGame::OnSuddenDeath.Count());
+// How many handlers the battle's thirteen events have.
+int EventsHeard(const TankGame& battle) {
+    return int(battle.events.ListenerCount());
 }
 
 bool Shown(engine::GameObject* obj) {
@@ -86,17 +62,17 @@ class GameMenuTest : public testsupport::EngineTest {
         game::TankPrefs::ResetForTests();
         game::TankPrefs::Initialize();
         game::AdsManager::ResetForTests();
-        ClearBattleEvents();
+        TankGame::ResetForTests();
         game::PlayerDataManager::SelectedGameMode = GameMode::Adventure;
         engine::GameObject::Create("GameSetting")
             ->AddComponent<game::GameSetting>(game::GameSetting::ChannelType::NoAd);
         mc = game::BuildMenu();
-        game::RegisterGameMenuSeams();
+        battle_ = MakeIdleBattle();
         Frames(2);
     }
     void TearDown() override {
         engine::Time::SetTimeScale(1);
-        ClearBattleEvents();
+        TankGame::ResetForTests();
         MenuController::ResetForTests();
         EngineTest::TearDown();
         game::TankPrefs::ResetForTests();
@@ -106,23 +82,31 @@ class GameMenuTest : public testsupport::EngineTest {
 
     GameMenu* Show(GameMode mode) {
         game::PlayerDataManager::SelectedGameMode = mode;
-        TankGame::screens.showGameMenu();
+        battle_->screens.showGameMenu();
         Frames(1);
         return GameMenu::instance();
     }
     // The match-start layout for the mode (its first step runs at once).
-    void Begin(GameMode mode) { (void)TankGame::OnGameBegin(nullptr, mode); }
+    void Begin(GameMode mode) { (void)battle_->events.OnGameBegin(nullptr, mode); }
 
-    // A battle controller with a player tank, neither of them running.
+    // A battle controller that never runs, bound to the menu scene's screens
+    // as a waking battle would be.
+    static TankGame* MakeIdleBattle() {
+        auto* obj = engine::GameObject::Create("Game", nullptr, false);
+        auto* battle = obj->AddComponent<TankGame>();
+        TankGame::instance = battle;
+        game::RegisterGameMenuSeams(*battle);
+        return battle;
+    }
+
+    // The battle with a player tank, neither of them running.
     struct Battle {
         TankGame* game = nullptr;
         game::TankContainer* player = nullptr;
         game::Tank tank;
     };
     void MakeBattle(Battle& b, bool withPlayer) {
-        auto* obj = engine::GameObject::Create("Game", nullptr, false);
-        b.game = obj->AddComponent<TankGame>();
-        TankGame::instance = b.game;
+        b.game = battle_;
         b.game->playerTank = &b.tank;
         if (withPlayer) {
             auto* p = engine::GameObject::Create("Player", nullptr, false);
@@ -139,6 +123,7 @@ class GameMenuTest : public testsupport::EngineTest {
     }
 
     MenuController* mc = nullptr;
+    TankGame* battle_ = nullptr;
 };
 
 // ---------------------------------------------------------------- score roll
@@ -162,7 +147,7 @@ TEST_F(GameMenuTest, ScoreRollsInStepsFixedAtTheStartOfEachRoll) {
         ASSERT_NE(gm, nullptr);
         const engine::Vector3 scale = gm->scoreText->transform().localScale();
         EXPECT_EQ(gm->scoreText->text(), "0");
-        TankGame::OnScoreAdded(c.first);
+        battle_->events.OnScoreAdded(c.first);
 
         std::vector<int> shown;
         std::vector<float> when;
@@ -175,7 +160,7 @@ TEST_F(GameMenuTest, ScoreRollsInStepsFixedAtTheStartOfEachRoll) {
                 when.push_back(engine::Time::time());
             }
             if (!added && !shown.empty()) {
-                TankGame::OnScoreAdded(c.second);
+                battle_->events.OnScoreAdded(c.second);
                 added = true;
             }
         }
@@ -185,14 +170,14 @@ TEST_F(GameMenuTest, ScoreRollsInStepsFixedAtTheStartOfEachRoll) {
         // The label has grown and shrunk back.
         EXPECT_FLOAT_EQ(gm->scoreText->transform().localScale().x, scale.x);
         EXPECT_EQ(gm->scoreToAdd, 0);
-        TankGame::screens.hideGameMenu();
+        battle_->screens.hideGameMenu();
     }
 }
 
 TEST_F(GameMenuTest, ScoreLabelGrowsWhileItRolls) {
     GameMenu* gm = Show(GameMode::Adventure);
     const float x = gm->scoreText->transform().localScale().x;
-    TankGame::OnScoreAdded(40);
+    battle_->events.OnScoreAdded(40);
     Frames(30, 0.01);  // past the 0.25 s growth, counting
     EXPECT_FLOAT_EQ(gm->scoreText->transform().localScale().x, 1.5f * x);
 }
@@ -263,6 +248,8 @@ TEST_F(GameMenuTest, MatchStartLayoutPerMode) {
         {GameMode::BossRush, false, false, false, false, false, true, false, false, false},
         {GameMode::Arena, true, false, true, false, false, false, false, false, true},
         {GameMode::Arena2v2, true, true, true, false, false, false, false, false, true},
+        // The weekly event looks like a 1v1 match.
+        {GameMode::Event, true, false, true, false, false, false, false, false, true},
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(TankGame::GameModeToString(c.mode));
@@ -286,7 +273,7 @@ TEST_F(GameMenuTest, MatchStartLayoutPerMode) {
         if (c.coins) {
             EXPECT_EQ(gm->coinsText->currentCount(), 321);
         }
-        TankGame::screens.hideGameMenu();
+        battle_->screens.hideGameMenu();
     }
 }
 
@@ -301,7 +288,7 @@ TEST_F(GameMenuTest, ClassicBannerGrowsInThenShrinksAwayOnRealTime) {
     // The battle stands still meanwhile; the banner does not.
     engine::Time::SetTimeScale(0);
 
-    runner->StartCoroutine(TankGame::screens.toggleStageClearedText());
+    runner->StartCoroutine(battle_->screens.toggleStageClearedText());
     EXPECT_TRUE(banner->activeSelf());
     EXPECT_LT(scale(), 0.01f);
     Frames(20, 0.01);  // halfway: the exponential ease-in is still small
@@ -310,7 +297,7 @@ TEST_F(GameMenuTest, ClassicBannerGrowsInThenShrinksAwayOnRealTime) {
     Frames(22, 0.01);
     EXPECT_FLOAT_EQ(scale(), 1);
 
-    runner->StartCoroutine(TankGame::screens.toggleStageClearedText());
+    runner->StartCoroutine(battle_->screens.toggleStageClearedText());
     Frames(15, 0.01);
     EXPECT_TRUE(banner->activeSelf());
     EXPECT_GT(scale(), 0.5f);
@@ -333,7 +320,7 @@ TEST_F(GameMenuTest, PauseOpensThePauseMenuOnlyInPveButAlwaysAsksForAnInterstiti
         EXPECT_EQ(pause->activeSelf(), pve);
         EXPECT_EQ(game::AdsManager::InterstitialsShown, asked + 1);
         if (pve) MenuController::HideNewestMenu();
-        TankGame::screens.hideGameMenu();
+        battle_->screens.hideGameMenu();
         engine::GameObject::Destroy(pause);
         Frames(1);
     }
@@ -364,7 +351,7 @@ TEST_F(GameMenuTest, BackKeyPausesOnTopButClosesAPopupOverIt) {
     MenuController::HandleBackButton();
     EXPECT_EQ(game::AdsManager::InterstitialsShown, 2);
     MenuController::HideNewestMenu();
-    TankGame::screens.hideGameMenu();
+    battle_->screens.hideGameMenu();
     EXPECT_FALSE(MenuController::HasBackButtonOverride());
 }
 
@@ -373,42 +360,57 @@ TEST_F(GameMenuTest, BackKeyPausesOnTopButClosesAPopupOverIt) {
 TEST_F(GameMenuTest, HearsTheBattleOnlyWhileActive) {
     GameMenu* gm = MenuController::GetMenu<GameMenu>();
     ASSERT_NE(gm, nullptr);
-    EXPECT_EQ(EventsHeard(), 0);
-    TankGame::OnSetHighscore(500);
-    TankGame::OnScoreAdded(10);
+    EXPECT_EQ(EventsHeard(*battle_), 0);
+    battle_->events.OnSetHighscore(500);
+    battle_->events.OnScoreAdded(10);
     EXPECT_EQ(gm->highscoreText->text(), "0");
     EXPECT_EQ(gm->score, 0);
 
     Show(GameMode::Adventure);
-    EXPECT_EQ(EventsHeard(), 13);
-    TankGame::OnSetHighscore(500);
+    EXPECT_EQ(EventsHeard(*battle_), 13);
+    battle_->events.OnSetHighscore(500);
     EXPECT_EQ(gm->highscoreText->text(), "500");
     // The five the battle never raises still answer harmlessly.
-    (void)TankGame::OnGameTime(nullptr, GameMode::Adventure, 1);
-    (void)TankGame::OnSuddenDeath(nullptr, GameMode::Adventure);
+    (void)battle_->events.OnGameTime(nullptr, GameMode::Adventure, 1);
+    (void)battle_->events.OnSuddenDeath(nullptr, GameMode::Adventure);
 
     // A popup over it does not silence it.
     MenuController::ShowMenu<game::OutOfCurrencyPopup>();
-    TankGame::OnScoreAdded(10);
+    battle_->events.OnScoreAdded(10);
     EXPECT_EQ(gm->score, 10);
     MenuController::HideNewestMenu();
 
-    TankGame::screens.hideGameMenu();
-    EXPECT_EQ(EventsHeard(), 0);
-    TankGame::OnSetHighscore(900);
+    battle_->screens.hideGameMenu();
+    EXPECT_EQ(EventsHeard(*battle_), 0);
+    battle_->events.OnSetHighscore(900);
     EXPECT_EQ(gm->highscoreText->text(), "500");
 
     // Shown again for the next match, it listens once, not twice.
     Show(GameMode::Adventure);
-    EXPECT_EQ(EventsHeard(), 13);
+    EXPECT_EQ(EventsHeard(*battle_), 13);
     EXPECT_EQ(gm->score, 0);
+}
+
+TEST_F(GameMenuTest, AScreenStillUpHearsTheNextBattle) {
+    GameMenu* gm = Show(GameMode::Adventure);
+    // A second stage: a new battle wakes while the screen is up.
+    TankGame* next = MakeIdleBattle();
+    EXPECT_EQ(EventsHeard(*next), 13);
+    next->events.OnSetHighscore(700);
+    EXPECT_EQ(gm->highscoreText->text(), "700");
+    // The new battle's match shows the screen again: it still listens once.
+    next->screens.showGameMenu();
+    Frames(1);
+    EXPECT_EQ(EventsHeard(*next), 13);
+    next->screens.hideGameMenu();
+    EXPECT_EQ(EventsHeard(*next), 0);
 }
 
 TEST_F(GameMenuTest, StageProgressSmoothsTheFillAndLightsItsEdge) {
     GameMenu* gm = Show(GameMode::Adventure);
     Begin(GameMode::Adventure);
     for (int i = 0; i < 30; ++i) {
-        TankGame::OnSetStageProgress(0.5f);
+        battle_->events.OnSetStageProgress(0.5f);
         Frames(1, 0.02);
     }
     const float moving = gm->progressBarFill->fillAmount();
@@ -420,7 +422,7 @@ TEST_F(GameMenuTest, StageProgressSmoothsTheFillAndLightsItsEdge) {
     EXPECT_NEAR(glow->anchoredPosition().x,
                 fill->anchoredPosition().x + moving * fill->rect().width, 1e-3f);
     for (int i = 0; i < 300; ++i) {
-        TankGame::OnSetStageProgress(0.5f);
+        battle_->events.OnSetStageProgress(0.5f);
         Frames(1, 0.02);
     }
     EXPECT_NEAR(gm->progressBarFill->fillAmount(), 0.5f, 1e-3f);
@@ -434,7 +436,7 @@ TEST_F(GameMenuTest, ALostLifeEndsAfterAMomentWithNoReviveAndABossKillOnlyChange
     auto* runner = engine::GameObject::Create("Runner")->AddComponent<Runner>();
     engine::Time::SetTimeScale(0);  // the wait is on real time
     engine::Coroutine end =
-        runner->StartCoroutine(TankGame::OnGameEnd(b.game, GameMode::Adventure));
+        runner->StartCoroutine(battle_->events.OnGameEnd(b.game, GameMode::Adventure));
     Frames(140, 0.01);
     EXPECT_TRUE(end.IsRunning());
     Frames(20, 0.01);
@@ -448,7 +450,7 @@ TEST_F(GameMenuTest, ALostLifeEndsAfterAMomentWithNoReviveAndABossKillOnlyChange
     b.player->CurrentHealth = 5;
     b.game->playerTankContainer = b.player;
     b.game->ReviveTried = false;
-    end = runner->StartCoroutine(TankGame::OnGameEnd(b.game, GameMode::Adventure));
+    end = runner->StartCoroutine(battle_->events.OnGameEnd(b.game, GameMode::Adventure));
     EXPECT_FALSE(end.IsRunning());
     EXPECT_FALSE(b.game->ReviveTried);
 }
@@ -461,7 +463,7 @@ TEST_F(GameMenuTest, BossArrivalShowsItsPanelWithItsNameAndBar) {
     game::Enemy boss;
     boss.settings.name = "Thunderhead";
     boss.vehicleContainer = v;
-    (void)TankGame::OnBossIntro(nullptr, &boss);
+    (void)battle_->events.OnBossIntro(nullptr, &boss);
     EXPECT_TRUE(Shown(gm->bossContainer));
     EXPECT_FALSE(Shown(gm->progressBar));
     EXPECT_EQ(gm->bossName->text(), "THUNDERHEAD");
@@ -479,7 +481,7 @@ TEST_F(GameMenuTest, CoinsFlyOneEachIntoTheCounter) {
     GameMenu* gm = Show(GameMode::Adventure);
     Begin(GameMode::Adventure);
     gm->coinsText->Init(10, 0);
-    TankGame::screens.animateGameCoins(3, nullptr);
+    battle_->screens.animateGameCoins(3, nullptr);
     EXPECT_EQ(game::AnimatedCurrencyController::instance()->inFlightCount(), 3);
     Frames(90, 1.0 / 60);
     EXPECT_EQ(gm->coinsText->currentCount(), 13);
@@ -493,7 +495,7 @@ class GameMenuInBattle : public battletest::BattleTest {
         BattleTest::SetUp();
         MenuController::ResetForTests();
         game::BuildMenu();
-        game::RegisterGameMenuSeams();
+        Wire([](TankGame& battle) { game::RegisterGameMenuSeams(battle); });
         Frames(2, kStep);
     }
     void TearDown() override {
@@ -530,7 +532,7 @@ TEST_F(GameMenuInBattle, AnAdventureMatchIsPlayedThroughTheScreen) {
     EXPECT_TRUE(RunUntil([] { return !MenuController::IsShown<GameMenu>(); }, 200));
     EXPECT_TRUE(battle->ReviveTried);
     EXPECT_FALSE(battle->ReviveUsed);
-    EXPECT_EQ(EventsHeard(), 0);
+    EXPECT_EQ(EventsHeard(*battle), 0);
 }
 
 }  // namespace
