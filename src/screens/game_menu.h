@@ -19,6 +19,7 @@
 #include "engine/object.h"
 #include "engine/routine.h"
 #include "engine/ui/ui_builder.h"
+#include "screens/arena_player_hud.h"
 #include "ui/menu_base.h"
 
 namespace engine {
@@ -37,18 +38,6 @@ class CountText;
 class Enemy;
 class TankGame;
 class TouchScreenController;
-
-// The panel of one arena player, filled by the battle when a PvP match starts.
-class ArenaPlayerHUD : public engine::Component {
-  public:
-    engine::Label* nameText = nullptr;
-    engine::Label* ratingText = nullptr;
-    engine::RawImage* profilePicture = nullptr;
-    engine::Image* flag = nullptr;
-    engine::Image* rank = nullptr;
-    engine::GameObject* killedIcon = nullptr;
-    bool IsVip = false;
-};
 
 class GameMenu : public MenuBase<GameMenu> {
   public:
