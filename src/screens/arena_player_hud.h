@@ -15,12 +15,12 @@ namespace game {
 
 class ArenaPlayerHUD : public engine::Component {
   public:
-    engine::Label* nameText = nullptr;
-    engine::Label* ratingText = nullptr;
-    engine::RawImage* profilePicture = nullptr;
-    engine::Image* flag = nullptr;
-    engine::Image* rank = nullptr;
-    engine::GameObject* killedIcon = nullptr;
+    engine::Ref<engine::Label> nameText;
+    engine::Ref<engine::Label> ratingText;
+    engine::Ref<engine::RawImage> profilePicture;
+    engine::Ref<engine::Image> flag;
+    engine::Ref<engine::Image> rank;
+    engine::Ref<engine::GameObject> killedIcon;
     bool IsVip = false;
 };
 

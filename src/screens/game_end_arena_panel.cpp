@@ -169,10 +169,10 @@ void BuildArenaPanel(GameEndMenu* m, UiNode panel, bool twoVsTwo) {
     auto& other = twoVsTwo ? m->arena2v2OtherResult : m->arenaOtherResult;
     win = RatingRecord(arena, "WinResult");
     other = RatingRecord(arena, "OtherResult");
-    UiNode(win.container).Active(false);
-    UiNode(other.container).Active(false);
+    UiNode(win.container.get()).Active(false);
+    UiNode(other.container.get()).Active(false);
     if (twoVsTwo) {
-        for (auto* r : {&win, &other}) UiNode(r->container).Pos(0, -190);
+        for (auto* r : {&win, &other}) UiNode(r->container.get()).Pos(0, -190);
         m->gameOverArena2v2Container = arena.object();
     } else {
         m->gameOverArenaContainer = arena.object();

@@ -30,7 +30,7 @@ void GameEndMenu::Init(MatchResult result, int winCount, int defeatCount, int wi
     // No coins are doubled after an event match; the button would only
     // carry an earlier match's offer.
     SetActive(doubleRewardButton, false);
-    for (auto* banner : gameOverBanners) SetActive(banner, false);
+    for (const auto& banner : gameOverBanners) SetActive(banner, false);
     const int index = static_cast<int>(result) + 1;
     if (index >= 0 && index < static_cast<int>(gameOverBanners.size()))
         SetActive(gameOverBanners[index], true);

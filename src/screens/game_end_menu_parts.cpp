@@ -22,32 +22,33 @@ const Variables& Vars() {
     return v ? *v : empty;
 }
 
-void SetActive(engine::GameObject* obj, bool on) {
+void SetActive(const engine::Ref<engine::GameObject>& obj, bool on) {
     if (obj) obj->SetActive(on);
 }
 
-void SetActive(engine::Component* c, bool on) {
+void SetActive(const engine::Ref<engine::Component>& c, bool on) {
     if (c) c->gameObject()->SetActive(on);
 }
 
-void SetText(engine::Label* label, const std::string& text) {
+void SetText(const engine::Ref<engine::Label>& label, const std::string& text) {
     if (label) label->SetText(text);
 }
 
-void SetParameter(engine::LocalizedText* text, const char* name, int value) {
+void SetParameter(const engine::Ref<engine::LocalizedText>& text, const char* name, int value) {
     if (!text) return;
     text->SetParameter(name, std::to_string(value));
     text->OnLocalize(true);
 }
 
 // A sprite by its name on an image, at the sprite's own size.
-void ShowSprite(engine::Image* image, const std::string& name) {
+void ShowSprite(const engine::Ref<engine::Image>& image, const std::string& name) {
     if (!image) return;
     image->SetSprite(name.empty() ? nullptr : engine::Art::GetSprite(name));
     image->SetNativeSize();
 }
 
-void SetFill(engine::Image* fill, engine::Image* indicator, float amount) {
+void SetFill(const engine::Ref<engine::Image>& fill, const engine::Ref<engine::Image>& indicator,
+             float amount) {
     if (!fill) return;
     fill->SetFillAmount(amount);
     if (!indicator) return;
@@ -61,7 +62,7 @@ void PlayUiSound(const char* name) {
     AudioMap::PlayClipAt(name, {}, map ? map->uiMixerGroup() : nullptr, 0);
 }
 
-bool ActiveSelf(engine::GameObject* obj) {
+bool ActiveSelf(const engine::Ref<engine::GameObject>& obj) {
     return obj && obj->activeSelf();
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/variables.h"
+#include "engine/object.h"
 #include "engine/ui/ui_builder.h"
 
 namespace engine {
@@ -23,19 +24,20 @@ inline const engine::Color kPale{0.86f, 0.9f, 0.95f, 1};
 const Variables& Vars();
 
 // Each of these does nothing when its widget is missing.
-void SetActive(engine::GameObject* obj, bool on);
-void SetActive(engine::Component* c, bool on);
-void SetText(engine::Label* label, const std::string& text);
+void SetActive(const engine::Ref<engine::GameObject>& obj, bool on);
+void SetActive(const engine::Ref<engine::Component>& c, bool on);
+void SetText(const engine::Ref<engine::Label>& label, const std::string& text);
 // Sets a named parameter of a translated label and re-translates it.
-void SetParameter(engine::LocalizedText* text, const char* name, int value);
+void SetParameter(const engine::Ref<engine::LocalizedText>& text, const char* name, int value);
 // A sprite by its name on an image, at the sprite's own size.
-void ShowSprite(engine::Image* image, const std::string& name);
+void ShowSprite(const engine::Ref<engine::Image>& image, const std::string& name);
 // Fills a bar and moves its indicator to the fill's end.
-void SetFill(engine::Image* fill, engine::Image* indicator, float amount);
+void SetFill(const engine::Ref<engine::Image>& fill, const engine::Ref<engine::Image>& indicator,
+             float amount);
 // A sound of the sound map on the UI mixer group.
 void PlayUiSound(const char* name);
 // Whether the object exists and is switched on itself.
-bool ActiveSelf(engine::GameObject* obj);
+bool ActiveSelf(const engine::Ref<engine::GameObject>& obj);
 // "+" and the number, for a rating change.
 std::string Signed(int value);
 
@@ -50,7 +52,7 @@ engine::UiNode Ribbon(engine::UiNode parent, const char* name, const char* sprit
 // Rank on the left, the bar with its rider, next rank on the right.
 struct BarParts {
     engine::UiNode container{nullptr};
-    engine::Image *prev = nullptr, *next = nullptr, *fill = nullptr, *indicator = nullptr;
+    engine::Ref<engine::Image> prev, next, fill, indicator;
 };
 BarParts Bar(engine::UiNode parent, const char* name, float y, float width);
 

@@ -67,7 +67,7 @@ void GameEndMenu::InitPromotion() {
 engine::Routine GameEndMenu::PromotionAnimation(GameEndMenu* self) {
     for (;;) {
         co_await engine::WaitForEndOfFrame();
-        if (auto* shine = self->newRankShine)
+        if (auto* shine = self->newRankShine.get())
             shine->transform().SetLocalRotation(shine->transform().localRotation() +
                                                 45 * engine::Time::deltaTime());
     }

@@ -63,9 +63,12 @@ void GameEndMenu::Init(int highscore, int oldXpValue, int score, int coins, bool
     if (!scoreRollRoutine.IsRunning()) scoreRollRoutine = {};
 }
 
-void GameEndMenu::SetXpBar(const Ranks& list, int currentXp, engine::Image*, engine::Image*,
-                           engine::Image* prevRankImage, engine::Image* nextRankImage,
-                           engine::GameObject* xpBarContainer, engine::GameObject* lastRankImage) {
+void GameEndMenu::SetXpBar(const Ranks& list, int currentXp, const engine::Ref<engine::Image>&,
+                           const engine::Ref<engine::Image>&,
+                           const engine::Ref<engine::Image>& prevRankImage,
+                           const engine::Ref<engine::Image>& nextRankImage,
+                           const engine::Ref<engine::GameObject>& xpBarContainer,
+                           const engine::Ref<engine::GameObject>& lastRankImage) {
     prevRank.reset();
     nextRank.reset();
     for (const Rank& r : list.ranks) {
@@ -184,14 +187,14 @@ engine::Routine GameEndMenu::HighScoreRoutine(GameEndMenu* self) {
     for (;;) {
         const float dt = engine::Time::deltaTime();
         angle += 90 * dt;
-        if (auto* a = self->newHighscoreAnnouncement) {
+        if (auto* a = self->newHighscoreAnnouncement.get()) {
             a->transform().SetLocalRotation(engine::Mathf::PingPong(angle, 90) - 45);
             if (since >= 0.5f) {
                 const float s = 1 + engine::Mathf::PingPong(pulse, 0.5f);
                 a->transform().SetLocalScale({s, s, 1});
             }
         }
-        if (auto* shine = self->gameOverShine)
+        if (auto* shine = self->gameOverShine.get())
             shine->transform().SetLocalRotation(shine->transform().localRotation() + 45 * dt);
         if (since >= 0.5f) pulse += dt;
         since += dt;

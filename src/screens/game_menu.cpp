@@ -64,7 +64,7 @@ void GameMenu::Start() {
 void GameMenu::OnEnable() {
     SetInstance(this);
     // 1
-    TankGame::AddPlayerController(touchScreenController);
+    TankGame::AddPlayerController(touchScreenController.get());
 
     // 2
     TankGame::OnSetHighscore.Add([this](int s) { OnSetHighscore(s); }, this);
@@ -130,14 +130,14 @@ void GameMenu::OnDisable() {
     TankGame::OnPlayerHealth.RemoveKey(this);
 
     for (auto* names : {&arenaAllyNames, &arenaOpponentNames})
-        for (engine::Label* label : *names) {
+        for (const auto& label : *names) {
             if (!label) continue;
             label->SetText("");
             label->SetColor(engine::Color::white());
             label->gameObject()->SetActive(false);
         }
     for (auto* huds : {&arenaPlayerHUDs, &arenaMultiplayerHUDs})
-        for (ArenaPlayerHUD* hud : *huds)
+        for (const auto& hud : *huds)
             if (hud && hud->nameText) hud->nameText->SetColor(engine::Color::white());
     if (classicStageClearedContainer) classicStageClearedContainer->gameObject()->SetActive(false);
     // A screen hidden mid-match leaves the back key to whoever is on top now.
@@ -220,7 +220,7 @@ engine::Routine GameMenu::GameBeginRoutine(GameMenu* self, GameMode mode) {
             SetActive(self->coinsContainer, false);
             if (self->arenaSurrenderButton)
                 self->arenaSurrenderButton->gameObject()->SetActive(false);
-            for (ArenaPlayerHUD* hud : self->arenaMultiplayerHUDs)
+            for (const auto& hud : self->arenaMultiplayerHUDs)
                 if (hud) SetActive(hud->killedIcon, false);
             break;
         case GameMode::Adventure:
@@ -304,7 +304,7 @@ void RegisterGameMenuSeams() {
     battle.showGameMenu = [] {
         GameMenu* menu = MenuController::ShowMenu<GameMenu>();
         // Already up (a second stage): the new battle still needs the controls.
-        if (menu) TankGame::AddPlayerController(menu->touchScreenController);
+        if (menu) TankGame::AddPlayerController(menu->touchScreenController.get());
     };
     battle.hideGameMenu = [] { MenuController::HideMenu<GameMenu>(); };
     battle.showMainMenuAfterAbandon = [] {
@@ -314,13 +314,14 @@ void RegisterGameMenuSeams() {
         GameMenu* menu = MenuController::GetMenu<GameMenu>();
         if (!menu || index < 0) return {nullptr, nullptr};
         const size_t i = size_t(index);
-        return {i < menu->arenaPlayerHealthbar.size() ? menu->arenaPlayerHealthbar[i] : nullptr,
-                i < menu->arenaPlayerHealthbarBase.size() ? menu->arenaPlayerHealthbarBase[i]
-                                                          : nullptr};
+        return {
+            i < menu->arenaPlayerHealthbar.size() ? menu->arenaPlayerHealthbar[i].get() : nullptr,
+            i < menu->arenaPlayerHealthbarBase.size() ? menu->arenaPlayerHealthbarBase[i].get()
+                                                      : nullptr};
     };
     battle.touchScreenController = []() -> BaseController* {
         GameMenu* menu = MenuController::GetMenu<GameMenu>();
-        return menu ? menu->touchScreenController : nullptr;
+        return menu ? menu->touchScreenController.get() : nullptr;
     };
     battle.showOtherThanBoss = [](bool shown) {
         if (GameMenu* menu = MenuController::GetMenu<GameMenu>())

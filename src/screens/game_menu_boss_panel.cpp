@@ -68,7 +68,7 @@ engine::Routine GameMenu::BossPanelRoutine(GameMenu* self, engine::Ref<TankGame>
         }
     }
     if (Vehicle* v = record->vehicleContainer.get())
-        v->SetHealthBar(self->bossHealthbar, self->bossHealthbarBase, true);
+        v->SetHealthBar(self->bossHealthbar.get(), self->bossHealthbarBase.get(), true);
     if (self->bossHealthbar)
         if (auto* image = self->bossHealthbar->GetComponent<engine::Image>())
             image->SetFillAmount(0);

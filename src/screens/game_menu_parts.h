@@ -11,7 +11,7 @@ namespace game::hud {
 
 inline const engine::Color kGold{1, 0.86f, 0.35f, 1};
 
-inline void SetActive(engine::GameObject* obj, bool active) {
+inline void SetActive(const engine::Ref<engine::GameObject>& obj, bool active) {
     if (obj) obj->SetActive(active);
 }
 

@@ -45,35 +45,42 @@ void GameMenu::OnScoreAdded(int addedScore) {
 }
 
 engine::Routine GameMenu::ScoreRoutine(GameMenu* self) {
-    engine::Label* label = self->scoreText;
+    // The label is read afresh after every wait: once it is gone the roll
+    // still counts, it only has nothing to show on.
+    const engine::Ref<engine::Label>& label = self->scoreText;
     if (!label) co_return;
-    engine::Transform& t = label->transform();
-    label->SetText("0");
+    auto show = [&label](int value) {
+        if (label) label->SetText(std::to_string(value));
+    };
+    auto scale = [&label](Vector3 s) {
+        if (label) label->transform().SetLocalScale(s);
+    };
+    show(0);
     while (true) {
         while (self->scoreToAdd <= 0) co_await engine::WaitForEndOfFrame();
 
-        const Vector3 from = t.localScale();
+        const Vector3 from = label ? label->transform().localScale() : self->scoreScaleOriginal;
         const Vector3 to{from.x * kScoreGrowFactor, from.y * kScoreGrowFactor, from.z};
         for (float time = 0; time < kScoreGrowTime; time += Time::deltaTime()) {
-            t.SetLocalScale(Lerp(from, to, time / kScoreGrowTime));
+            scale(Lerp(from, to, time / kScoreGrowTime));
             co_await engine::WaitForEndOfFrame();
         }
-        t.SetLocalScale(to);
+        scale(to);
 
         // Fixed for this roll: score won during the count only lengthens it.
         const int step = Mathf::RoundToInt(std::max(1.0f, float(self->scoreToAdd) * 0.25f));
         while (self->scoreToAdd > 0) {
             self->scoreToAdd = std::max(0, self->scoreToAdd - step);
-            label->SetText(std::to_string(self->score - self->scoreToAdd));
+            show(self->score - self->scoreToAdd);
             co_await engine::WaitForSeconds(kScoreCountInterval);
         }
-        label->SetText(std::to_string(self->score));
+        show(self->score);
 
         for (float time = 0; time < kScoreGrowTime; time += Time::deltaTime()) {
-            t.SetLocalScale(Lerp(to, from, time / kScoreGrowTime));
+            scale(Lerp(to, from, time / kScoreGrowTime));
             co_await engine::WaitForEndOfFrame();
         }
-        t.SetLocalScale(from);
+        scale(from);
     }
 }
 

@@ -167,7 +167,7 @@ void GarageMenu::Wire() {
     wired_ = true;
     if (playButton) playButton->onClick.AddListener([this] { Play(); });
     for (int i = 0; i < static_cast<int>(paintItems.size()); ++i) {
-        PaintItem* item = paintItems[i];
+        PaintItem* item = paintItems[i].get();
         if (!item) continue;
         if (item->setButton) item->setButton->onClick.AddListener([this, i] { SetTankSkin(i); });
         if (item->buyButton) item->buyButton->onClick.AddListener([this, i] { BuyTankSkin(i); });
@@ -214,7 +214,7 @@ void GarageMenu::SetTank(int index) {
     Show(openBoosterPopupButton, PlayerDataManager::GetTankCardCount(*tank) > 0);
 
     for (int i = 0; i < static_cast<int>(paintItems.size()); ++i) {
-        PaintItem* item = paintItems[i];
+        PaintItem* item = paintItems[i].get();
         if (!item) continue;
         bool has = i < static_cast<int>(tank->tankSkins.size());
         item->gameObject()->SetActive(has);
@@ -282,7 +282,7 @@ void GarageMenu::SetSkinInfo(int skin) {
     if (TankContainer* preview = ShownPreview()) preview->SetSkin(tank.tankSkins[skin]);
     bool tankLocked = PlayerDataManager::IsTankLocked(tank);
     for (int i = 0; i < static_cast<int>(paintItems.size()); ++i) {
-        PaintItem* item = paintItems[i];
+        PaintItem* item = paintItems[i].get();
         if (!item || i >= static_cast<int>(tank.tankSkins.size())) continue;
         Show(item->frame, false);
         Show(item->lockImage, false);
@@ -291,7 +291,7 @@ void GarageMenu::SetSkinInfo(int skin) {
     }
     bool owned = !PlayerDataManager::SkinLocked(tank, skin);
     if (skin < static_cast<int>(paintItems.size()) && paintItems[skin]) {
-        PaintItem* item = paintItems[skin];
+        PaintItem* item = paintItems[skin].get();
         Show(item->frame, true);
         Show(item->okImage, owned);
         Show(item->lockImage, !owned);
@@ -416,7 +416,7 @@ engine::Routine GarageMenu::CarouselRoutine(engine::Ref<GarageMenu> self) {
         const int current = self->tankIndex;
         remembered = current;
 
-        CustomScrollRect* scroll = self->tankScrollRect;
+        CustomScrollRect* scroll = self->tankScrollRect.get();
         if (scroll) position = scroll->horizontalNormalizedPosition();
         if (scroll && scroll->IsDragging() && step > 0) {
             self->SetTank(CarouselDragTarget(position, scroll->velocity().x, step));

@@ -44,9 +44,10 @@ class MenuController : public engine::Component {
     using OnBackButtonPress = std::function<void()>;
 
     struct VisibleMenu {
-        engine::GameObject* gameObject = nullptr;
-        MenuScreen* menu = nullptr;
-        MenuSettings* menuSettings = nullptr;
+        engine::Ref<engine::GameObject> gameObject;
+        engine::Ref<MenuScreen> menu;
+        // The screen's own settings, while the screen exists.
+        MenuSettings* menuSettings() const { return menu ? &menu->settings : nullptr; }
     };
 
     static MenuController* instance() { return instance_.get(); }
@@ -62,31 +63,31 @@ class MenuController : public engine::Component {
     static inline engine::Event<void()> backButtonFallbackAction;
 
     // ---- scene references (filled by the menu scene's builder)
-    engine::GameObject* menuContainer = nullptr;
-    engine::Canvas* mainCanvas = nullptr;
-    engine::GameObject* popupDimmer = nullptr;
-    engine::GameObject* bg = nullptr;
-    engine::GameObject* sideMenu = nullptr;
-    engine::GameObject* otherMenu = nullptr;
+    engine::Ref<engine::GameObject> menuContainer;
+    engine::Ref<engine::Canvas> mainCanvas;
+    engine::Ref<engine::GameObject> popupDimmer;
+    engine::Ref<engine::GameObject> bg;
+    engine::Ref<engine::GameObject> sideMenu;
+    engine::Ref<engine::GameObject> otherMenu;
 
     // top bar
-    engine::GameObject* topMenuBg = nullptr;
-    CountText* topTotalCoinsText = nullptr;
-    engine::Image* topTotalCoinsImage = nullptr;
-    engine::GameObject* topTotalCoinsTarget = nullptr;
-    engine::Button* topBuyCoinsButton = nullptr;
-    CountText* topTotalGemsText = nullptr;
-    engine::Image* topTotalGemsImage = nullptr;
-    engine::GameObject* topTotalGemsTarget = nullptr;
-    engine::Button* topBuyGemsButton = nullptr;
-    engine::GameObject* topTotalChestsContainer = nullptr;
-    CountText* topTotalChestsText = nullptr;
-    engine::Button* topBuyChestsButton = nullptr;
-    engine::Button* exitButton = nullptr;
-    engine::GameObject* topSubInfoContainer = nullptr;
-    engine::Label* topSubStatusText = nullptr;
-    engine::Label* topSubVipText = nullptr;
-    engine::Button* topSubManageButton = nullptr;
+    engine::Ref<engine::GameObject> topMenuBg;
+    engine::Ref<CountText> topTotalCoinsText;
+    engine::Ref<engine::Image> topTotalCoinsImage;
+    engine::Ref<engine::GameObject> topTotalCoinsTarget;
+    engine::Ref<engine::Button> topBuyCoinsButton;
+    engine::Ref<CountText> topTotalGemsText;
+    engine::Ref<engine::Image> topTotalGemsImage;
+    engine::Ref<engine::GameObject> topTotalGemsTarget;
+    engine::Ref<engine::Button> topBuyGemsButton;
+    engine::Ref<engine::GameObject> topTotalChestsContainer;
+    engine::Ref<CountText> topTotalChestsText;
+    engine::Ref<engine::Button> topBuyChestsButton;
+    engine::Ref<engine::Button> exitButton;
+    engine::Ref<engine::GameObject> topSubInfoContainer;
+    engine::Ref<engine::Label> topSubStatusText;
+    engine::Ref<engine::Label> topSubVipText;
+    engine::Ref<engine::Button> topSubManageButton;
 
     // country flags, indexed by CountryCode
     struct Flag {
@@ -173,6 +174,8 @@ class MenuController : public engine::Component {
     static void BindHooks(MenuScreen* screen);
     static bool Push(MenuScreen* screen);
     static void Remove(MenuScreen* screen);
+    // Forgets the entries of screens that were destroyed.
+    static void DropDestroyed();
     static engine::Routine DelayRoutine(float seconds, std::function<void()> action);
     static engine::Routine VipGradientRoutine(engine::Ref<engine::Label> label);
 

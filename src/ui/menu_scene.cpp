@@ -66,8 +66,9 @@ void BuildTopBar(UiNode canvas, MenuController* mc) {
     UiNode bg = bar.AddImage("Background", Spr("menu_top_strip")).Stretch().RaycastTarget(false);
     mc->topMenuBg = bg.object();
 
-    auto counter = [&](const char* name, const char* icon, float x, CountText** text,
-                       engine::Image** image, engine::GameObject** target, engine::Button** buy) {
+    auto counter = [&](const char* name, const char* icon, float x, engine::Ref<CountText>* text,
+                       engine::Ref<engine::Image>* image, engine::Ref<engine::GameObject>* target,
+                       engine::Ref<engine::Button>* buy) {
         UiNode g =
             bar.AddPanel(name).Anchor(anchor::TopRight).Pivot({1, 1}).Pos(x, -22).Size(260, 64);
         g.AddImage("Back", Spr("menu_counter_back")).Stretch().RaycastTarget(false);
@@ -178,13 +179,13 @@ OutOfCurrencyPopup* BuildOutOfCurrency(UiNode container) {
                            .Size(600, 160)
                            .TextColor(kInk)
                            .object();
-    UiNode(p->outOfCoinsHeader)
+    UiNode(p->outOfCoinsHeader.get())
         .AddImage("Coin", Spr("coin"))
         .Anchor(anchor::Left)
         .Pos(40, 0)
         .Size(64, 64)
         .RaycastTarget(false);
-    UiNode(p->outOfGemsHeader)
+    UiNode(p->outOfGemsHeader.get())
         .AddImage("Gem", Spr("gem"))
         .Anchor(anchor::Left)
         .Pos(40, 0)
@@ -199,7 +200,7 @@ void SimplePopup(UiNode container, const char* name, const char* title, const ch
                  MenuScreen* (*make)(UiNode, const char*, UiNode*)) {
     UiNode screen(nullptr);
     make(container, name, &screen);
-    engine::Button* ok = nullptr;
+    engine::Ref<engine::Button> ok;
     PopupPanel(screen, title, text, &ok);
     ok->onClick.AddListener([] { MenuController::HideNewestMenu(); });
 }
@@ -252,7 +253,7 @@ MenuController* BuildMenu() {
         UiNode screen(nullptr);
         auto* facebook =
             MakeScreen<FacebookPopup>(container, "FacebookPopup", PopupSettings(), &screen);
-        engine::Button* proceed = nullptr;
+        engine::Ref<engine::Button> proceed;
         PopupPanel(screen, "FacebookTitle", "FacebookText", &proceed);
         facebook->proceedButton = proceed;
         proceed->onClick.AddListener([] { MenuController::HideNewestMenu(); });

@@ -50,7 +50,7 @@ TEST_F(GarageTest, SetTankIsBoundsCheckedAndALockedTankShowsThePadlock) {
     EXPECT_TRUE(Shown(g->lockedContainer));
     EXPECT_FALSE(Shown(g->playButton));
     EXPECT_FALSE(Shown(g->openBoosterPopupButton));
-    for (auto* item : g->paintItems) EXPECT_FALSE(Shown(item->buyButton));
+    for (const auto& item : g->paintItems) EXPECT_FALSE(Shown(item->buyButton));
     EXPECT_FALSE(Shown(g->nextTankButton));
     EXPECT_TRUE(Shown(g->prevTankButton));
     EXPECT_EQ(PDM::GetSelectedTank(), 0);
@@ -123,7 +123,7 @@ TEST_F(GarageTest, ATankFiresOnlyAfterTheCarouselRestsOnIt) {
 
 TEST_F(GarageTest, NothingFiresWhileTheBundleOfferIsOpen) {
     Own(3);
-    engine::UiNode container(mc->menuContainer);
+    engine::UiNode container(mc->menuContainer.get());
     engine::UiNode node(nullptr);
     game::menu::MakeScreen<FakeBundlePopup>(container, "BundlePopup", game::menu::PopupSettings(),
                                             &node);
@@ -142,7 +142,7 @@ TEST_F(GarageTest, ALockedSkinIsPreviewedThenBoughtOnceAndPlayPutsTheOwnedOneBac
     const int price = viper.tankSkins[1].price;
     PDM::AddCoins(price + 5, false, false);
     GarageMenu* g = Open(0);
-    auto* slot = g->paintItems[1];
+    auto* slot = g->paintItems[1].get();
     EXPECT_TRUE(Shown(slot->buyButton));
     EXPECT_FALSE(Shown(g->paintItems[0]->buyButton)) << "the standard skin is owned";
 

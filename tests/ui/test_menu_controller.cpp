@@ -222,6 +222,21 @@ TEST_F(StackTest, EmptyStackAfterTheBackKeyIsRefilledInTheSameFrame) {
     EXPECT_TRUE(mc->visibleMenus.empty());
 }
 
+TEST_F(StackTest, AScreenDestroyedWhileStackedLeavesNoEntryBehind) {
+    MenuController::ShowMenu<A>();
+    MenuController::ShowMenu<B>();
+    engine::GameObject::Destroy(b->gameObject());
+    Frames(2);  // destroyed at the end of the first, forgotten by the second
+    ASSERT_EQ(mc->visibleMenus.size(), 1u);
+    EXPECT_EQ(mc->visibleMenus.back().menu, a);
+    // The stack goes on working on what is left.
+    MenuController::ShowMenu<C>();
+    EXPECT_TRUE(G(c)->interactable());
+    MenuController::HideNewestMenu();
+    EXPECT_TRUE(MenuController::IsShown<A>());
+    EXPECT_TRUE(G(a)->interactable());
+}
+
 TEST_F(StackTest, DelayStandsStillWhileGameTimeIsStopped) {
     int fired = 0;
     engine::Time::SetTimeScale(0);
