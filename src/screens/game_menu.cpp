@@ -10,6 +10,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/rect_transform.h"
+#include "screens/game_end_menu.h"
 #include "screens/game_menu_arena_panel.h"
 #include "screens/game_menu_boss_panel.h"
 #include "screens/game_menu_coin_counter.h"
@@ -30,6 +31,8 @@
 #include "vehicles/touch_screen_controller.h"
 
 namespace game {
+
+class PauseMenu;
 
 using engine::TextAnchor;
 using engine::UiNode;
@@ -163,16 +166,15 @@ engine::CanvasGroup* GameMenu::Group() const {
 // ---------------------------------------------------------------- buttons
 
 void GameMenu::Pause() {
-    // The pause menu registers under its name once it exists; until then a
-    // pause press is only the interstitial request.
-    if (!pauseBlocked) MenuController::ShowMenuByName("PauseMenu");
+    // Until the pause menu is built a pause press is only the interstitial request.
+    if (!pauseBlocked) MenuController::ShowMenuOf<PauseMenu>();
     AdsManager::ShowInterstitial();
 }
 
 void GameMenu::Surrender() {
     if (arenaSurrenderButton) arenaSurrenderButton->gameObject()->SetActive(false);
     if (TankGame* game = TankGame::instance.get()) game->PlayerSurrendered = true;
-    if (!MenuController::ShowMenuByName("GameEndMenu"))
+    if (!MenuController::ShowMenu<GameEndMenu>())
         engine::Log::Warning("GameMenu: no end-of-match screen to show the surrender on");
 }
 

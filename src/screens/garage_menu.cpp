@@ -36,6 +36,10 @@
 
 namespace game {
 
+class BoosterPopup;
+class ClassicModeMenu;
+class ShopMenu;
+
 using engine::Log;
 
 namespace {
@@ -176,7 +180,7 @@ void GarageMenu::Wire() {
     if (prevTankButton) prevTankButton->AddListener([this] { PrevTank(); });
     if (openBoosterPopupButton)
         openBoosterPopupButton->onClick.AddListener([] {
-            if (!MenuController::ShowMenuByName("BoosterPopup"))
+            if (!MenuController::ShowMenuOf<BoosterPopup>())
                 Log::Warning("GarageMenu: no booster popup");
         });
     if (upgradeButton) upgradeButton->onClick.AddListener([this] { BuyUpgrade(); });
@@ -345,7 +349,7 @@ void GarageMenu::Play() {
 
     TankGame::Running = true;
     if (mode == GameMode::Classic || mode == GameMode::BossRush)
-        MenuController::HideMenuByName("ClassicModeMenu");
+        MenuController::HideMenuOf<ClassicModeMenu>();
     if (mode == GameMode::Classic || mode == GameMode::Adventure)
         TarvokAnalyticsManager::StartLevelTimeCounter();
     LoadingScreen::ReloadGame([] {
@@ -362,7 +366,7 @@ void GarageMenu::ExitMenu() {
 void GarageMenu::GotoShop() {
     if (MenuController::openShopSection)
         MenuController::openShopSection(kShopDailyOffers);
-    else if (!MenuController::ShowMenuByName("ShopMenu"))
+    else if (!MenuController::ShowMenuOf<ShopMenu>())
         Log::Warning("GarageMenu: no shop");
 }
 

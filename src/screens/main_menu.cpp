@@ -46,6 +46,13 @@
 
 namespace game {
 
+class ClassicModeMenu;
+class EventInfoPopup;
+class EventMenu;
+class GarageMenu;
+class LeaderboardPopup;
+class VersionUpdatePopup;
+
 namespace {
 using engine::Color;
 using engine::Vector2;
@@ -59,9 +66,11 @@ constexpr float kGlowSweep = 0.5f;
 float Lerp(float a, float b, float t) {
     return a + (b - a) * t;
 }
-void ShowByName(const char* name) {
-    if (!MenuController::ShowMenuByName(name))
-        engine::Log::Warningf("MainMenu: no screen {}", name);
+// A screen of another part of the game, which may not be built yet; `what`
+// names it in the warning.
+template <class T>
+void ShowScreen(const char* what) {
+    if (!MenuController::ShowMenuOf<T>()) engine::Log::Warningf("MainMenu: no screen {}", what);
 }
 template <class C>
 void SetActiveOf(C* c, bool on) {
@@ -198,7 +207,7 @@ void MainMenu::PlayArena(GameMode mode, int aiCount) {
         if (mode == GameMode::Arena2v2 && LoadingScreen::RequestChallenges)
             LoadingScreen::RequestChallenges(rating, aiCount);
         MenuController::HideMenu<MainMenu>();
-        ShowByName("GarageMenu");
+        ShowScreen<GarageMenu>("GarageMenu");
     });
 }
 
@@ -227,11 +236,11 @@ void MainMenu::RequestCustomInfo() {
 
 void MainMenu::OpenEvent() {
     if (VersionManager::CurrentVersionNumber < BackendManager::eventMinVersion) {
-        ShowByName("VersionUpdatePopup");
+        ShowScreen<VersionUpdatePopup>("VersionUpdatePopup");
         return;
     }
     PlayerDataManager::SelectedGameMode = GameMode::Event;
-    ShowByName("EventMenu");
+    ShowScreen<EventMenu>("EventMenu");
 }
 
 void MainMenu::OnEventButton() {
@@ -250,7 +259,7 @@ void MainMenu::OnEventButton() {
             if (r.error == BackendError::Ok && r.IsEventActive()) {
                 self->OpenEvent();
             } else if (r.error == BackendError::InvalidRequest) {
-                ShowByName("VersionUpdatePopup");
+                ShowScreen<VersionUpdatePopup>("VersionUpdatePopup");
             } else {
                 MenuController::ShowMenu<ConnectionErrorPopup>();
             }
@@ -274,7 +283,7 @@ void MainMenu::Wire() {
         playAdventureButton.button->onClick.AddListener([] {
             PlayerDataManager::SelectedGameMode = GameMode::Adventure;
             MenuController::HideMenu<MainMenu>();
-            ShowByName("GarageMenu");
+            ShowScreen<GarageMenu>("GarageMenu");
         });
     if (play1V1Button.button)
         play1V1Button.button->onClick.AddListener([this] { PlayArena(GameMode::Arena, 1); });
@@ -283,7 +292,7 @@ void MainMenu::Wire() {
     if (classicModeButton.button)
         classicModeButton.button->onClick.AddListener([] {
             MenuController::HideMenu<MainMenu>();
-            ShowByName("ClassicModeMenu");
+            ShowScreen<ClassicModeMenu>("ClassicModeMenu");
             AdsManager::ShowInterstitial();
         });
     auto chest = [](ProgressChestView& v) {
@@ -308,9 +317,10 @@ void MainMenu::Wire() {
         eventMainButton->onClick.AddListener(
             [this] { NeedToBeOnlinePopup::OnlineAction([this] { OnEventButton(); }); });
     for (const auto& b : eventInfoButtons)
-        if (b) b->onClick.AddListener([] { ShowByName("EventInfoPopup"); });
+        if (b) b->onClick.AddListener([] { ShowScreen<EventInfoPopup>("EventInfoPopup"); });
     if (leaderboardButton)
-        leaderboardButton->onClick.AddListener([] { ShowByName("LeaderboardPopup"); });
+        leaderboardButton->onClick.AddListener(
+            [] { ShowScreen<LeaderboardPopup>("LeaderboardPopup"); });
 }
 
 // ---- the play panel

@@ -39,7 +39,7 @@ T* MakeScreen(UiNode container, const char* name, MenuSettings settings, UiNode*
     t->settings = settings;
     n.Active(false);
     *out = n;
-    MenuController::RegisterName<T>(name);
+    MenuController::RegisterMenu<T>();
     return t;
 }
 

@@ -112,15 +112,16 @@ void MenuController::HideNewestMenu() {
 }
 
 void MenuController::HideMenuByName(std::string_view name) {
-    auto it = names_.find(std::string(name));
-    if (it != names_.end() && it->second.hide) it->second.hide();
-}
-
-bool MenuController::ShowMenuByName(std::string_view name) {
-    auto it = names_.find(std::string(name));
-    if (it == names_.end() || !it->second.show) return false;
-    it->second.show();
-    return true;
+    auto* mc = instance();
+    if (!mc || !mc->menuContainer) return;
+    for (auto& child : mc->menuContainer->children())
+        if (child->name() == name)
+            if (auto* screen = child->GetComponent<MenuScreen>()) {
+                // As HideMenu<T> would: its leave hook runs even on a first lookup.
+                if (!screen->settings.onEnter) BindHooks(screen);
+                Remove(screen);
+                return;
+            }
 }
 
 int32_t MenuController::GetHighestSortingOrder() {
@@ -456,7 +457,7 @@ void MenuController::ResetForTests() {
     backOverride_ = nullptr;
     backOverrideOwner_ = nullptr;
     backButtonFallbackAction.Clear();
-    names_.clear();
+    registered_.clear();
     openShopSection = nullptr;
     openSubscriptionManage = nullptr;
 }

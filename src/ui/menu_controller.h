@@ -110,10 +110,17 @@ class MenuController : public engine::Component {
     template <class T>
     static T* HideMenu();
     static void HideNewestMenu();
-    // Hides the screen of that class name ("GarageMenu"); unknown names do nothing.
+    // Shows or hides the screen of class T where the caller only declares T
+    // (a screen of another file, or one not built yet): the screen's builder
+    // registers it (RegisterMenu). False when no screen of T is registered.
+    template <class T>
+    static bool ShowMenuOf();
+    template <class T>
+    static bool HideMenuOf();
+    // Hides the screen whose object has that name ("GarageMenu"), for the
+    // layers below the screens, which cannot name a screen's class; unknown
+    // names do nothing.
     static void HideMenuByName(std::string_view name);
-    // Shows the screen of that class name; false when there is none.
-    static bool ShowMenuByName(std::string_view name);
     static int32_t GetHighestSortingOrder();
     static void ApplyNewestMenuSettings();
     // Runs `action` after `seconds` of game time (stands still at time scale 0).
@@ -154,9 +161,10 @@ class MenuController : public engine::Component {
     // The subscription management popup; its owner fills this.
     static inline std::function<void()> openSubscriptionManage;
 
-    // Registers a screen class under its name for the by-name operations.
-    template <class T>
-    static void RegisterName(std::string name);
+    // Registers the screen of class T for ShowMenuOf<Key> and HideMenuOf<Key>
+    // (Key is T unless a stand-in takes the place of a screen not built yet).
+    template <class Key, class T = Key>
+    static void RegisterMenu();
 
     void Awake() override;
     void Start() override;
@@ -167,8 +175,14 @@ class MenuController : public engine::Component {
     static void ResetForTests();
 
   private:
-    struct Named {
-        std::function<void()> show, hide;
+    // Tells screen classes apart by a per-class address, which needs only the
+    // class's declaration.
+    template <class T>
+    struct Key {
+        static constexpr char id = 0;
+    };
+    struct Registered {
+        std::function<bool()> show, hide;
     };
     static MenuScreen* FindIn(engine::GameObject* root, bool (*match)(MenuScreen*));
     static void BindHooks(MenuScreen* screen);
@@ -182,7 +196,7 @@ class MenuController : public engine::Component {
     static inline engine::Ref<MenuController> instance_;
     static inline OnBackButtonPress backOverride_;
     static inline const void* backOverrideOwner_ = nullptr;
-    static inline std::unordered_map<std::string, Named> names_;
+    static inline std::unordered_map<const void*, Registered> registered_;
 };
 
 template <class T>
@@ -227,9 +241,22 @@ bool MenuController::IsShown() {
     return false;
 }
 
+template <class Key, class T>
+void MenuController::RegisterMenu() {
+    registered_[&MenuController::Key<Key>::id] = Registered{
+        [] { return ShowMenu<T>() != nullptr; }, [] { return HideMenu<T>() != nullptr; }};
+}
+
 template <class T>
-void MenuController::RegisterName(std::string name) {
-    names_[std::move(name)] = Named{[] { ShowMenu<T>(); }, [] { HideMenu<T>(); }};
+bool MenuController::ShowMenuOf() {
+    auto it = registered_.find(&Key<T>::id);
+    return it != registered_.end() && it->second.show();
+}
+
+template <class T>
+bool MenuController::HideMenuOf() {
+    auto it = registered_.find(&Key<T>::id);
+    return it != registered_.end() && it->second.hide();
 }
 
 }  // namespace game

@@ -42,6 +42,8 @@
 
 namespace game {
 
+class WhatsNewPopup;
+
 using engine::Color;
 using engine::TextAnchor;
 using engine::UiNode;
@@ -305,7 +307,7 @@ void RegisterMenuScene() {
         auto* mm = MainMenu::instance();
         return mm && mm->customInfo ? &*mm->customInfo : nullptr;
     };
-    VersionManager::ShowWhatsNewPopup = [] { MenuController::ShowMenuByName("WhatsNewPopup"); };
+    VersionManager::ShowWhatsNewPopup = [] { MenuController::ShowMenuOf<WhatsNewPopup>(); };
 
     auto& battle = TankGame::screens;
     battle.menuControllerReady = [] { return MenuController::instance() != nullptr; };

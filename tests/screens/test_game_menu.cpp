@@ -32,6 +32,10 @@
 #include "vehicles/enemy.h"
 #include "vehicles/tank_container.h"
 
+namespace game {
+class PauseMenu;
+}
+
 namespace {
 
 using game::GameMenu;
@@ -39,7 +43,7 @@ using game::GameMode;
 using game::MenuController;
 using game::TankGame;
 
-// Stands in for the pause menu, which registers under that name.
+// Stands in for the pause menu, which is not built yet.
 class PauseStandIn : public game::MenuBase<PauseStandIn> {};
 
 // Something to run routines on.
@@ -76,9 +80,6 @@ int EventsHeard() {
 
 bool Shown(engine::GameObject* obj) {
     return obj && obj->activeInHierarchy();
-}
-bool Shown(const engine::Ref<engine::GameObject>& obj) {
-    return Shown(obj.get());
 }
 
 class GameMenuTest : public testsupport::EngineTest {
@@ -138,6 +139,7 @@ class GameMenuTest : public testsupport::EngineTest {
         engine::UiNode screen(nullptr);
         game::menu::MakeScreen<PauseStandIn>(engine::UiNode(mc->menuContainer.get()), "PauseMenu",
                                              game::menu::PopupSettings(), &screen);
+        MenuController::RegisterMenu<game::PauseMenu, PauseStandIn>();
         return screen.object();
     }
 

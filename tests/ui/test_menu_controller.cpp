@@ -252,14 +252,31 @@ TEST_F(StackTest, DelayStandsStillWhileGameTimeIsStopped) {
     EXPECT_EQ(fired, 1);
 }
 
-TEST_F(StackTest, ScreensAreFoundByName) {
-    MenuController::RegisterName<B>("B");
-    EXPECT_TRUE(MenuController::ShowMenuByName("B"));
-    EXPECT_FALSE(MenuController::ShowMenuByName("Nope"));
+class Unbuilt;  // a screen class that is only declared, and never built
+
+TEST_F(StackTest, ScreensAreFoundByClassWhereOnlyTheClassIsDeclared) {
+    MenuController::RegisterMenu<B>();
+    EXPECT_TRUE(MenuController::ShowMenuOf<B>());
+    EXPECT_FALSE(MenuController::ShowMenuOf<Unbuilt>());
     EXPECT_TRUE(MenuController::IsShown<B>());
+    EXPECT_TRUE(MenuController::HideMenuOf<B>());
+    EXPECT_FALSE(MenuController::IsShown<B>());
+    EXPECT_FALSE(MenuController::HideMenuOf<Unbuilt>());
+    // A stand-in can take the place of a class not built yet.
+    MenuController::RegisterMenu<Unbuilt, C>();
+    EXPECT_TRUE(MenuController::ShowMenuOf<Unbuilt>());
+    EXPECT_TRUE(MenuController::IsShown<C>());
+}
+
+TEST_F(StackTest, LowerLayersHideAScreenByItsObjectName) {
+    MenuController::ShowMenu<A>();
+    MenuController::ShowMenu<B>();
+    g_log.clear();
     MenuController::HideMenuByName("B");
     EXPECT_FALSE(MenuController::IsShown<B>());
+    EXPECT_EQ(g_log, (std::vector<std::string>{"B.leave", "A.enter"}));
     MenuController::HideMenuByName("Nope");
+    EXPECT_TRUE(MenuController::IsShown<A>());
 }
 
 }  // namespace
