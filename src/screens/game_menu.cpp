@@ -267,10 +267,11 @@ GameMenu* BuildGameMenu(UiNode container) {
     UiNode screen(nullptr);
     auto* gm = menu::MakeScreen<GameMenu>(container, "GameMenu", s, &screen);
 
-    // Outside the parts the battle hides, so the tank can always be driven.
+    // Outside the parts the battle hides, so the tank can always be driven
+    // (the desktop keys hold the touch controls too).
     BuildReloadBar(gm, BuildTouchControls(gm, screen));
 
-    // ---- top left: the pause button and the coins in one row (the row
+    // Top left: the pause button and the coins in one row (the row
     // closes up while the pause button is hidden)
     UiNode row = screen.AddPanel("TopLeft")
                      .Anchor(anchor::TopLeft)
@@ -283,7 +284,7 @@ GameMenu* BuildGameMenu(UiNode container) {
     pause.Active(false);  // no pause menu yet
     BuildCoinCounter(gm, row);
 
-    // ---- everything but the boss panel: the PvE and the arena displays
+    // Everything but the boss panel: the PvE and the arena displays
     UiNode other = screen.AddPanel("OtherThanBoss").Stretch();
     gm->otherThanBossContainer = other.object();
     UiNode adventure = other.AddPanel("Adventure").Stretch();

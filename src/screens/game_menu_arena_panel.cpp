@@ -19,7 +19,6 @@ using menu::Spr;
 using menu::Term;
 
 void BuildArenaPanel(GameMenu* gm, UiNode other) {
-    // ---- arena (PvP)
     UiNode arena = other.AddPanel("Arena").Stretch().Group();
     gm->arenaContainer = arena.object();
     UiNode oneOnOne = arena.AddPanel("OneOnOne").Stretch();
@@ -66,7 +65,7 @@ void BuildArenaPanel(GameMenu* gm, UiNode other) {
 }
 
 void BuildArenaNames(GameMenu* gm, UiNode screen) {
-    // ---- the arena's names, which slide by outside the arena panel's fade
+    // The names slide by outside the arena panel's fade.
     UiNode names = screen.AddPanel("ArenaNames").Stretch();
     for (int i = 0; i < 2; ++i) {
         UiNode ally = names.AddText("Ally" + std::to_string(i), "", 64)

@@ -79,7 +79,7 @@ engine::Routine GameMenu::BossPanelRoutine(GameMenu* self, engine::Ref<TankGame>
 }
 
 void BuildBossPanel(GameMenu* gm, UiNode screen) {
-    // ---- top centre, in the bar's place: the boss
+    // Top centre, in the stage bar's place.
     UiNode boss = screen.AddPanel("Boss").Anchor(anchor::Top).Pos(0, -80).Size(800, 130);
     gm->bossContainer = boss.object();
     // A plate behind the name keeps it legible over a bright sky.

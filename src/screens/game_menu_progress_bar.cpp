@@ -47,7 +47,7 @@ void GameMenu::OnSetStageProgress(float t) {
 }
 
 void BuildProgressBar(GameMenu* gm, UiNode adventure) {
-    // ---- top centre: the stage's progress
+    // Top centre.
     UiNode progress = adventure.AddPanel("Progress").Anchor(anchor::Top).Pos(0, -70).Size(720, 48);
     gm->progressBar = progress.object();
     UiNode fillNode(nullptr);

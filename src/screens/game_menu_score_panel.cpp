@@ -85,7 +85,7 @@ engine::Routine GameMenu::ScoreRoutine(GameMenu* self) {
 }
 
 void BuildScorePanel(GameMenu* gm, UiNode adventure) {
-    // ---- top right: the score
+    // Top right.
     UiNode scorePanel = adventure.AddImage("Score", Spr("gm_panel"))
                             .Anchor(anchor::TopRight)
                             .Pivot({1, 1})

@@ -48,7 +48,6 @@ engine::Routine GameMenu::ToggleStageClearedText(engine::Ref<GameMenu> self) {
 }
 
 void BuildStageClearedBanner(GameMenu* gm, UiNode screen) {
-    // ---- Classic: a stage cleared
     UiNode banner = screen.AddImage("StageCleared", Spr("gm_banner"))
                         .Pos(0, 160)
                         .Size(920, 180)

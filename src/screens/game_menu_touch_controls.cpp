@@ -26,8 +26,6 @@ TouchButton* AddTouchButton(UiNode parent, const char* name, const char* sprite,
 }  // namespace
 
 UiNode BuildTouchControls(GameMenu* gm, UiNode screen) {
-    // ---- touch controls (also held by the desktop keys), outside the parts
-    // the battle hides, so the tank can always be driven
     UiNode controls = screen.AddPanel("TouchControls").Stretch();
     auto* touch = controls.object()->AddComponent<TouchScreenController>();
     gm->touchScreenController = touch;
