@@ -37,6 +37,7 @@
 namespace game {
 
 class BoosterPopup;
+class BundlePopup;
 class ClassicModeMenu;
 class ShopMenu;
 
@@ -49,16 +50,6 @@ constexpr float kCarouselSmoothTime = 0.1f;
 constexpr float kFlashHalf = 0.75f;
 // The sections of the shop (its scroll targets).
 constexpr int kShopDailyOffers = 1;
-
-// Whether a screen of that name is on the stack and active.
-bool NamedShown(const char* name) {
-    auto* mc = MenuController::instance();
-    if (!mc) return false;
-    for (auto& v : mc->visibleMenus)
-        if (v.gameObject && v.gameObject->name() == name && v.gameObject->activeInHierarchy())
-            return true;
-    return false;
-}
 
 const Variables& Config() {
     return PlayerDataManager::Config();
@@ -439,7 +430,7 @@ engine::Routine GarageMenu::CarouselRoutine(engine::Ref<GarageMenu> self) {
                   position * self->tankOffset * static_cast<float>(std::max(n - 1, 0));
             tr.SetLocalPosition(p);
         }
-        if (current != lastFired && !NamedShown("BundlePopup")) {
+        if (current != lastFired && !MenuController::IsShownOf<BundlePopup>()) {
             if (self->garageShootRoutine) self->StopDemoFire();
             if (sinceChange > kRestBeforeFire) {
                 self->StartDemoFire(current);

@@ -117,6 +117,9 @@ class MenuController : public engine::Component {
     static bool ShowMenuOf();
     template <class T>
     static bool HideMenuOf();
+    // IsShown<T> for such a T; false when no screen of T is registered.
+    template <class T>
+    static bool IsShownOf();
     // Hides the screen whose object has that name ("GarageMenu"), for the
     // layers below the screens, which cannot name a screen's class; unknown
     // names do nothing.
@@ -182,7 +185,7 @@ class MenuController : public engine::Component {
         static constexpr char id = 0;
     };
     struct Registered {
-        std::function<bool()> show, hide;
+        std::function<bool()> show, hide, shown;
     };
     static MenuScreen* FindIn(engine::GameObject* root, bool (*match)(MenuScreen*));
     static void BindHooks(MenuScreen* screen);
@@ -243,8 +246,9 @@ bool MenuController::IsShown() {
 
 template <class Key, class T>
 void MenuController::RegisterMenu() {
-    registered_[&MenuController::Key<Key>::id] = Registered{
-        [] { return ShowMenu<T>() != nullptr; }, [] { return HideMenu<T>() != nullptr; }};
+    registered_[&MenuController::Key<Key>::id] =
+        Registered{[] { return ShowMenu<T>() != nullptr; }, [] { return HideMenu<T>() != nullptr; },
+                   [] { return IsShown<T>(); }};
 }
 
 template <class T>
@@ -257,6 +261,12 @@ template <class T>
 bool MenuController::HideMenuOf() {
     auto it = registered_.find(&Key<T>::id);
     return it != registered_.end() && it->second.hide();
+}
+
+template <class T>
+bool MenuController::IsShownOf() {
+    auto it = registered_.find(&Key<T>::id);
+    return it != registered_.end() && it->second.shown();
 }
 
 }  // namespace game

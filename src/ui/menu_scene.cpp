@@ -42,6 +42,8 @@
 
 namespace game {
 
+class SettingsMenu;
+class ShopMenu;
 class WhatsNewPopup;
 
 using engine::Color;
@@ -292,13 +294,8 @@ void RegisterMenuScene() {
     };
     PlayerDataManager::IsCloudSaveMenuOpen = [] {
         if (!MenuController::instance() || !MenuController::GetMenu<MainMenu>()) return false;
-        if (MenuController::IsShown<MainMenu>()) return true;
-        auto* mc = MenuController::instance();
-        for (const char* n : {"ShopMenu", "SettingsMenu", "GarageMenu"})
-            for (auto& v : mc->visibleMenus)
-                if (v.gameObject && v.gameObject->name() == n && v.gameObject->activeInHierarchy())
-                    return true;
-        return false;
+        return MenuController::IsShown<MainMenu>() || MenuController::IsShownOf<ShopMenu>() ||
+               MenuController::IsShownOf<SettingsMenu>() || MenuController::IsShown<GarageMenu>();
     };
     TankPrefs::ShowDiskFullPopup = [] {
         return MenuController::ShowMenu<DiskFullPopup>() != nullptr;

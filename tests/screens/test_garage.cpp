@@ -16,6 +16,10 @@
 #include "ui/menu_builders.h"
 #include "ui/ui_helpers.h"
 
+namespace game {
+class BundlePopup;
+}
+
 namespace {
 
 using garagetest::GarageTest;
@@ -127,6 +131,7 @@ TEST_F(GarageTest, NothingFiresWhileTheBundleOfferIsOpen) {
     engine::UiNode node(nullptr);
     game::menu::MakeScreen<FakeBundlePopup>(container, "BundlePopup", game::menu::PopupSettings(),
                                             &node);
+    MenuController::RegisterMenu<game::BundlePopup, FakeBundlePopup>();
     GarageMenu* g = Open(3);
     MenuController::ShowMenu<FakeBundlePopup>();
     Frames(120);

@@ -258,8 +258,10 @@ TEST_F(StackTest, ScreensAreFoundByClassWhereOnlyTheClassIsDeclared) {
     MenuController::RegisterMenu<B>();
     EXPECT_TRUE(MenuController::ShowMenuOf<B>());
     EXPECT_FALSE(MenuController::ShowMenuOf<Unbuilt>());
-    EXPECT_TRUE(MenuController::IsShown<B>());
+    EXPECT_TRUE(MenuController::IsShownOf<B>());
+    EXPECT_FALSE(MenuController::IsShownOf<Unbuilt>());
     EXPECT_TRUE(MenuController::HideMenuOf<B>());
+    EXPECT_FALSE(MenuController::IsShownOf<B>());
     EXPECT_FALSE(MenuController::IsShown<B>());
     EXPECT_FALSE(MenuController::HideMenuOf<Unbuilt>());
     // A stand-in can take the place of a class not built yet.
