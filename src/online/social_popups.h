@@ -2,6 +2,7 @@
 // The social platforms' two prompts. Nothing in this game asks for them (the
 // profile never says a Facebook prompt is due), but they stand in the screen
 // stack like every screen.
+#include "engine/object.h"
 #include "ui/menu_base.h"
 
 namespace engine {
@@ -15,8 +16,8 @@ class ToggleButton;
 // A toggle and a proceed button; opening it once marks the prompt as asked.
 class FacebookPopup : public MenuBase<FacebookPopup> {
   public:
-    ToggleButton* toggle = nullptr;
-    engine::Button* proceedButton = nullptr;
+    engine::Ref<ToggleButton> toggle;
+    engine::Ref<engine::Button> proceedButton;
 
     void Start() override;
 };

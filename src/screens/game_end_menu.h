@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/variables.h"
+#include "engine/object.h"
 #include "engine/routine.h"
 #include "online/match_result.h"
 #include "ui/menu_base.h"
@@ -38,12 +39,12 @@ class GameEndMenu : public MenuBase<GameEndMenu> {
   public:
     // One player card of an arena or event result.
     struct GameOverPlayerInfo {
-        engine::GameObject* container = nullptr;
-        engine::RawImage* profileImage = nullptr;
-        engine::Image* rankImage = nullptr;
-        engine::Image* flagImage = nullptr;
-        engine::Label* nameText = nullptr;
-        engine::Label* ratingText = nullptr;  // shown in Arena2v2 only
+        engine::Ref<engine::GameObject> container;
+        engine::Ref<engine::RawImage> profileImage;
+        engine::Ref<engine::Image> rankImage;
+        engine::Ref<engine::Image> flagImage;
+        engine::Ref<engine::Label> nameText;
+        engine::Ref<engine::Label> ratingText;  // shown in Arena2v2 only
     };
     // What the battle hands in for one player card.
     struct ArenaGameOverStats {
@@ -56,66 +57,66 @@ class GameEndMenu : public MenuBase<GameEndMenu> {
     };
     // The rating panel of an arena result.
     struct ArenaResultScreen {
-        engine::GameObject* container = nullptr;
-        engine::LocalizedText* winStreakCountText = nullptr;  // parameter "AMOUNT"
-        engine::Label* winStreakBonusText = nullptr;
-        engine::Label* ratingChangeText = nullptr;
-        engine::Label* ratingText = nullptr;
-        engine::Image* prevRank = nullptr;
-        engine::Image* nextRank = nullptr;
-        engine::GameObject* barContainer = nullptr;
-        engine::Image* barFill = nullptr;
-        engine::Image* barFillIndicator = nullptr;
+        engine::Ref<engine::GameObject> container;
+        engine::Ref<engine::LocalizedText> winStreakCountText;  // parameter "AMOUNT"
+        engine::Ref<engine::Label> winStreakBonusText;
+        engine::Ref<engine::Label> ratingChangeText;
+        engine::Ref<engine::Label> ratingText;
+        engine::Ref<engine::Image> prevRank;
+        engine::Ref<engine::Image> nextRank;
+        engine::Ref<engine::GameObject> barContainer;
+        engine::Ref<engine::Image> barFill;
+        engine::Ref<engine::Image> barFillIndicator;
     };
 
     // ---- layout (filled by BuildGameEndMenu)
-    engine::Button* gameOverBackToMainButton = nullptr;
-    engine::Button* shareButton = nullptr;
-    engine::Button* doubleRewardButton = nullptr;
+    engine::Ref<engine::Button> gameOverBackToMainButton;
+    engine::Ref<engine::Button> shareButton;
+    engine::Ref<engine::Button> doubleRewardButton;
 
-    engine::GameObject* gameOverAdventureContainer = nullptr;
-    engine::LocalizedText* oldScoreText = nullptr;  // parameter "SCORE"
-    engine::Label* newScoreText = nullptr;
-    engine::Label* coinsText = nullptr;
-    engine::Image* gameOverShine = nullptr;
-    engine::Image* newHighscoreAnnouncement = nullptr;
-    engine::Image* gameOverPrevRank = nullptr;
-    engine::Image* gameOverNextRank = nullptr;
-    engine::Image* gameOverXpBarFill = nullptr;  // carries a FillTarget
-    engine::Image* gameOverXpIndicator = nullptr;
-    engine::GameObject* gameOverXpContainer = nullptr;
-    engine::GameObject* gameOverLastRankImage = nullptr;
-    engine::GameObject* gameOverBossDefeatedContainer = nullptr;
-    engine::GameObject* gameOverDiedContainer = nullptr;
+    engine::Ref<engine::GameObject> gameOverAdventureContainer;
+    engine::Ref<engine::LocalizedText> oldScoreText;  // parameter "SCORE"
+    engine::Ref<engine::Label> newScoreText;
+    engine::Ref<engine::Label> coinsText;
+    engine::Ref<engine::Image> gameOverShine;
+    engine::Ref<engine::Image> newHighscoreAnnouncement;
+    engine::Ref<engine::Image> gameOverPrevRank;
+    engine::Ref<engine::Image> gameOverNextRank;
+    engine::Ref<engine::Image> gameOverXpBarFill;  // carries a FillTarget
+    engine::Ref<engine::Image> gameOverXpIndicator;
+    engine::Ref<engine::GameObject> gameOverXpContainer;
+    engine::Ref<engine::GameObject> gameOverLastRankImage;
+    engine::Ref<engine::GameObject> gameOverBossDefeatedContainer;
+    engine::Ref<engine::GameObject> gameOverDiedContainer;
 
-    engine::GameObject* gameOverArenaContainer = nullptr;
-    std::array<engine::Label*, 3> arenaGameOverTexts{};  // loss, tie, win
+    engine::Ref<engine::GameObject> gameOverArenaContainer;
+    std::array<engine::Ref<engine::Label>, 3> arenaGameOverTexts{};  // loss, tie, win
     ArenaResultScreen arenaWinResult, arenaOtherResult;
     std::vector<GameOverPlayerInfo> gameOverPlayerInfos;
 
-    engine::GameObject* gameOverArena2v2Container = nullptr;
-    std::array<engine::Label*, 3> arena2v2GameOverTexts{};
+    engine::Ref<engine::GameObject> gameOverArena2v2Container;
+    std::array<engine::Ref<engine::Label>, 3> arena2v2GameOverTexts{};
     ArenaResultScreen arena2v2WinResult, arena2v2OtherResult;
     std::vector<GameOverPlayerInfo> gameOver2v2PlayerInfos;
 
-    engine::GameObject* challengeContainer = nullptr;
-    std::vector<engine::Image*> defeatCounters;
-    engine::Label* winCountText = nullptr;
-    engine::LocalizedText* winStreakText = nullptr;        // parameter "AMOUNT"
-    std::array<engine::GameObject*, 3> gameOverBanners{};  // loss, tie, win
+    engine::Ref<engine::GameObject> challengeContainer;
+    std::vector<engine::Ref<engine::Image>> defeatCounters;
+    engine::Ref<engine::Label> winCountText;
+    engine::Ref<engine::LocalizedText> winStreakText;                  // parameter "AMOUNT"
+    std::array<engine::Ref<engine::GameObject>, 3> gameOverBanners{};  // loss, tie, win
     std::vector<GameOverPlayerInfo> gameOverChallengeInfos;
     // The event screen's counter marks.
     std::shared_ptr<engine::Sprite> defeatedSprite, undefeatedSprite;
 
-    engine::GameObject* promotionContainer = nullptr;
-    engine::Label* promotionRankText = nullptr;
-    engine::Image* promotionPrevRank = nullptr;
-    engine::Image* promotionNextRank = nullptr;
-    engine::Image* promotionXpBarFill = nullptr;
-    engine::Image* promotionXpIndicator = nullptr;
-    engine::Image* newRank = nullptr;
-    engine::Image* newRankShine = nullptr;
-    engine::GameObject* promotionXpContainer = nullptr;
+    engine::Ref<engine::GameObject> promotionContainer;
+    engine::Ref<engine::Label> promotionRankText;
+    engine::Ref<engine::Image> promotionPrevRank;
+    engine::Ref<engine::Image> promotionNextRank;
+    engine::Ref<engine::Image> promotionXpBarFill;
+    engine::Ref<engine::Image> promotionXpIndicator;
+    engine::Ref<engine::Image> newRank;
+    engine::Ref<engine::Image> newRankShine;
+    engine::Ref<engine::GameObject> promotionXpContainer;
 
     // ---- run state
     bool didArenaLevelUp = false;
@@ -140,10 +141,12 @@ class GameEndMenu : public MenuBase<GameEndMenu> {
 
     // Finds the ranks around `currentXp` (prevRank, nextRank) and shows them.
     // `xpBarFill` and `xpIndicator` are not used; the two objects may be null.
-    void SetXpBar(const Ranks& ranks, int currentXp, engine::Image* xpBarFill,
-                  engine::Image* xpIndicator, engine::Image* prevRankImage,
-                  engine::Image* nextRankImage, engine::GameObject* xpBarContainer,
-                  engine::GameObject* lastRankImage);
+    void SetXpBar(const Ranks& ranks, int currentXp, const engine::Ref<engine::Image>& xpBarFill,
+                  const engine::Ref<engine::Image>& xpIndicator,
+                  const engine::Ref<engine::Image>& prevRankImage,
+                  const engine::Ref<engine::Image>& nextRankImage,
+                  const engine::Ref<engine::GameObject>& xpBarContainer,
+                  const engine::Ref<engine::GameObject>& lastRankImage);
     void FinishScoreRoll();
     void InitPromotion();
     // Does nothing; the share button stays hidden.

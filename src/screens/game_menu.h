@@ -19,6 +19,7 @@
 #include "engine/object.h"
 #include "engine/routine.h"
 #include "engine/ui/ui_builder.h"
+#include "screens/arena_player_hud.h"
 #include "ui/menu_base.h"
 
 namespace engine {
@@ -38,50 +39,38 @@ class Enemy;
 class TankGame;
 class TouchScreenController;
 
-// The panel of one arena player, filled by the battle when a PvP match starts.
-class ArenaPlayerHUD : public engine::Component {
-  public:
-    engine::Label* nameText = nullptr;
-    engine::Label* ratingText = nullptr;
-    engine::RawImage* profilePicture = nullptr;
-    engine::Image* flag = nullptr;
-    engine::Image* rank = nullptr;
-    engine::GameObject* killedIcon = nullptr;
-    bool IsVip = false;
-};
-
 class GameMenu : public MenuBase<GameMenu> {
   public:
     // ---- scene references (filled by BuildGameMenu)
-    TouchScreenController* touchScreenController = nullptr;
-    engine::Button* pauseButton = nullptr;
-    engine::GameObject* arenaContainer = nullptr;  // carries a canvas group
-    engine::GameObject* adventureContainer = nullptr;
-    engine::GameObject* bossContainer = nullptr;
-    engine::GameObject* bossHealthbar = nullptr;  // a filled image
-    engine::GameObject* bossHealthbarBase = nullptr;
-    engine::Label* bossName = nullptr;
-    engine::GameObject* progressBar = nullptr;
-    engine::GameObject* progressStarIcon = nullptr;
-    engine::GameObject* progressSkullIcon = nullptr;
-    engine::Image* progressBarFill = nullptr;  // pivot on its left edge
-    engine::Image* progressBarFillHighlight = nullptr;
-    engine::GameObject* otherThanBossContainer = nullptr;
-    engine::Image* reloadFillBar = nullptr;
-    engine::Label* scoreText = nullptr;
-    engine::Label* highscoreText = nullptr;
-    engine::GameObject* coinsContainer = nullptr;
-    engine::GameObject* coinAnimationTarget = nullptr;
-    CountText* coinsText = nullptr;
-    engine::RectTransform* classicStageClearedContainer = nullptr;
-    std::vector<engine::GameObject*> arenaPlayerHealthbar, arenaPlayerHealthbarBase;
-    engine::GameObject* arenaMultiplayerContainer = nullptr;
-    engine::GameObject* hideDuringArenaMultiplayer = nullptr;
-    std::vector<ArenaPlayerHUD*> arenaPlayerHUDs, arenaMultiplayerHUDs;
-    std::vector<engine::Label*> arenaAllyNames, arenaOpponentNames;
-    engine::Label* arenaTimeText = nullptr;
-    engine::Label* suddenDeathText = nullptr;
-    engine::Button* arenaSurrenderButton = nullptr;
+    engine::Ref<TouchScreenController> touchScreenController;
+    engine::Ref<engine::Button> pauseButton;
+    engine::Ref<engine::GameObject> arenaContainer;  // carries a canvas group
+    engine::Ref<engine::GameObject> adventureContainer;
+    engine::Ref<engine::GameObject> bossContainer;
+    engine::Ref<engine::GameObject> bossHealthbar;  // a filled image
+    engine::Ref<engine::GameObject> bossHealthbarBase;
+    engine::Ref<engine::Label> bossName;
+    engine::Ref<engine::GameObject> progressBar;
+    engine::Ref<engine::GameObject> progressStarIcon;
+    engine::Ref<engine::GameObject> progressSkullIcon;
+    engine::Ref<engine::Image> progressBarFill;  // pivot on its left edge
+    engine::Ref<engine::Image> progressBarFillHighlight;
+    engine::Ref<engine::GameObject> otherThanBossContainer;
+    engine::Ref<engine::Image> reloadFillBar;
+    engine::Ref<engine::Label> scoreText;
+    engine::Ref<engine::Label> highscoreText;
+    engine::Ref<engine::GameObject> coinsContainer;
+    engine::Ref<engine::GameObject> coinAnimationTarget;
+    engine::Ref<CountText> coinsText;
+    engine::Ref<engine::RectTransform> classicStageClearedContainer;
+    std::vector<engine::Ref<engine::GameObject>> arenaPlayerHealthbar, arenaPlayerHealthbarBase;
+    engine::Ref<engine::GameObject> arenaMultiplayerContainer;
+    engine::Ref<engine::GameObject> hideDuringArenaMultiplayer;
+    std::vector<engine::Ref<ArenaPlayerHUD>> arenaPlayerHUDs, arenaMultiplayerHUDs;
+    std::vector<engine::Ref<engine::Label>> arenaAllyNames, arenaOpponentNames;
+    engine::Ref<engine::Label> arenaTimeText;
+    engine::Ref<engine::Label> suddenDeathText;
+    engine::Ref<engine::Button> arenaSurrenderButton;
 
     // ---- run-time state
     engine::Vector3 BossNameOriginalPosition, BossNameOriginalScale{1, 1, 1};

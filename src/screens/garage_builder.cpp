@@ -201,7 +201,8 @@ PaintItem* SkinSlot(UiNode parent, int index) {
 
 // A wide action button: icon, a caption term and a value label.
 engine::Button* ActionButton(UiNode parent, const char* name, const char* sprite, const char* icon,
-                             const char* term, engine::Label** value, float x, float y) {
+                             const char* term, engine::Ref<engine::Label>* value, float x,
+                             float y) {
     UiNode b =
         parent.AddButton(name, {}, Spr(sprite)).Anchor(anchor::Bottom).Pos(x, y).Size(380, 130);
     UiNode caption = ButtonTerm(b, term, 36).Anchor(anchor::Top).Pos(0, -38).Size(360, 48);
@@ -250,11 +251,11 @@ void GarageMenu::EnsurePreviews() {
     options.layer = "GarageTank";
     for (int i = 0; i < n; ++i) {
         const float localX = -tankOffset * static_cast<float>(i) - tankCameraOffset;
-        WorldSprite(tankSlider, "Platform", "garage_platform", {localX, kFloorTop - 0.2f, 0.5f},
-                    {1, 1}, 10);
+        WorldSprite(tankSlider.get(), "Platform", "garage_platform",
+                    {localX, kFloorTop - 0.2f, 0.5f}, {1, 1}, 10);
         const Tank* tank = PlayerDataManager::GetGarageTank(i);
         Vehicle* v =
-            tank ? VehicleBuilder::Instantiate(tank->vehicleTemplate, tankSlider,
+            tank ? VehicleBuilder::Instantiate(tank->vehicleTemplate, tankSlider.get(),
                                                sliderAt + Vector3{localX - sliderX, 0, 0}, options)
                  : nullptr;
         auto* preview = dynamic_cast<TankContainer*>(v);

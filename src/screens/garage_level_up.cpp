@@ -27,6 +27,8 @@
 
 namespace game {
 
+class RewardCalendarPopup;
+
 using engine::Log;
 
 namespace {
@@ -39,15 +41,6 @@ constexpr float kRevealWait = 0.5f;
 
 float Ratio(float a, float b) {
     return b != 0 ? a / b : 0.0f;
-}
-
-bool NamedShown(const char* name) {
-    auto* mc = MenuController::instance();
-    if (!mc) return false;
-    for (auto& v : mc->visibleMenus)
-        if (v.gameObject && v.gameObject->name() == name && v.gameObject->activeInHierarchy())
-            return true;
-    return false;
 }
 
 // "{0}" and "{1}" of a translated text.
@@ -142,7 +135,7 @@ void GarageMenu::UpdateUpgradeData(bool /*flashUpgradeText*/) {
 
     maxProgression = config.GetMaxProgression().maxStep;
     tankProgression = tank.GetProgression(level, kStatLevels);
-    if (!NamedShown("RewardCalendarPopup")) MenuController::UpdateTopMenu();
+    if (!MenuController::IsShownOf<RewardCalendarPopup>()) MenuController::UpdateTopMenu();
 
     Show(getCardVideoAd, true);
     Show(getCardVideoAdGray, false);

@@ -36,6 +36,11 @@
 
 namespace game {
 
+class BoosterPopup;
+class BundlePopup;
+class ClassicModeMenu;
+class ShopMenu;
+
 using engine::Log;
 
 namespace {
@@ -45,16 +50,6 @@ constexpr float kCarouselSmoothTime = 0.1f;
 constexpr float kFlashHalf = 0.75f;
 // The sections of the shop (its scroll targets).
 constexpr int kShopDailyOffers = 1;
-
-// Whether a screen of that name is on the stack and active.
-bool NamedShown(const char* name) {
-    auto* mc = MenuController::instance();
-    if (!mc) return false;
-    for (auto& v : mc->visibleMenus)
-        if (v.gameObject && v.gameObject->name() == name && v.gameObject->activeInHierarchy())
-            return true;
-    return false;
-}
 
 const Variables& Config() {
     return PlayerDataManager::Config();
@@ -167,7 +162,7 @@ void GarageMenu::Wire() {
     wired_ = true;
     if (playButton) playButton->onClick.AddListener([this] { Play(); });
     for (int i = 0; i < static_cast<int>(paintItems.size()); ++i) {
-        PaintItem* item = paintItems[i];
+        PaintItem* item = paintItems[i].get();
         if (!item) continue;
         if (item->setButton) item->setButton->onClick.AddListener([this, i] { SetTankSkin(i); });
         if (item->buyButton) item->buyButton->onClick.AddListener([this, i] { BuyTankSkin(i); });
@@ -176,7 +171,7 @@ void GarageMenu::Wire() {
     if (prevTankButton) prevTankButton->AddListener([this] { PrevTank(); });
     if (openBoosterPopupButton)
         openBoosterPopupButton->onClick.AddListener([] {
-            if (!MenuController::ShowMenuByName("BoosterPopup"))
+            if (!MenuController::ShowMenuOf<BoosterPopup>())
                 Log::Warning("GarageMenu: no booster popup");
         });
     if (upgradeButton) upgradeButton->onClick.AddListener([this] { BuyUpgrade(); });
@@ -214,7 +209,7 @@ void GarageMenu::SetTank(int index) {
     Show(openBoosterPopupButton, PlayerDataManager::GetTankCardCount(*tank) > 0);
 
     for (int i = 0; i < static_cast<int>(paintItems.size()); ++i) {
-        PaintItem* item = paintItems[i];
+        PaintItem* item = paintItems[i].get();
         if (!item) continue;
         bool has = i < static_cast<int>(tank->tankSkins.size());
         item->gameObject()->SetActive(has);
@@ -282,7 +277,7 @@ void GarageMenu::SetSkinInfo(int skin) {
     if (TankContainer* preview = ShownPreview()) preview->SetSkin(tank.tankSkins[skin]);
     bool tankLocked = PlayerDataManager::IsTankLocked(tank);
     for (int i = 0; i < static_cast<int>(paintItems.size()); ++i) {
-        PaintItem* item = paintItems[i];
+        PaintItem* item = paintItems[i].get();
         if (!item || i >= static_cast<int>(tank.tankSkins.size())) continue;
         Show(item->frame, false);
         Show(item->lockImage, false);
@@ -291,7 +286,7 @@ void GarageMenu::SetSkinInfo(int skin) {
     }
     bool owned = !PlayerDataManager::SkinLocked(tank, skin);
     if (skin < static_cast<int>(paintItems.size()) && paintItems[skin]) {
-        PaintItem* item = paintItems[skin];
+        PaintItem* item = paintItems[skin].get();
         Show(item->frame, true);
         Show(item->okImage, owned);
         Show(item->lockImage, !owned);
@@ -345,7 +340,7 @@ void GarageMenu::Play() {
 
     TankGame::Running = true;
     if (mode == GameMode::Classic || mode == GameMode::BossRush)
-        MenuController::HideMenuByName("ClassicModeMenu");
+        MenuController::HideMenuOf<ClassicModeMenu>();
     if (mode == GameMode::Classic || mode == GameMode::Adventure)
         TarvokAnalyticsManager::StartLevelTimeCounter();
     LoadingScreen::ReloadGame([] {
@@ -362,7 +357,7 @@ void GarageMenu::ExitMenu() {
 void GarageMenu::GotoShop() {
     if (MenuController::openShopSection)
         MenuController::openShopSection(kShopDailyOffers);
-    else if (!MenuController::ShowMenuByName("ShopMenu"))
+    else if (!MenuController::ShowMenuOf<ShopMenu>())
         Log::Warning("GarageMenu: no shop");
 }
 
@@ -416,7 +411,7 @@ engine::Routine GarageMenu::CarouselRoutine(engine::Ref<GarageMenu> self) {
         const int current = self->tankIndex;
         remembered = current;
 
-        CustomScrollRect* scroll = self->tankScrollRect;
+        CustomScrollRect* scroll = self->tankScrollRect.get();
         if (scroll) position = scroll->horizontalNormalizedPosition();
         if (scroll && scroll->IsDragging() && step > 0) {
             self->SetTank(CarouselDragTarget(position, scroll->velocity().x, step));
@@ -435,7 +430,7 @@ engine::Routine GarageMenu::CarouselRoutine(engine::Ref<GarageMenu> self) {
                   position * self->tankOffset * static_cast<float>(std::max(n - 1, 0));
             tr.SetLocalPosition(p);
         }
-        if (current != lastFired && !NamedShown("BundlePopup")) {
+        if (current != lastFired && !MenuController::IsShownOf<BundlePopup>()) {
             if (self->garageShootRoutine) self->StopDemoFire();
             if (sinceChange > kRestBeforeFire) {
                 self->StartDemoFire(current);

@@ -45,66 +45,66 @@ struct Product;
 // One of the three skin slots.
 class PaintItem : public engine::Component {
   public:
-    engine::Image* previewImage = nullptr;
-    engine::Image* lockImage = nullptr;
-    engine::Image* okImage = nullptr;
-    engine::Image* frame = nullptr;
-    engine::Button* buyButton = nullptr;
-    engine::Button* setButton = nullptr;
-    engine::Label* priceText = nullptr;
-    engine::Label* nameText = nullptr;
+    engine::Ref<engine::Image> previewImage;
+    engine::Ref<engine::Image> lockImage;
+    engine::Ref<engine::Image> okImage;
+    engine::Ref<engine::Image> frame;
+    engine::Ref<engine::Button> buyButton;
+    engine::Ref<engine::Button> setButton;
+    engine::Ref<engine::Label> priceText;
+    engine::Ref<engine::Label> nameText;
 };
 
 // The shown tank's card with its count towards the next level.
 struct GarageTankCard {
-    engine::Image* image = nullptr;
-    engine::Label* countText = nullptr;
-    engine::Image* fill = nullptr;
-    engine::Label* levelText = nullptr;
+    engine::Ref<engine::Image> image;
+    engine::Ref<engine::Label> countText;
+    engine::Ref<engine::Image> fill;
+    engine::Ref<engine::Label> levelText;
 };
 
 class GarageMenu : public MenuBase<GarageMenu> {
   public:
     // ---- scene fields (the builder fills them)
     std::shared_ptr<engine::Sprite> defaultBoosterIcon;
-    engine::RectTransform* lockBolt = nullptr;
-    engine::GameObject* garageContainer = nullptr;
-    std::vector<engine::GameObject*> garageBackgrounds;  // one per level index
-    engine::GameObject* tankSlider = nullptr;
-    std::vector<PaintItem*> paintItems;
+    engine::Ref<engine::RectTransform> lockBolt;
+    engine::Ref<engine::GameObject> garageContainer;
+    std::vector<engine::Ref<engine::GameObject>> garageBackgrounds;  // one per level index
+    engine::Ref<engine::GameObject> tankSlider;
+    std::vector<engine::Ref<PaintItem>> paintItems;
     std::vector<engine::Ref<TankContainer>> tanks;  // one per garage position
-    CustomScrollRect* tankScrollRect = nullptr;
+    engine::Ref<CustomScrollRect> tankScrollRect;
     float tankOffset = -8, tankCameraOffset = 0;
-    engine::GameObject* lockedContainer = nullptr;
-    engine::Image* garageBoosterIcon = nullptr;
-    engine::Image* garageBoosterUpgradeAvailableIcon = nullptr;
-    engine::Image* garageBoosterNewAvailableIcon = nullptr;
-    engine::Button* openBoosterPopupButton = nullptr;
-    TouchAreaButton* nextTankButton = nullptr;
-    TouchAreaButton* prevTankButton = nullptr;
-    engine::Button* playButton = nullptr;
-    engine::ParticleSystem* sparkleParticles = nullptr;
-    engine::Button* GotoShopButton = nullptr;
-    engine::Button* ExitButton = nullptr;
+    engine::Ref<engine::GameObject> lockedContainer;
+    engine::Ref<engine::Image> garageBoosterIcon;
+    engine::Ref<engine::Image> garageBoosterUpgradeAvailableIcon;
+    engine::Ref<engine::Image> garageBoosterNewAvailableIcon;
+    engine::Ref<engine::Button> openBoosterPopupButton;
+    engine::Ref<TouchAreaButton> nextTankButton;
+    engine::Ref<TouchAreaButton> prevTankButton;
+    engine::Ref<engine::Button> playButton;
+    engine::Ref<engine::ParticleSystem> sparkleParticles;
+    engine::Ref<engine::Button> GotoShopButton;
+    engine::Ref<engine::Button> ExitButton;
 
     // level-up half
-    engine::Label* tankNameText = nullptr;
-    engine::Label* upgradePriceText = nullptr;
-    engine::Label* unlockPriceText = nullptr;
-    engine::Label* levelUpText = nullptr;
+    engine::Ref<engine::Label> tankNameText;
+    engine::Ref<engine::Label> upgradePriceText;
+    engine::Ref<engine::Label> unlockPriceText;
+    engine::Ref<engine::Label> levelUpText;
     GarageTankCard tankCard;
-    engine::Image* armorProgressionSlider = nullptr;
-    engine::Image* gunProgressionSlider = nullptr;
-    engine::Image* engineProgressionSlider = nullptr;
-    engine::GameObject* upgradeHelperContainer = nullptr;
-    engine::GameObject* unlockHelperContainer = nullptr;
-    engine::Button* upgradeButton = nullptr;
-    engine::Button* unlockButton = nullptr;
-    engine::Button* unlockVideoButton = nullptr;
-    engine::GameObject* videoLevelUpGroup = nullptr;
-    engine::Button* getCardVideoAd = nullptr;
-    engine::Button* getCardVideoAdGray = nullptr;
-    engine::Label* GetCardAdRemainingTimesText = nullptr;
+    engine::Ref<engine::Image> armorProgressionSlider;
+    engine::Ref<engine::Image> gunProgressionSlider;
+    engine::Ref<engine::Image> engineProgressionSlider;
+    engine::Ref<engine::GameObject> upgradeHelperContainer;
+    engine::Ref<engine::GameObject> unlockHelperContainer;
+    engine::Ref<engine::Button> upgradeButton;
+    engine::Ref<engine::Button> unlockButton;
+    engine::Ref<engine::Button> unlockVideoButton;
+    engine::Ref<engine::GameObject> videoLevelUpGroup;
+    engine::Ref<engine::Button> getCardVideoAd;
+    engine::Ref<engine::Button> getCardVideoAdGray;
+    engine::Ref<engine::Label> GetCardAdRemainingTimesText;
 
     // ---- run-time state
     const Tank* CurrentTank = nullptr;

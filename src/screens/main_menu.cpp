@@ -46,6 +46,13 @@
 
 namespace game {
 
+class ClassicModeMenu;
+class EventInfoPopup;
+class EventMenu;
+class GarageMenu;
+class LeaderboardPopup;
+class VersionUpdatePopup;
+
 namespace {
 using engine::Color;
 using engine::Vector2;
@@ -59,15 +66,21 @@ constexpr float kGlowSweep = 0.5f;
 float Lerp(float a, float b, float t) {
     return a + (b - a) * t;
 }
-void ShowByName(const char* name) {
-    if (!MenuController::ShowMenuByName(name))
-        engine::Log::Warningf("MainMenu: no screen {}", name);
+// A screen of another part of the game, which may not be built yet; `what`
+// names it in the warning.
+template <class T>
+void ShowScreen(const char* what) {
+    if (!MenuController::ShowMenuOf<T>()) engine::Log::Warningf("MainMenu: no screen {}", what);
 }
 template <class C>
 void SetActiveOf(C* c, bool on) {
     if (c) c->gameObject()->SetActive(on);
 }
-void SetActive(engine::GameObject* obj, bool on) {
+template <class C>
+void SetActiveOf(const engine::Ref<C>& c, bool on) {
+    SetActiveOf(c.get(), on);
+}
+void SetActive(const engine::Ref<engine::GameObject>& obj, bool on) {
     if (obj) obj->SetActive(on);
 }
 void PlayUi(std::string_view name, float delay = 0) {
@@ -76,7 +89,7 @@ void PlayUi(std::string_view name, float delay = 0) {
 }
 void SetElementLook(MainMenu::RectOpacityContainer& e, float scale, Color color) {
     if (e.rect) e.rect->gameObject()->transform().SetLocalScale({scale, scale, 1});
-    for (auto* img : e.images)
+    for (const auto& img : e.images)
         if (img) img->SetColor(color);
     if (e.text) e.text->SetColor(color);
 }
@@ -116,13 +129,14 @@ void ProgressChestView::StartEffects() {
 }
 
 engine::Routine ProgressChestView::OpenableSheenAnimation(ProgressChestView* self) {
-    auto* rt =
+    engine::Ref<engine::RectTransform> rt =
         self->openableSheen ? self->openableSheen->GetComponent<engine::RectTransform>() : nullptr;
     while (self->openable && rt) {
         Vector2 start = self->sheenOriginalPosition, end{start.x + 400, start.y};
         for (float t = 0; t < 0.6f; t += engine::Time::deltaTime()) {
             rt->SetAnchoredPosition(Vector2::Lerp(start, end, t / 0.6f));
             co_await engine::NextFrame();
+            if (!rt) co_return;
         }
         rt->SetAnchoredPosition(start);
         co_await engine::WaitForSeconds(self->sheenAnimationInterval);
@@ -130,13 +144,15 @@ engine::Routine ProgressChestView::OpenableSheenAnimation(ProgressChestView* sel
 }
 
 engine::Routine ProgressChestView::OpenableShakeAnimation(ProgressChestView* self) {
-    engine::Transform* tr = self->button ? &self->button->gameObject()->transform() : nullptr;
-    while (self->openable && tr) {
+    const engine::Ref<engine::Button>& button = self->button;
+    while (self->openable && button) {
         for (float t = 0; t < self->shakeAnimationTime; t += engine::Time::deltaTime()) {
-            tr->SetLocalRotation((engine::Mathf::PingPong(t / 0.2f, 0.3f) - 0.2f) * 35);
+            button->transform().SetLocalRotation((engine::Mathf::PingPong(t / 0.2f, 0.3f) - 0.2f) *
+                                                 35);
             co_await engine::NextFrame();
+            if (!button) co_return;
         }
-        tr->SetLocalRotation(0);
+        button->transform().SetLocalRotation(0);
         co_await engine::WaitForSeconds(self->shakeAnimationInterval);
     }
 }
@@ -191,7 +207,7 @@ void MainMenu::PlayArena(GameMode mode, int aiCount) {
         if (mode == GameMode::Arena2v2 && LoadingScreen::RequestChallenges)
             LoadingScreen::RequestChallenges(rating, aiCount);
         MenuController::HideMenu<MainMenu>();
-        ShowByName("GarageMenu");
+        ShowScreen<GarageMenu>("GarageMenu");
     });
 }
 
@@ -220,11 +236,11 @@ void MainMenu::RequestCustomInfo() {
 
 void MainMenu::OpenEvent() {
     if (VersionManager::CurrentVersionNumber < BackendManager::eventMinVersion) {
-        ShowByName("VersionUpdatePopup");
+        ShowScreen<VersionUpdatePopup>("VersionUpdatePopup");
         return;
     }
     PlayerDataManager::SelectedGameMode = GameMode::Event;
-    ShowByName("EventMenu");
+    ShowScreen<EventMenu>("EventMenu");
 }
 
 void MainMenu::OnEventButton() {
@@ -243,7 +259,7 @@ void MainMenu::OnEventButton() {
             if (r.error == BackendError::Ok && r.IsEventActive()) {
                 self->OpenEvent();
             } else if (r.error == BackendError::InvalidRequest) {
-                ShowByName("VersionUpdatePopup");
+                ShowScreen<VersionUpdatePopup>("VersionUpdatePopup");
             } else {
                 MenuController::ShowMenu<ConnectionErrorPopup>();
             }
@@ -267,7 +283,7 @@ void MainMenu::Wire() {
         playAdventureButton.button->onClick.AddListener([] {
             PlayerDataManager::SelectedGameMode = GameMode::Adventure;
             MenuController::HideMenu<MainMenu>();
-            ShowByName("GarageMenu");
+            ShowScreen<GarageMenu>("GarageMenu");
         });
     if (play1V1Button.button)
         play1V1Button.button->onClick.AddListener([this] { PlayArena(GameMode::Arena, 1); });
@@ -276,7 +292,7 @@ void MainMenu::Wire() {
     if (classicModeButton.button)
         classicModeButton.button->onClick.AddListener([] {
             MenuController::HideMenu<MainMenu>();
-            ShowByName("ClassicModeMenu");
+            ShowScreen<ClassicModeMenu>("ClassicModeMenu");
             AdsManager::ShowInterstitial();
         });
     auto chest = [](ProgressChestView& v) {
@@ -300,10 +316,11 @@ void MainMenu::Wire() {
     if (eventMainButton)
         eventMainButton->onClick.AddListener(
             [this] { NeedToBeOnlinePopup::OnlineAction([this] { OnEventButton(); }); });
-    for (auto* b : eventInfoButtons)
-        if (b) b->onClick.AddListener([] { ShowByName("EventInfoPopup"); });
+    for (const auto& b : eventInfoButtons)
+        if (b) b->onClick.AddListener([] { ShowScreen<EventInfoPopup>("EventInfoPopup"); });
     if (leaderboardButton)
-        leaderboardButton->onClick.AddListener([] { ShowByName("LeaderboardPopup"); });
+        leaderboardButton->onClick.AddListener(
+            [] { ShowScreen<LeaderboardPopup>("LeaderboardPopup"); });
 }
 
 // ---- the play panel
@@ -455,38 +472,40 @@ engine::Routine MainMenu::EventTimerRoutine(MainMenu* self) {
 }
 
 engine::Routine MainMenu::EventUnlockRoutine(MainMenu* self) {
-    auto* lock = self->eventLockContainer;
+    const engine::Ref<engine::RectTransform>& lock = self->eventLockContainer;
     if (!lock) co_return;
-    auto& tr = lock->gameObject()->transform();
-    auto rotateTo = [](engine::Transform& t, float from, float to, float f) {
-        t.SetLocalRotation(Lerp(from, to, std::min(f, 1.0f)));
+    auto rotate = [&lock](float degrees) {
+        if (lock) lock->transform().SetLocalRotation(degrees);
+    };
+    auto rotateTo = [&rotate](float from, float to, float f) {
+        rotate(Lerp(from, to, std::min(f, 1.0f)));
     };
     float angle = 0, sign = 1;
     for (int i = 0; i < 4; ++i) {
         float target = 5 * sign;
         for (float t = 0; t < 0.05f; t += engine::Time::deltaTime()) {
-            rotateTo(tr, angle, target, t / 0.05f);
+            rotateTo(angle, target, t / 0.05f);
             co_await engine::NextFrame();
         }
-        tr.SetLocalRotation(target);
+        rotate(target);
         angle = target;
         sign = -sign;
         co_await engine::WaitForSeconds(0.05f);
     }
     for (float t = 0; t < 0.05f; t += engine::Time::deltaTime()) {
-        rotateTo(tr, angle, 0, t / 0.05f);
+        rotateTo(angle, 0, t / 0.05f);
         co_await engine::NextFrame();
     }
-    tr.SetLocalRotation(0);
+    rotate(0);
     PlayUi("levelUnlock");
-    if (auto* bolt = self->lockBoltTransform) {
+    if (const engine::Ref<engine::RectTransform>& bolt = self->lockBoltTransform) {
         Vector2 from = bolt->anchoredPosition(), to{from.x, from.y + 12};
-        for (float t = 0; t < 0.4f; t += engine::Time::deltaTime()) {
+        for (float t = 0; t < 0.4f && bolt; t += engine::Time::deltaTime()) {
             float e = engine::Easing::Evaluate(engine::Ease::easeOutExpo, t / 0.4f);
             bolt->SetAnchoredPosition(Vector2::LerpUnclamped(from, to, e));
             co_await engine::NextFrame();
         }
-        bolt->SetAnchoredPosition(to);
+        if (bolt) bolt->SetAnchoredPosition(to);
     }
     SetActiveOf(self->eventActiveContainer, true);
     engine::EaseParams elastic{1.2f, 0.3f};
@@ -494,10 +513,10 @@ engine::Routine MainMenu::EventUnlockRoutine(MainMenu* self) {
         float f = t / 0.75f;
         if (self->eventInactiveContainer) self->eventInactiveContainer->SetAlpha(1 - f);
         float s = 1 - engine::Easing::Evaluate(engine::Ease::easeInElastic, f, elastic);
-        tr.SetLocalScale({s, s, 1});
+        if (lock) lock->transform().SetLocalScale({s, s, 1});
         co_await engine::NextFrame();
     }
-    tr.SetLocalScale({0, 0, 1});
+    if (lock) lock->transform().SetLocalScale({0, 0, 1});
     SetActiveOf(self->eventInactiveContainer, false);
 }
 
@@ -531,9 +550,9 @@ std::array<MainMenu::RectOpacityContainer, 3> MainMenu::GetAdventureButtonElemen
     std::array<RectOpacityContainer, 3> out;
     if (level >= 0 && level < int(adventureThemeLogos.size()) && adventureThemeLogos[level]) {
         // The logo is a picture here, so its own image fades with it.
-        auto* logo = adventureThemeLogos[level];
+        auto* logo = adventureThemeLogos[level].get();
         out[0].rect = logo->GetComponent<engine::RectTransform>();
-        out[0].images = logo->GetComponents<engine::Image>();
+        for (auto* image : logo->GetComponents<engine::Image>()) out[0].images.push_back(image);
         out[0].text = logo->GetComponentInChildren<engine::Label>(true);
     }
     if (adventureStageText) {
@@ -541,12 +560,13 @@ std::array<MainMenu::RectOpacityContainer, 3> MainMenu::GetAdventureButtonElemen
         out[1].rect = obj->GetComponent<engine::RectTransform>();
         out[1].text = obj->GetComponent<engine::Label>();
     }
-    if (auto* score = playAdventureButton.scoreText) {
+    if (auto* score = playAdventureButton.scoreText.get()) {
         // The score's star sits beside its number, so both go together.
         auto* parent = score->transform().parent();
         auto* holder = parent ? parent->gameObject() : score->gameObject();
         out[2].rect = holder->GetComponent<engine::RectTransform>();
-        out[2].images = holder->GetComponentsInChildren<engine::Image>(true);
+        for (auto* image : holder->GetComponentsInChildren<engine::Image>(true))
+            out[2].images.push_back(image);
         out[2].text = score;
     }
     return out;
@@ -610,10 +630,11 @@ engine::Routine MainMenu::AddStars(MainMenu* self) {
             }
             GameModeButton& button = *track->button;
             ProgressChestView& chest = *track->chest;
-            Vector3 target = self->ViewportOf(chest.starAnimationTarget ? chest.starAnimationTarget
-                                              : chest.button            ? chest.button->gameObject()
-                                                                        : nullptr);
-            engine::RectTransform* glow =
+            Vector3 target =
+                self->ViewportOf(chest.starAnimationTarget ? chest.starAnimationTarget.get()
+                                 : chest.button            ? chest.button->gameObject()
+                                                           : nullptr);
+            engine::Ref<engine::RectTransform> glow =
                 button.glow ? button.glow->gameObject()->GetComponent<engine::RectTransform>()
                             : nullptr;
             SetActiveOf(button.glow, true);
@@ -633,7 +654,7 @@ engine::Routine MainMenu::AddStars(MainMenu* self) {
                      button.button->gameObject()->GetComponentsInChildren<AnimateFlash>())
                     flash->Play();
             if (button.sparkleParticles) button.sparkleParticles->Play();
-            Vector3 source = self->ViewportOf(button.starFlightStart ? button.starFlightStart
+            Vector3 source = self->ViewportOf(button.starFlightStart ? button.starFlightStart.get()
                                               : button.button        ? button.button->gameObject()
                                                                      : nullptr);
             int count = self->starsToAddPerGameMode[mode];
@@ -662,12 +683,12 @@ engine::Routine MainMenu::FadeElementOut(RectOpacityContainer element, float del
     co_await engine::WaitForSecondsRealtime(delay);
     for (float t = 0; t < duration; t += engine::Time::unscaledDeltaTime()) {
         float f = t / duration;
-        for (auto* img : element.images)
+        for (const auto& img : element.images)
             if (img) img->SetColor(Color::Lerp(Color::white(), Variables::Transparent, f));
         if (element.text) element.text->SetColor({1, 1, 1, 1 - f});
         co_await engine::NextFrame();
     }
-    for (auto* img : element.images)
+    for (const auto& img : element.images)
         if (img) img->SetColor(Variables::Transparent);
     if (element.text) element.text->SetColor(Variables::Transparent);
 }
@@ -776,14 +797,14 @@ void MainMenu::OnLeave() {
 }
 
 void MainMenu::OnDisable() {
-    for (GameModeButton* b : {&play1V1Button, &play2V2Button, &playAdventureButton}) {
+    for (const auto& b : {&play1V1Button, &play2V2Button, &playAdventureButton}) {
         if (!b->glow) continue;
         b->glow->gameObject()->SetActive(false);
         if (auto* rt = b->glow->gameObject()->GetComponent<engine::RectTransform>())
             rt->SetAnchoredPosition(kGlowRest);
     }
     // The effects stop with the hub; nothing may stay tilted or shifted.
-    for (ProgressChestView* c : {&pvpChest, &adventureChest})
+    for (const auto& c : {&pvpChest, &adventureChest})
         if (c->button) c->button->gameObject()->transform().SetLocalRotation(0);
     cameraShake = {0, 0};
     if (auto* mc = MenuController::instance(); mc && mc->menuContainer)

@@ -12,6 +12,7 @@
 
 #include "core/game_types.h"
 #include "engine/math_types.h"
+#include "engine/object.h"
 #include "engine/routine.h"
 #include "sdk/ads_manager.h"
 #include "ui/menu_base.h"
@@ -37,34 +38,34 @@ struct EventStatusResponse;
 
 // A play button of the hub (no behaviour of its own).
 struct GameModeButton {
-    engine::Button* button = nullptr;
-    engine::Label* scoreText = nullptr;
-    engine::Image* glow = nullptr;
-    engine::ParticleSystem* sparkleParticles = nullptr;
-    engine::GameObject* starFlightStart = nullptr;
+    engine::Ref<engine::Button> button;
+    engine::Ref<engine::Label> scoreText;
+    engine::Ref<engine::Image> glow;
+    engine::Ref<engine::ParticleSystem> sparkleParticles;
+    engine::Ref<engine::GameObject> starFlightStart;
 };
 
 // What the hub shows of a progress chest: its button with the next chest's
 // picture, the bar and counter, the full look and where flying stars land.
 struct ProgressChestView {
     ChestProgressionType type = ChestProgressionType::Pvp;
-    engine::Button* button = nullptr;
-    engine::Image* image = nullptr;
-    CountText* counter = nullptr;
-    engine::Image* fill = nullptr;
-    engine::GameObject* progressBar = nullptr;   // hidden once full
-    engine::GameObject* progressFull = nullptr;  // shown once full
-    engine::GameObject* openableIcon = nullptr;  // shown once full
-    engine::Label* openableText = nullptr;       // chests ready
-    engine::GameObject* starAnimationTarget = nullptr;
+    engine::Ref<engine::Button> button;
+    engine::Ref<engine::Image> image;
+    engine::Ref<CountText> counter;
+    engine::Ref<engine::Image> fill;
+    engine::Ref<engine::GameObject> progressBar;   // hidden once full
+    engine::Ref<engine::GameObject> progressFull;  // shown once full
+    engine::Ref<engine::GameObject> openableIcon;  // shown once full
+    engine::Ref<engine::Label> openableText;       // chests ready
+    engine::Ref<engine::GameObject> starAnimationTarget;
     // A full chest draws the eye: a sheen sweeps across it and it shakes,
     // each again every few seconds (game time), on the hub's routines.
-    engine::GameObject* openableSheen = nullptr;
+    engine::Ref<engine::GameObject> openableSheen;
     engine::Vector2 sheenOriginalPosition{-200, 25};
     float sheenAnimationInterval = 5;
     float shakeAnimationTime = 1;
     float shakeAnimationInterval = 5;
-    engine::Component* host = nullptr;
+    engine::Ref<engine::Component> host;
     bool openable = false;
 
     // The bar at `fill` (0..1); full at 1 or more.
@@ -86,9 +87,9 @@ class MainMenu : public MenuBase<MainMenu> {
     };
     // One fadeable element of the adventure button.
     struct RectOpacityContainer {
-        engine::RectTransform* rect = nullptr;
-        std::vector<engine::Image*> images;
-        engine::Label* text = nullptr;
+        engine::Ref<engine::RectTransform> rect;
+        std::vector<engine::Ref<engine::Image>> images;
+        engine::Ref<engine::Label> text;
     };
     struct EventRewardIcon {
         int type = 0;  // a RewardType
@@ -100,32 +101,32 @@ class MainMenu : public MenuBase<MainMenu> {
     MinMaxFloat CellWidthLimits{185, 188};
     MinMaxFloat CellSpacingLimits{0, 10};
 
-    engine::GridLayoutGroup* buttonLayoutGroup = nullptr;
+    engine::Ref<engine::GridLayoutGroup> buttonLayoutGroup;
     GameModeButton play1V1Button, play2V2Button, playAdventureButton, classicModeButton;
-    std::vector<engine::GameObject*> adventureThemeLogos;
-    engine::LocalizedText* adventureStageText = nullptr;
+    std::vector<engine::Ref<engine::GameObject>> adventureThemeLogos;
+    engine::Ref<engine::LocalizedText> adventureStageText;
     ProgressChestView pvpChest, adventureChest;
-    engine::GameObject* videoChest = nullptr;
-    engine::Button* videoChestButton = nullptr;
+    engine::Ref<engine::GameObject> videoChest;
+    engine::Ref<engine::Button> videoChestButton;
 
     // ---- the weekly event panel
-    engine::CanvasGroup* eventActiveContainer = nullptr;
-    engine::CanvasGroup* eventInactiveContainer = nullptr;
-    engine::RectTransform* eventLockContainer = nullptr;
-    engine::RectTransform* lockBoltTransform = nullptr;
-    engine::Button* eventMainButton = nullptr;
-    engine::Button* eventInactiveButton = nullptr;
-    std::vector<engine::Button*> eventInfoButtons;
-    engine::GameObject* eventTimerContainer = nullptr;
-    engine::Label* eventTimerHeader = nullptr;
-    engine::Label* eventTimerText = nullptr;
-    engine::GameObject* eventStatsContainer = nullptr;
-    std::vector<engine::Image*> eventLossCounters;
-    engine::Label* eventWinCount = nullptr;
-    engine::Button* leaderboardButton = nullptr;
-    engine::GameObject* eventLoadingContainer = nullptr;
-    engine::Label* eventNameText = nullptr;
-    engine::Image* eventRewardImage = nullptr;
+    engine::Ref<engine::CanvasGroup> eventActiveContainer;
+    engine::Ref<engine::CanvasGroup> eventInactiveContainer;
+    engine::Ref<engine::RectTransform> eventLockContainer;
+    engine::Ref<engine::RectTransform> lockBoltTransform;
+    engine::Ref<engine::Button> eventMainButton;
+    engine::Ref<engine::Button> eventInactiveButton;
+    std::vector<engine::Ref<engine::Button>> eventInfoButtons;
+    engine::Ref<engine::GameObject> eventTimerContainer;
+    engine::Ref<engine::Label> eventTimerHeader;
+    engine::Ref<engine::Label> eventTimerText;
+    engine::Ref<engine::GameObject> eventStatsContainer;
+    std::vector<engine::Ref<engine::Image>> eventLossCounters;
+    engine::Ref<engine::Label> eventWinCount;
+    engine::Ref<engine::Button> leaderboardButton;
+    engine::Ref<engine::GameObject> eventLoadingContainer;
+    engine::Ref<engine::Label> eventNameText;
+    engine::Ref<engine::Image> eventRewardImage;
     std::vector<EventRewardIcon> eventRewardIcons;
     std::shared_ptr<engine::Sprite> defeatedSprite, undefeatedSprite;
 

@@ -44,10 +44,10 @@ constexpr float kLogoGap = 24;
 // between the strips and the logo moves right of the event panel.
 class HubLayoutFit : public engine::Component {
   public:
-    engine::RectTransform* screen = nullptr;
-    engine::RectTransform* panel = nullptr;
-    engine::RectTransform* logo = nullptr;
-    engine::RectTransform* title = nullptr;
+    engine::Ref<engine::RectTransform> screen;
+    engine::Ref<engine::RectTransform> panel;
+    engine::Ref<engine::RectTransform> logo;
+    engine::Ref<engine::RectTransform> title;
     engine::Vector2 logoPos, titlePos;
 
     void OnEnable() override { Fit(); }

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "core/game_types.h"
+#include "engine/object.h"
 #include "ui/menu_base.h"
 
 namespace engine {
@@ -15,11 +16,11 @@ namespace game {
 
 class OutOfCurrencyPopup : public MenuBase<OutOfCurrencyPopup> {
   public:
-    engine::Button* okButton = nullptr;
-    engine::GameObject* outOfCoinsHeader = nullptr;
-    engine::GameObject* outOfCoinsText = nullptr;
-    engine::GameObject* outOfGemsHeader = nullptr;
-    engine::GameObject* outOfGemsText = nullptr;
+    engine::Ref<engine::Button> okButton;
+    engine::Ref<engine::GameObject> outOfCoinsHeader;
+    engine::Ref<engine::GameObject> outOfCoinsText;
+    engine::Ref<engine::GameObject> outOfGemsHeader;
+    engine::Ref<engine::GameObject> outOfGemsText;
 
     CurrencyType currency = CurrencyType::Coins;
     int count = 0;

@@ -11,10 +11,14 @@
 
 namespace game {
 
+class SettingsMenu;
+class ShopMenu;
+
 namespace {
-void ShowByName(const char* name) {
-    if (!MenuController::ShowMenuByName(name))
-        engine::Log::Warningf("SideMenu: no screen {}", name);
+// `what` names the screen in the warning when it is not built.
+template <class T>
+void ShowScreen(const char* what) {
+    if (!MenuController::ShowMenuOf<T>()) engine::Log::Warningf("SideMenu: no screen {}", what);
 }
 void IfSignedIn(const std::function<void()>& view) {
     if (!engine::Social::Platform().IsSignedIn()) return;
@@ -23,14 +27,16 @@ void IfSignedIn(const std::function<void()>& view) {
 }  // namespace
 
 void SideMenu::Start() {
-    if (shopMenuButton) shopMenuButton->onClick.AddListener([] { ShowByName("ShopMenu"); });
+    if (shopMenuButton)
+        shopMenuButton->onClick.AddListener([] { ShowScreen<ShopMenu>("ShopMenu"); });
     if (achievementsButton)
         achievementsButton->onClick.AddListener([] { IfSignedIn(showPlatformAchievements); });
     if (leaderboardsButton) {
         leaderboardsButton->gameObject()->SetActive(false);
         leaderboardsButton->onClick.AddListener([] { IfSignedIn(showPlatformLeaderboards); });
     }
-    if (settingsButton) settingsButton->onClick.AddListener([] { ShowByName("SettingsMenu"); });
+    if (settingsButton)
+        settingsButton->onClick.AddListener([] { ShowScreen<SettingsMenu>("SettingsMenu"); });
     // The mailbox button opens nothing yet.
 }
 

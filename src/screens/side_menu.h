@@ -5,6 +5,7 @@
 // settings, and dims it (not touchable) when they ask for that.
 #include <functional>
 
+#include "engine/object.h"
 #include "ui/menu_base.h"
 
 namespace engine {
@@ -18,13 +19,13 @@ class MenuController;
 
 class SideMenu : public MenuBase<SideMenu> {
   public:
-    engine::GameObject* shopMenuAlert = nullptr;  // the shop's free daily chest is due
-    engine::Button* shopMenuButton = nullptr;
-    engine::Button* achievementsButton = nullptr;
-    engine::Button* leaderboardsButton = nullptr;
-    engine::Button* settingsButton = nullptr;
-    engine::Button* mailboxButton = nullptr;
-    engine::GameObject* mailboxAlert = nullptr;
+    engine::Ref<engine::GameObject> shopMenuAlert;  // the shop's free daily chest is due
+    engine::Ref<engine::Button> shopMenuButton;
+    engine::Ref<engine::Button> achievementsButton;
+    engine::Ref<engine::Button> leaderboardsButton;
+    engine::Ref<engine::Button> settingsButton;
+    engine::Ref<engine::Button> mailboxButton;
+    engine::Ref<engine::GameObject> mailboxAlert;
 
     // The platform's own achievements and leaderboard views, opened only for
     // a signed-in player; the platform layer fills these.

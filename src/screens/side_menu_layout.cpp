@@ -34,7 +34,7 @@ UiNode Column(UiNode strip) {
 }
 
 engine::Button* RoundButton(UiNode column, const char* name, const char* icon, const char* term,
-                            engine::GameObject** alert = nullptr) {
+                            engine::Ref<engine::GameObject>* alert = nullptr) {
     UiNode b = column.AddButton(name, {}, Spr("side_button")).Size(kButtonSize, kButtonSize);
     b.AddImage("Icon", Spr(icon)).Pos(0, 6).Size(72, 72).RaycastTarget(false);
     Term(b, "Caption", term, 20)
@@ -66,9 +66,9 @@ void Strip(engine::GameObject* panel, engine::Vector2 side) {
 
 void BuildSideMenus(MenuController* mc) {
     if (!mc || !mc->sideMenu || !mc->otherMenu) return;
-    Strip(mc->sideMenu, {0, 0.5f});
+    Strip(mc->sideMenu.get(), {0, 0.5f});
     auto* side = mc->sideMenu->AddComponent<SideMenu>();
-    UiNode left = Column(UiNode(mc->sideMenu));
+    UiNode left = Column(UiNode(mc->sideMenu.get()));
     side->shopMenuButton = RoundButton(left, "Shop", "icon_shop", "SideShop", &side->shopMenuAlert);
     side->achievementsButton = RoundButton(left, "Achievements", "icon_trophy", "SideAchievements");
     side->leaderboardsButton = RoundButton(left, "Leaderboards", "icon_podium", "SideLeaderboards");
@@ -76,9 +76,9 @@ void BuildSideMenus(MenuController* mc) {
     side->mailboxButton =
         RoundButton(left, "Mailbox", "icon_mail", "SideMailbox", &side->mailboxAlert);
 
-    Strip(mc->otherMenu, {1, 0.5f});
+    Strip(mc->otherMenu.get(), {1, 0.5f});
     auto* other = mc->otherMenu->AddComponent<OtherMenu>();
-    UiNode right = Column(UiNode(mc->otherMenu));
+    UiNode right = Column(UiNode(mc->otherMenu.get()));
     other->dailyButton = RoundButton(right, "Daily", "icon_calendar", "SideDaily");
     other->specialsButton = RoundButton(right, "Specials", "icon_tag", "SideSpecials");
     other->shareButton = RoundButton(right, "Share", "icon_share", "SideShare");

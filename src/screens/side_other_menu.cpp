@@ -10,6 +10,8 @@
 
 namespace game {
 
+class RewardCalendarPopup;
+
 namespace {
 constexpr int kDailyOffersSection = 1;
 }
@@ -18,7 +20,7 @@ void OtherMenu::Start() {
     if (dailyButton)
         dailyButton->onClick.AddListener([] {
             MenuController::Delay(0.25f, [] {
-                if (!MenuController::ShowMenuByName("RewardCalendarPopup"))
+                if (!MenuController::ShowMenuOf<RewardCalendarPopup>())
                     engine::Log::Warning("OtherMenu: no reward calendar");
             });
             AdsManager::ShowInterstitial();

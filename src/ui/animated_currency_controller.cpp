@@ -148,10 +148,10 @@ void AnimatedCurrencyController::AnimateCurrencies(const AnimatedCurrencySetting
 }
 
 void AnimatedCurrencyController::TryPlayAudio(const std::string& audioName) {
-    for (auto* src : sounds) {
+    for (const auto& src : sounds) {
         if (!src || src->isPlaying()) continue;
         AudioMap::PlayClip(AudioMap::instance() ? (*AudioMap::instance())[audioName] : std::nullopt,
-                           src);
+                           src.get());
         return;
     }
 }

@@ -42,7 +42,7 @@ class AnimatedCurrencyController : public engine::Component {
     struct AnimatedCurrency {
         std::function<void(int)> onLeave;
         std::function<void(int)> onArrive;
-        engine::Image* image = nullptr;
+        engine::Ref<engine::Image> image;
         float time = 0;
         engine::Spline spline;
         int value = 0;
@@ -52,8 +52,8 @@ class AnimatedCurrencyController : public engine::Component {
     static AnimatedCurrencyController* instance() { return instance_.get(); }
 
     std::shared_ptr<engine::Sprite> coinSprite, gemSprite, silverStarSprite, goldenStarSprite;
-    std::vector<engine::AudioSource*> sounds;
-    std::vector<engine::Image*> animatedCurrencyImages;
+    std::vector<engine::Ref<engine::AudioSource>> sounds;
+    std::vector<engine::Ref<engine::Image>> animatedCurrencyImages;
     // Radius of the random bend of each path, as a share of the screen height.
     float bendRadius = 0.25f;
 

@@ -92,13 +92,15 @@ void AnimateFlash::OnDisable() {
 
 engine::Routine LightAnimateButton::Sheen(LightAnimateButton* self) {
     while (self->openable) {
-        auto* rt = self->openableSheen ? self->openableSheen->GetComponent<engine::RectTransform>()
-                                       : nullptr;
+        engine::Ref<engine::RectTransform> rt =
+            self->openableSheen ? self->openableSheen->GetComponent<engine::RectTransform>()
+                                : nullptr;
         if (!rt) co_return;
         for (float t = 0; t < 1; t += engine::Time::deltaTime()) {
             rt->SetAnchoredPosition(
                 {self->sheenOriginalPosition.x + 400 * t, self->sheenOriginalPosition.y});
             co_await engine::NextFrame();
+            if (!rt) co_return;
         }
         rt->SetAnchoredPosition(self->sheenOriginalPosition);
         co_await engine::WaitForSeconds(self->sheenAnimationInterval);

@@ -46,7 +46,7 @@ class AnimateColor : public engine::Component {
   public:
     float duration = 1;
     engine::Color from = engine::Color::white(), to = engine::Color::white();
-    engine::Image* image = nullptr;
+    engine::Ref<engine::Image> image;
     void OnEnable() override;
 
   private:
@@ -56,9 +56,9 @@ class AnimateColor : public engine::Component {
 class AnimateFlash : public engine::Component {
   public:
     float duration = 0.2f;
-    engine::Image* flash = nullptr;
+    engine::Ref<engine::Image> flash;
     bool showParticles = false;
-    engine::ParticleSystem* particles = nullptr;
+    engine::Ref<engine::ParticleSystem> particles;
     void Play();
     void OnDisable() override;
 
@@ -70,7 +70,7 @@ class LightAnimateButton : public engine::Component {
   public:
     float sheenAnimationInterval = 2;
     bool openable = true;
-    engine::GameObject* openableSheen = nullptr;
+    engine::Ref<engine::GameObject> openableSheen;
     engine::Vector2 sheenOriginalPosition{-200, 25};
     void OnEnable() override;
 

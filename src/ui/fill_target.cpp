@@ -31,7 +31,7 @@ void FillTarget::Update() {
 void FillTarget::PlaceRiders() {
     if (!image) return;
     float width = image->rectTransform()->rect().width;
-    for (auto* m : moveImages) {
+    for (const auto& m : moveImages) {
         if (!m) continue;
         auto* rt = m->rectTransform();
         rt->SetAnchoredPosition({image->fillAmount() * width, rt->anchoredPosition().y});

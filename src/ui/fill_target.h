@@ -15,8 +15,8 @@ class FillTarget : public engine::Component {
   public:
     float smoothTime = 0.25f;
     float fillTarget = 0;
-    std::vector<engine::Image*> moveImages;
-    engine::Image* image = nullptr;
+    std::vector<engine::Ref<engine::Image>> moveImages;
+    engine::Ref<engine::Image> image;
     float velocity = 0;
 
     // Target and fill at once.

@@ -14,14 +14,14 @@ namespace game {
 
 class LoadingScreenView : public engine::Component {
   public:
-    engine::GameObject* cover = nullptr;
-    engine::CanvasGroup* group = nullptr;
-    engine::GameObject* logos = nullptr;
-    engine::GameObject* loadingText = nullptr;
-    engine::GameObject* waitingForOpponentText = nullptr;
-    engine::GameObject* waitingForPlayersText = nullptr;
-    engine::GameObject* cancelButton = nullptr;
-    engine::Image* bar = nullptr;
+    engine::Ref<engine::GameObject> cover;
+    engine::Ref<engine::CanvasGroup> group;
+    engine::Ref<engine::GameObject> logos;
+    engine::Ref<engine::GameObject> loadingText;
+    engine::Ref<engine::GameObject> waitingForOpponentText;
+    engine::Ref<engine::GameObject> waitingForPlayersText;
+    engine::Ref<engine::GameObject> cancelButton;
+    engine::Ref<engine::Image> bar;
 
     // Brings the view in line with the overlay's state.
     void Refresh();

@@ -39,7 +39,7 @@ T* MakeScreen(UiNode container, const char* name, MenuSettings settings, UiNode*
     t->settings = settings;
     n.Active(false);
     *out = n;
-    MenuController::RegisterName<T>(name);
+    MenuController::RegisterMenu<T>();
     return t;
 }
 
@@ -51,7 +51,7 @@ inline MenuSettings PopupSettings() {
 
 // The panel of a small popup: title, text and an OK button that closes it.
 inline UiNode PopupPanel(UiNode screen, const char* titleTerm, const char* textTerm,
-                         engine::Button** ok) {
+                         engine::Ref<engine::Button>* ok) {
     namespace anchor = engine::anchor;
     UiNode panel = screen.AddImage("Panel", Spr("menu_popup_panel")).Size(720, 480);
     if (titleTerm)

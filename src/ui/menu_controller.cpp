@@ -26,18 +26,22 @@
 namespace game {
 
 namespace {
-void SetActive(engine::GameObject* obj, bool on) {
+void SetActive(const engine::Ref<engine::GameObject>& obj, bool on) {
     if (obj) obj->SetActive(on);
 }
 template <class C>
 void SetActiveOf(C* c, bool on) {
     if (c) c->gameObject()->SetActive(on);
 }
+template <class C>
+void SetActiveOf(const engine::Ref<C>& c, bool on) {
+    SetActiveOf(c.get(), on);
+}
 }  // namespace
 
 engine::Canvas* MenuController::MainCanvas() {
     auto* mc = instance();
-    return mc ? mc->mainCanvas : nullptr;
+    return mc ? mc->mainCanvas.get() : nullptr;
 }
 
 void MenuController::SetBackButtonOverride(OnBackButtonPress action, const void* owner) {
@@ -66,10 +70,10 @@ bool MenuController::Push(MenuScreen* screen) {
     if (!mc) return false;
     if (!mc->visibleMenus.empty()) {
         auto& top = mc->visibleMenus.back();
-        if (top.menuSettings && top.menuSettings->onLeave) top.menuSettings->onLeave();
+        if (top.menuSettings() && top.menuSettings()->onLeave) top.menuSettings()->onLeave();
     }
     screen->gameObject()->SetActive(true);
-    mc->visibleMenus.push_back({screen->gameObject(), screen, &screen->settings});
+    mc->visibleMenus.push_back({screen->gameObject(), screen});
     ApplyNewestMenuSettings();
     return true;
 }
@@ -93,7 +97,7 @@ void MenuController::HideNewestMenu() {
     auto* mc = instance();
     if (!mc || mc->visibleMenus.empty()) return;
     VisibleMenu top = mc->visibleMenus.back();
-    if (top.menuSettings && top.menuSettings->onLeave) top.menuSettings->onLeave();
+    if (top.menuSettings() && top.menuSettings()->onLeave) top.menuSettings()->onLeave();
     if (top.gameObject) top.gameObject->SetActive(false);
     // The hooks may have changed the stack; drop the entry we closed.
     auto& v = mc->visibleMenus;
@@ -108,15 +112,16 @@ void MenuController::HideNewestMenu() {
 }
 
 void MenuController::HideMenuByName(std::string_view name) {
-    auto it = names_.find(std::string(name));
-    if (it != names_.end() && it->second.hide) it->second.hide();
-}
-
-bool MenuController::ShowMenuByName(std::string_view name) {
-    auto it = names_.find(std::string(name));
-    if (it == names_.end() || !it->second.show) return false;
-    it->second.show();
-    return true;
+    auto* mc = instance();
+    if (!mc || !mc->menuContainer) return;
+    for (auto& child : mc->menuContainer->children())
+        if (child->name() == name)
+            if (auto* screen = child->GetComponent<MenuScreen>()) {
+                // As HideMenu<T> would: its leave hook runs even on a first lookup.
+                if (!screen->settings.onEnter) BindHooks(screen);
+                Remove(screen);
+                return;
+            }
 }
 
 int32_t MenuController::GetHighestSortingOrder() {
@@ -130,11 +135,18 @@ int32_t MenuController::GetHighestSortingOrder() {
     return best + 2;
 }
 
+void MenuController::DropDestroyed() {
+    if (auto* mc = instance())
+        std::erase_if(mc->visibleMenus,
+                      [](const VisibleMenu& v) { return !v.menu || !v.gameObject; });
+}
+
 void MenuController::ApplyNewestMenuSettings() {
+    DropDestroyed();
     auto* mc = instance();
     if (!mc || mc->visibleMenus.empty()) return;
     VisibleMenu top = mc->visibleMenus.back();
-    const MenuSettings& s = *top.menuSettings;
+    const MenuSettings& s = *top.menuSettings();
     auto* canvas = top.gameObject->GetComponent<engine::Canvas>();
     int32_t order = GetHighestSortingOrder();
     if (canvas) {
@@ -219,7 +231,7 @@ void MenuController::SetTopMenu(bool currenciesEnabled, bool currencyButtonsEnab
     SetActiveOf(mc->topTotalGemsText, currenciesEnabled);
     SetActiveOf(mc->topTotalGemsImage, currenciesEnabled);
     // A counter's group holds its back plate and its buy button too.
-    for (CountText* t : {mc->topTotalCoinsText, mc->topTotalGemsText})
+    for (const auto& t : {mc->topTotalCoinsText, mc->topTotalGemsText})
         if (engine::Transform* group = t ? t->transform().parent() : nullptr)
             group->gameObject()->SetActive(currenciesEnabled || currencyButtonsEnabled);
     if (mc->exitButton) {
@@ -279,12 +291,12 @@ engine::Vector3 ViewportOf(engine::GameObject* target) {
 
 engine::Vector3 MenuController::TotalCoinsPositionViewport() {
     auto* mc = instance();
-    return ViewportOf(mc ? mc->topTotalCoinsTarget : nullptr);
+    return ViewportOf(mc ? mc->topTotalCoinsTarget.get() : nullptr);
 }
 
 engine::Vector3 MenuController::TotalGemsPositionViewport() {
     auto* mc = instance();
-    return ViewportOf(mc ? mc->topTotalGemsTarget : nullptr);
+    return ViewportOf(mc ? mc->topTotalGemsTarget.get() : nullptr);
 }
 
 void MenuController::AnimateCurrency(CurrencyType currency, int amount, engine::Vector3 from,
@@ -426,10 +438,12 @@ void MenuController::Start() {
         topSubManageButton->onClick.AddListener([] {
             if (openSubscriptionManage) openSubscriptionManage();
         });
-    if (topSubVipText) AnimateVipGradient(topSubVipText, this);
+    if (topSubVipText) AnimateVipGradient(topSubVipText.get(), this);
 }
 
 void MenuController::Update() {
+    // A screen destroyed while stacked leaves no entry behind for the steps below.
+    DropDestroyed();
     if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) HandleBackButton();
     if (visibleMenus.empty()) ShowMenu<MainMenu>();
 }
@@ -443,7 +457,7 @@ void MenuController::ResetForTests() {
     backOverride_ = nullptr;
     backOverrideOwner_ = nullptr;
     backButtonFallbackAction.Clear();
-    names_.clear();
+    registered_.clear();
     openShopSection = nullptr;
     openSubscriptionManage = nullptr;
 }

@@ -44,9 +44,10 @@ class MenuController : public engine::Component {
     using OnBackButtonPress = std::function<void()>;
 
     struct VisibleMenu {
-        engine::GameObject* gameObject = nullptr;
-        MenuScreen* menu = nullptr;
-        MenuSettings* menuSettings = nullptr;
+        engine::Ref<engine::GameObject> gameObject;
+        engine::Ref<MenuScreen> menu;
+        // The screen's own settings, while the screen exists.
+        MenuSettings* menuSettings() const { return menu ? &menu->settings : nullptr; }
     };
 
     static MenuController* instance() { return instance_.get(); }
@@ -62,31 +63,31 @@ class MenuController : public engine::Component {
     static inline engine::Event<void()> backButtonFallbackAction;
 
     // ---- scene references (filled by the menu scene's builder)
-    engine::GameObject* menuContainer = nullptr;
-    engine::Canvas* mainCanvas = nullptr;
-    engine::GameObject* popupDimmer = nullptr;
-    engine::GameObject* bg = nullptr;
-    engine::GameObject* sideMenu = nullptr;
-    engine::GameObject* otherMenu = nullptr;
+    engine::Ref<engine::GameObject> menuContainer;
+    engine::Ref<engine::Canvas> mainCanvas;
+    engine::Ref<engine::GameObject> popupDimmer;
+    engine::Ref<engine::GameObject> bg;
+    engine::Ref<engine::GameObject> sideMenu;
+    engine::Ref<engine::GameObject> otherMenu;
 
     // top bar
-    engine::GameObject* topMenuBg = nullptr;
-    CountText* topTotalCoinsText = nullptr;
-    engine::Image* topTotalCoinsImage = nullptr;
-    engine::GameObject* topTotalCoinsTarget = nullptr;
-    engine::Button* topBuyCoinsButton = nullptr;
-    CountText* topTotalGemsText = nullptr;
-    engine::Image* topTotalGemsImage = nullptr;
-    engine::GameObject* topTotalGemsTarget = nullptr;
-    engine::Button* topBuyGemsButton = nullptr;
-    engine::GameObject* topTotalChestsContainer = nullptr;
-    CountText* topTotalChestsText = nullptr;
-    engine::Button* topBuyChestsButton = nullptr;
-    engine::Button* exitButton = nullptr;
-    engine::GameObject* topSubInfoContainer = nullptr;
-    engine::Label* topSubStatusText = nullptr;
-    engine::Label* topSubVipText = nullptr;
-    engine::Button* topSubManageButton = nullptr;
+    engine::Ref<engine::GameObject> topMenuBg;
+    engine::Ref<CountText> topTotalCoinsText;
+    engine::Ref<engine::Image> topTotalCoinsImage;
+    engine::Ref<engine::GameObject> topTotalCoinsTarget;
+    engine::Ref<engine::Button> topBuyCoinsButton;
+    engine::Ref<CountText> topTotalGemsText;
+    engine::Ref<engine::Image> topTotalGemsImage;
+    engine::Ref<engine::GameObject> topTotalGemsTarget;
+    engine::Ref<engine::Button> topBuyGemsButton;
+    engine::Ref<engine::GameObject> topTotalChestsContainer;
+    engine::Ref<CountText> topTotalChestsText;
+    engine::Ref<engine::Button> topBuyChestsButton;
+    engine::Ref<engine::Button> exitButton;
+    engine::Ref<engine::GameObject> topSubInfoContainer;
+    engine::Ref<engine::Label> topSubStatusText;
+    engine::Ref<engine::Label> topSubVipText;
+    engine::Ref<engine::Button> topSubManageButton;
 
     // country flags, indexed by CountryCode
     struct Flag {
@@ -109,10 +110,20 @@ class MenuController : public engine::Component {
     template <class T>
     static T* HideMenu();
     static void HideNewestMenu();
-    // Hides the screen of that class name ("GarageMenu"); unknown names do nothing.
+    // Shows or hides the screen of class T where the caller only declares T
+    // (a screen of another file, or one not built yet): the screen's builder
+    // registers it (RegisterMenu). False when no screen of T is registered.
+    template <class T>
+    static bool ShowMenuOf();
+    template <class T>
+    static bool HideMenuOf();
+    // IsShown<T> for such a T; false when no screen of T is registered.
+    template <class T>
+    static bool IsShownOf();
+    // Hides the screen whose object has that name ("GarageMenu"), for the
+    // layers below the screens, which cannot name a screen's class; unknown
+    // names do nothing.
     static void HideMenuByName(std::string_view name);
-    // Shows the screen of that class name; false when there is none.
-    static bool ShowMenuByName(std::string_view name);
     static int32_t GetHighestSortingOrder();
     static void ApplyNewestMenuSettings();
     // Runs `action` after `seconds` of game time (stands still at time scale 0).
@@ -153,9 +164,10 @@ class MenuController : public engine::Component {
     // The subscription management popup; its owner fills this.
     static inline std::function<void()> openSubscriptionManage;
 
-    // Registers a screen class under its name for the by-name operations.
-    template <class T>
-    static void RegisterName(std::string name);
+    // Registers the screen of class T for ShowMenuOf<Key> and HideMenuOf<Key>
+    // (Key is T unless a stand-in takes the place of a screen not built yet).
+    template <class Key, class T = Key>
+    static void RegisterMenu();
 
     void Awake() override;
     void Start() override;
@@ -166,20 +178,28 @@ class MenuController : public engine::Component {
     static void ResetForTests();
 
   private:
-    struct Named {
-        std::function<void()> show, hide;
+    // Tells screen classes apart by a per-class address, which needs only the
+    // class's declaration.
+    template <class T>
+    struct Key {
+        static constexpr char id = 0;
+    };
+    struct Registered {
+        std::function<bool()> show, hide, shown;
     };
     static MenuScreen* FindIn(engine::GameObject* root, bool (*match)(MenuScreen*));
     static void BindHooks(MenuScreen* screen);
     static bool Push(MenuScreen* screen);
     static void Remove(MenuScreen* screen);
+    // Forgets the entries of screens that were destroyed.
+    static void DropDestroyed();
     static engine::Routine DelayRoutine(float seconds, std::function<void()> action);
     static engine::Routine VipGradientRoutine(engine::Ref<engine::Label> label);
 
     static inline engine::Ref<MenuController> instance_;
     static inline OnBackButtonPress backOverride_;
     static inline const void* backOverrideOwner_ = nullptr;
-    static inline std::unordered_map<std::string, Named> names_;
+    static inline std::unordered_map<const void*, Registered> registered_;
 };
 
 template <class T>
@@ -224,9 +244,29 @@ bool MenuController::IsShown() {
     return false;
 }
 
+template <class Key, class T>
+void MenuController::RegisterMenu() {
+    registered_[&MenuController::Key<Key>::id] =
+        Registered{[] { return ShowMenu<T>() != nullptr; }, [] { return HideMenu<T>() != nullptr; },
+                   [] { return IsShown<T>(); }};
+}
+
 template <class T>
-void MenuController::RegisterName(std::string name) {
-    names_[std::move(name)] = Named{[] { ShowMenu<T>(); }, [] { HideMenu<T>(); }};
+bool MenuController::ShowMenuOf() {
+    auto it = registered_.find(&Key<T>::id);
+    return it != registered_.end() && it->second.show();
+}
+
+template <class T>
+bool MenuController::HideMenuOf() {
+    auto it = registered_.find(&Key<T>::id);
+    return it != registered_.end() && it->second.hide();
+}
+
+template <class T>
+bool MenuController::IsShownOf() {
+    auto it = registered_.find(&Key<T>::id);
+    return it != registered_.end() && it->second.shown();
 }
 
 }  // namespace game

@@ -42,6 +42,10 @@
 
 namespace game {
 
+class SettingsMenu;
+class ShopMenu;
+class WhatsNewPopup;
+
 using engine::Color;
 using engine::TextAnchor;
 using engine::UiNode;
@@ -66,8 +70,9 @@ void BuildTopBar(UiNode canvas, MenuController* mc) {
     UiNode bg = bar.AddImage("Background", Spr("menu_top_strip")).Stretch().RaycastTarget(false);
     mc->topMenuBg = bg.object();
 
-    auto counter = [&](const char* name, const char* icon, float x, CountText** text,
-                       engine::Image** image, engine::GameObject** target, engine::Button** buy) {
+    auto counter = [&](const char* name, const char* icon, float x, engine::Ref<CountText>* text,
+                       engine::Ref<engine::Image>* image, engine::Ref<engine::GameObject>* target,
+                       engine::Ref<engine::Button>* buy) {
         UiNode g =
             bar.AddPanel(name).Anchor(anchor::TopRight).Pivot({1, 1}).Pos(x, -22).Size(260, 64);
         g.AddImage("Back", Spr("menu_counter_back")).Stretch().RaycastTarget(false);
@@ -178,13 +183,13 @@ OutOfCurrencyPopup* BuildOutOfCurrency(UiNode container) {
                            .Size(600, 160)
                            .TextColor(kInk)
                            .object();
-    UiNode(p->outOfCoinsHeader)
+    UiNode(p->outOfCoinsHeader.get())
         .AddImage("Coin", Spr("coin"))
         .Anchor(anchor::Left)
         .Pos(40, 0)
         .Size(64, 64)
         .RaycastTarget(false);
-    UiNode(p->outOfGemsHeader)
+    UiNode(p->outOfGemsHeader.get())
         .AddImage("Gem", Spr("gem"))
         .Anchor(anchor::Left)
         .Pos(40, 0)
@@ -199,7 +204,7 @@ void SimplePopup(UiNode container, const char* name, const char* title, const ch
                  MenuScreen* (*make)(UiNode, const char*, UiNode*)) {
     UiNode screen(nullptr);
     make(container, name, &screen);
-    engine::Button* ok = nullptr;
+    engine::Ref<engine::Button> ok;
     PopupPanel(screen, title, text, &ok);
     ok->onClick.AddListener([] { MenuController::HideNewestMenu(); });
 }
@@ -252,7 +257,7 @@ MenuController* BuildMenu() {
         UiNode screen(nullptr);
         auto* facebook =
             MakeScreen<FacebookPopup>(container, "FacebookPopup", PopupSettings(), &screen);
-        engine::Button* proceed = nullptr;
+        engine::Ref<engine::Button> proceed;
         PopupPanel(screen, "FacebookTitle", "FacebookText", &proceed);
         facebook->proceedButton = proceed;
         proceed->onClick.AddListener([] { MenuController::HideNewestMenu(); });
@@ -289,13 +294,8 @@ void RegisterMenuScene() {
     };
     PlayerDataManager::IsCloudSaveMenuOpen = [] {
         if (!MenuController::instance() || !MenuController::GetMenu<MainMenu>()) return false;
-        if (MenuController::IsShown<MainMenu>()) return true;
-        auto* mc = MenuController::instance();
-        for (const char* n : {"ShopMenu", "SettingsMenu", "GarageMenu"})
-            for (auto& v : mc->visibleMenus)
-                if (v.gameObject && v.gameObject->name() == n && v.gameObject->activeInHierarchy())
-                    return true;
-        return false;
+        return MenuController::IsShown<MainMenu>() || MenuController::IsShownOf<ShopMenu>() ||
+               MenuController::IsShownOf<SettingsMenu>() || MenuController::IsShown<GarageMenu>();
     };
     TankPrefs::ShowDiskFullPopup = [] {
         return MenuController::ShowMenu<DiskFullPopup>() != nullptr;
@@ -304,7 +304,7 @@ void RegisterMenuScene() {
         auto* mm = MainMenu::instance();
         return mm && mm->customInfo ? &*mm->customInfo : nullptr;
     };
-    VersionManager::ShowWhatsNewPopup = [] { MenuController::ShowMenuByName("WhatsNewPopup"); };
+    VersionManager::ShowWhatsNewPopup = [] { MenuController::ShowMenuOf<WhatsNewPopup>(); };
 
     // Every battle, as it wakes, gets the menu scene's seams and its in-battle
     // screen as the listener of its events.

@@ -54,7 +54,7 @@ void MusicManager::Awake() {
     gameSource = MusicSource{};
     if (sources.size() > 0) menuSource = MusicSource{sources[0], sources[0]->volume(), {}};
     if (sources.size() > 1) gameSource = MusicSource{sources[1], sources[1]->volume(), {}};
-    for (MusicSource* s : {&menuSource, &gameSource})
+    for (const auto& s : {&menuSource, &gameSource})
         if (s->source) {
             s->source->SetVolume(0);
             s->source->Stop();

@@ -4,6 +4,7 @@
 // the information popup with its button, and a panel that hides itself.
 #include <functional>
 
+#include "engine/object.h"
 #include "ui/menu_base.h"
 
 namespace engine {
@@ -34,8 +35,8 @@ class InfoPopup : public MenuBase<InfoPopup> {};
 // On a button: opens the information popup.
 class InfoButton : public engine::Component {
   public:
-    engine::Button* button = nullptr;
-    engine::GameObject* speechBubble = nullptr;
+    engine::Ref<engine::Button> button;
+    engine::Ref<engine::GameObject> speechBubble;
     void Start() override;
 };
 

@@ -19,13 +19,14 @@ void ToggleButton::EnsureSprites() {
 }
 
 void ToggleButton::ShowSprite(const std::shared_ptr<engine::Sprite>& s) {
-    engine::Button* b = button ? button : gameObject()->GetComponent<engine::Button>();
+    engine::Button* b = button ? button.get() : gameObject()->GetComponent<engine::Button>();
     engine::Image* img = b ? b->image() : gameObject()->GetComponent<engine::Image>();
     if (img && s) img->SetSprite(s);
 }
 
-void ToggleButton::SetActiveAll(const std::vector<engine::GameObject*>& objects, bool active) {
-    for (auto* o : objects)
+void ToggleButton::SetActiveAll(const std::vector<engine::Ref<engine::GameObject>>& objects,
+                                bool active) {
+    for (const auto& o : objects)
         if (o) o->SetActive(active);
 }
 

@@ -26,10 +26,10 @@ class ToggleButton : public engine::Component {
     enum class ButtonState { Default = 0, Toggled = 1, Disabled = 2 };
 
     bool rounded = false;
-    engine::Button* button = nullptr;
-    std::vector<engine::GameObject*> setActiveWhenDefault, setActiveWhenToggled,
+    engine::Ref<engine::Button> button;
+    std::vector<engine::Ref<engine::GameObject>> setActiveWhenDefault, setActiveWhenToggled,
         setActiveWhenDisabled;
-    engine::CanvasGroup* lowerOpacityWhenDisabled = nullptr;
+    engine::Ref<engine::CanvasGroup> lowerOpacityWhenDisabled;
     float alphaWhenDisabled = 0.5f;
     ButtonSprites buttonSprites;
     ButtonState currentState = ButtonState::Default;
@@ -39,7 +39,8 @@ class ToggleButton : public engine::Component {
     void SetDisabled();
     // Default or Toggled; a Disabled request is ignored.
     void SetOnClick(ButtonState state, std::function<void()> callback);
-    static void SetActiveAll(const std::vector<engine::GameObject*>& objects, bool active);
+    static void SetActiveAll(const std::vector<engine::Ref<engine::GameObject>>& objects,
+                             bool active);
     // The click's work.
     void OnClick();
 

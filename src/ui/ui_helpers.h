@@ -18,11 +18,11 @@ namespace game {
 
 class TouchAreaButton : public engine::Component {
   public:
-    engine::Button* button = nullptr;
-    engine::Label* mainText = nullptr;
-    engine::Label* additionalText = nullptr;
-    engine::Image* buttonBackground = nullptr;
-    engine::Image* icon = nullptr;
+    engine::Ref<engine::Button> button;
+    engine::Ref<engine::Label> mainText;
+    engine::Ref<engine::Label> additionalText;
+    engine::Ref<engine::Image> buttonBackground;
+    engine::Ref<engine::Image> icon;
     void SetActive(bool active) { gameObject()->SetActive(active); }
     void AddListener(std::function<void()> callback);
 };

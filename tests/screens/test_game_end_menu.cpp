@@ -120,8 +120,8 @@ TEST_F(GameEndTest, RollTimesAndShownValues) {
         const float coinTime = GameEndMenu::RollTime(c.coins);
         if (c.score == 0) {
             // No score phase, no wait and no roll sound: the coin count is on at once.
-            EXPECT_EQ(Text(m->newScoreText), "0");
-            EXPECT_EQ(Text(m->coinsText), "0");
+            EXPECT_EQ(Text(m->newScoreText.get()), "0");
+            EXPECT_EQ(Text(m->coinsText.get()), "0");
             EXPECT_EQ(Playing("scoreroll"), 0);
             EXPECT_EQ(Playing("coinroll"), c.coins > 0 ? 1 : 0);
         } else {
@@ -132,7 +132,7 @@ TEST_F(GameEndTest, RollTimesAndShownValues) {
         while (m->scoreRollRoutine.IsRunning() && t < 10) {
             Frames(1);
             t += kFrame;
-            const int shown = Number(m->newScoreText);
+            const int shown = Number(m->newScoreText.get());
             if (c.score > 0 && t < 1 - kFrame) {
                 EXPECT_EQ(shown, 0) << "held at 0 for the first second, t " << t;
             } else if (c.score > 0 && t < 1 + scoreTime - 2 * kFrame) {
@@ -147,8 +147,8 @@ TEST_F(GameEndTest, RollTimesAndShownValues) {
         EXPECT_TRUE(coinsStarted || c.coins == 0);
         const float expectedEnd = (c.score > 0 ? 1 + scoreTime : 0) + coinTime;
         EXPECT_NEAR(t, expectedEnd, 4 * kFrame);
-        EXPECT_EQ(Number(m->newScoreText), c.score);
-        EXPECT_EQ(Number(m->coinsText), c.coins);
+        EXPECT_EQ(Number(m->newScoreText.get()), c.score);
+        EXPECT_EQ(Number(m->coinsText.get()), c.coins);
     }
     game::AudioMap::SetInstance(nullptr);
 }
@@ -242,7 +242,7 @@ TEST_F(GameEndTest, RankCrossingFromRollToPromotionToLeaving) {
     // Roll the score phase to its end, watching the bar.
     bool snapped = false;
     float lastTarget = ft->fillTarget;
-    for (int i = 0; i < 200 && Number(m->newScoreText) < score; ++i) {
+    for (int i = 0; i < 200 && Number(m->newScoreText.get()) < score; ++i) {
         Frames(1);
         if (ft->fillTarget < lastTarget) {
             snapped = true;
@@ -259,7 +259,7 @@ TEST_F(GameEndTest, RankCrossingFromRollToPromotionToLeaving) {
     // First press: the roll is done at once.
     m->gameOverBackToMainButton->Press();
     EXPECT_FALSE(m->scoreRollRoutine.IsRunning());
-    EXPECT_EQ(Text(m->coinsText), "20");
+    EXPECT_EQ(Text(m->coinsText.get()), "20");
     EXPECT_TRUE(m->gameOverAdventureContainer->activeSelf());
     EXPECT_FALSE(m->promotionContainer->activeSelf());
 
@@ -267,7 +267,7 @@ TEST_F(GameEndTest, RankCrossingFromRollToPromotionToLeaving) {
     m->gameOverBackToMainButton->Press();
     EXPECT_FALSE(m->gameOverAdventureContainer->activeSelf());
     EXPECT_TRUE(m->promotionContainer->activeSelf());
-    EXPECT_EQ(Text(m->promotionRankText), engine::Localization::Get(ranks[1].name));
+    EXPECT_EQ(Text(m->promotionRankText.get()), engine::Localization::Get(ranks[1].name));
     EXPECT_EQ(m->newRank->sprite(), engine::Art::GetSprite(ranks[1].sprite));
     EXPECT_FLOAT_EQ(m->promotionXpBarFill->fillAmount(),
                     GameEndMenu::BandFill(oldXp + score, ranks[1].xp, ranks[2].xp));
@@ -342,21 +342,21 @@ TEST_F(GameEndTest, RatingScroll) {
         EXPECT_FALSE(unused.container->activeSelf());
         EXPECT_EQ(used.ratingChangeText->gameObject()->activeSelf(), *c.change != 0);
         if (*c.change) {
-            EXPECT_EQ(Text(used.ratingChangeText), c.change);
+            EXPECT_EQ(Text(used.ratingChangeText.get()), c.change);
         }
         EXPECT_EQ(used.winStreakCountText->gameObject()->activeSelf(), c.streak);
         EXPECT_EQ(m->didArenaLevelUp, c.levelUp);
         EXPECT_FALSE(m->doubleRewardButton->gameObject()->activeSelf());
-        EXPECT_EQ(Text(used.ratingText), std::to_string(c.before));
+        EXPECT_EQ(Text(used.ratingText.get()), std::to_string(c.before));
         // One second, then a point every 0.1 s of real time.
         Frames(54);
-        EXPECT_EQ(Text(used.ratingText), std::to_string(c.before));
+        EXPECT_EQ(Text(used.ratingText.get()), std::to_string(c.before));
         Frames(37);  // 1.52 s: six points
         const int sign = c.difference < 0 ? -1 : 1;
-        EXPECT_EQ(Text(used.ratingText),
+        EXPECT_EQ(Text(used.ratingText.get()),
                   std::to_string(c.before + sign * std::min(6, std::abs(c.difference))));
         Frames(6 * std::abs(c.difference));
-        EXPECT_EQ(Text(used.ratingText), std::to_string(c.before + c.difference));
+        EXPECT_EQ(Text(used.ratingText.get()), std::to_string(c.before + c.difference));
     }
     // A PvE match after a promotion starts without one.
     PlayerDataManager::SelectedGameMode = GameMode::Adventure;
@@ -382,7 +382,7 @@ TEST_F(GameEndTest, ArenaPromotionShowsTheNewBand) {
         EXPECT_EQ(
             m->newRank->sprite(),
             engine::Art::GetSprite(mode == GameMode::Arena2v2 ? band.sprite2v2 : band.sprite));
-        EXPECT_EQ(Text(m->promotionRankText), engine::Localization::Get(band.name));
+        EXPECT_EQ(Text(m->promotionRankText.get()), engine::Localization::Get(band.name));
     }
 }
 
@@ -425,7 +425,7 @@ TEST_F(DoubleCoinsTest, AWatchedVideoPaysOnceAndAnOldOneNothing) {
     EXPECT_EQ(m->coinsGotten, 50);
     // The count, held while the video played, goes on to the doubled amount.
     RunRoll(m);
-    EXPECT_EQ(Text(m->coinsText), "50");
+    EXPECT_EQ(Text(m->coinsText.get()), "50");
     EXPECT_FALSE(m->doubleRewardButton->gameObject()->activeSelf());
     // The doubled coins were saved at once.
     game::TankPrefs::ResetForTests();
@@ -463,7 +463,7 @@ TEST_F(DoubleCoinsTest, AnEventResultCarriesNoOldOffer) {
     EXPECT_EQ(m->defeatCounters[1]->sprite(), m->defeatedSprite);
     EXPECT_EQ(m->defeatCounters[2]->sprite(), m->undefeatedSprite);
     EXPECT_TRUE(m->winStreakText->gameObject()->activeSelf());
-    EXPECT_EQ(Text(m->winCountText), "4");
+    EXPECT_EQ(Text(m->winCountText.get()), "4");
 }
 
 // The screen over the main menu, drawn at two window sizes for a person to
@@ -569,8 +569,8 @@ TEST_F(GameEndInBattle, TheBattlesResultsAreShownAndLeftOnce) {
     EXPECT_FALSE(m->gameOverDiedContainer->activeSelf());
     EXPECT_EQ(MenuController::BackButtonOverrideOwner(), m);
     RunUntil([&] { return !m->scoreRollRoutine.IsRunning(); }, 400);
-    EXPECT_EQ(Text(m->newScoreText), "120");
-    EXPECT_EQ(Text(m->coinsText), "14");
+    EXPECT_EQ(Text(m->newScoreText.get()), "120");
+    EXPECT_EQ(Text(m->coinsText.get()), "14");
     EXPECT_TRUE(m->newHighscoreAnnouncement->gameObject()->activeSelf());
     if (const char* dir = std::getenv("TREADFIRE_SHOTS")) {
         Frames(40, kStep);  // the new-best badge grows in

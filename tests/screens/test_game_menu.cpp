@@ -32,6 +32,10 @@
 #include "vehicles/enemy.h"
 #include "vehicles/tank_container.h"
 
+namespace game {
+class PauseMenu;
+}
+
 namespace {
 
 using game::GameMenu;
@@ -39,7 +43,7 @@ using game::GameMode;
 using game::MenuController;
 using game::TankGame;
 
-// Stands in for the pause menu, which registers under that name.
+// Stands in for the pause menu, which is not built yet.
 class PauseStandIn : public game::MenuBase<PauseStandIn> {};
 
 // Something to run routines on.
@@ -117,8 +121,9 @@ class GameMenuTest : public testsupport::EngineTest {
 
     engine::GameObject* AddPauseStandIn() {
         engine::UiNode screen(nullptr);
-        game::menu::MakeScreen<PauseStandIn>(engine::UiNode(mc->menuContainer), "PauseMenu",
+        game::menu::MakeScreen<PauseStandIn>(engine::UiNode(mc->menuContainer.get()), "PauseMenu",
                                              game::menu::PopupSettings(), &screen);
+        MenuController::RegisterMenu<game::PauseMenu, PauseStandIn>();
         return screen.object();
     }
 
@@ -180,6 +185,31 @@ TEST_F(GameMenuTest, ScoreLabelGrowsWhileItRolls) {
     battle_->events.OnScoreAdded(40);
     Frames(30, 0.01);  // past the 0.25 s growth, counting
     EXPECT_FLOAT_EQ(gm->scoreText->transform().localScale().x, 1.5f * x);
+}
+
+TEST_F(GameMenuTest, WidgetsDestroyedMidMatchAreSkippedFromTheNextFrame) {
+    Battle b;
+    MakeBattle(b, true);
+    b.tank.bullet.type = game::BulletType::Cannon;
+    GameMenu* gm = Show(GameMode::Adventure);
+    battle_->events.OnScoreAdded(40);
+    Frames(5, 0.01);  // the score label is growing
+    const std::vector<engine::Component*> widgets{gm->scoreText.get(), gm->reloadFillBar.get(),
+                                                  gm->progressBarFill.get(), gm->bossName.get()};
+    for (engine::Component* widget : widgets) engine::GameObject::Destroy(widget->gameObject());
+    Frames(1);
+    EXPECT_FALSE(gm->scoreText);
+    EXPECT_FALSE(gm->reloadFillBar);
+    // The roll, the reload step, the stage bar and the boss panel go on without them.
+    battle_->events.OnScoreAdded(10);
+    battle_->events.OnSetStageProgress(0.5f);
+    (void)battle_->events.OnBossIntro(nullptr, nullptr);
+    Frames(200, 0.01);
+    EXPECT_EQ(gm->scoreToAdd, 0);
+    // And so does the next match on the same screen.
+    battle_->screens.hideGameMenu();
+    EXPECT_EQ(Show(GameMode::Adventure), gm);
+    Frames(5, 0.01);
 }
 
 // ---------------------------------------------------------------- reload bar
@@ -256,19 +286,19 @@ TEST_F(GameMenuTest, MatchStartLayoutPerMode) {
         game::TankPrefs::SetInt("coins", 321);
         GameMenu* gm = Show(c.mode);
         Begin(c.mode);
-        EXPECT_EQ(Shown(gm->arenaContainer), c.arena);
-        EXPECT_EQ(Shown(gm->arenaMultiplayerContainer), c.twoOnTwo);
-        EXPECT_EQ(Shown(gm->progressBar), c.progress);
-        EXPECT_EQ(Shown(gm->otherThanBossContainer), c.rest);
+        EXPECT_EQ(Shown(gm->arenaContainer.get()), c.arena);
+        EXPECT_EQ(Shown(gm->arenaMultiplayerContainer.get()), c.twoOnTwo);
+        EXPECT_EQ(Shown(gm->progressBar.get()), c.progress);
+        EXPECT_EQ(Shown(gm->otherThanBossContainer.get()), c.rest);
         EXPECT_EQ(Shown(gm->scoreText->gameObject()), c.score);
-        EXPECT_EQ(Shown(gm->coinsContainer), c.coins);
-        EXPECT_EQ(Shown(gm->progressStarIcon), c.star);
-        EXPECT_EQ(Shown(gm->progressSkullIcon), c.skull);
-        EXPECT_FALSE(Shown(gm->bossContainer));
+        EXPECT_EQ(Shown(gm->coinsContainer.get()), c.coins);
+        EXPECT_EQ(Shown(gm->progressStarIcon.get()), c.star);
+        EXPECT_EQ(Shown(gm->progressSkullIcon.get()), c.skull);
+        EXPECT_FALSE(Shown(gm->bossContainer.get()));
         EXPECT_EQ(gm->pauseBlocked, c.pauseBlocked);
         if (c.mode == GameMode::Arena2v2) {
             EXPECT_FALSE(Shown(gm->arenaSurrenderButton->gameObject()));
-            EXPECT_FALSE(Shown(gm->hideDuringArenaMultiplayer));
+            EXPECT_FALSE(Shown(gm->hideDuringArenaMultiplayer.get()));
         }
         if (c.coins) {
             EXPECT_EQ(gm->coinsText->currentCount(), 321);
@@ -464,17 +494,17 @@ TEST_F(GameMenuTest, BossArrivalShowsItsPanelWithItsNameAndBar) {
     boss.settings.name = "Thunderhead";
     boss.vehicleContainer = v;
     (void)battle_->events.OnBossIntro(nullptr, &boss);
-    EXPECT_TRUE(Shown(gm->bossContainer));
-    EXPECT_FALSE(Shown(gm->progressBar));
+    EXPECT_TRUE(Shown(gm->bossContainer.get()));
+    EXPECT_FALSE(Shown(gm->progressBar.get()));
     EXPECT_EQ(gm->bossName->text(), "THUNDERHEAD");
     EXPECT_EQ(v->healthBar.get(), gm->bossHealthbar);
-    EXPECT_TRUE(Shown(gm->bossHealthbarBase));
+    EXPECT_TRUE(Shown(gm->bossHealthbarBase.get()));
     EXPECT_TRUE(Shown(gm->scoreText->gameObject()));
 
     // The next stage's start puts the progress bar back.
     Begin(GameMode::Classic);
-    EXPECT_FALSE(Shown(gm->bossContainer));
-    EXPECT_TRUE(Shown(gm->progressBar));
+    EXPECT_FALSE(Shown(gm->bossContainer.get()));
+    EXPECT_TRUE(Shown(gm->progressBar.get()));
 }
 
 TEST_F(GameMenuTest, CoinsFlyOneEachIntoTheCounter) {
@@ -512,14 +542,14 @@ TEST_F(GameMenuInBattle, AnAdventureMatchIsPlayedThroughTheScreen) {
     ASSERT_NE(gm, nullptr);
     EXPECT_TRUE(MenuController::IsShown<GameMenu>());
     EXPECT_EQ(gm->highscoreText->text(), "4321");
-    EXPECT_TRUE(Shown(gm->progressBar));
-    EXPECT_TRUE(Shown(gm->progressStarIcon));
+    EXPECT_TRUE(Shown(gm->progressBar.get()));
+    EXPECT_TRUE(Shown(gm->progressStarIcon.get()));
 
     // Its touch controls drive the player's tank.
     ASSERT_TRUE(battle->playerControllers.has_value());
     bool registered = false;
     for (auto& c : *battle->playerControllers)
-        registered = registered || c.get() == gm->touchScreenController;
+        registered = registered || c.get() == gm->touchScreenController.get();
     EXPECT_TRUE(registered);
     game::TankContainer* player = battle->playerTankContainer.get();
     gm->touchScreenController->buttonLeft->scriptedDown = true;

@@ -16,6 +16,10 @@
 #include "ui/menu_builders.h"
 #include "ui/ui_helpers.h"
 
+namespace game {
+class BundlePopup;
+}
+
 namespace {
 
 using garagetest::GarageTest;
@@ -50,7 +54,7 @@ TEST_F(GarageTest, SetTankIsBoundsCheckedAndALockedTankShowsThePadlock) {
     EXPECT_TRUE(Shown(g->lockedContainer));
     EXPECT_FALSE(Shown(g->playButton));
     EXPECT_FALSE(Shown(g->openBoosterPopupButton));
-    for (auto* item : g->paintItems) EXPECT_FALSE(Shown(item->buyButton));
+    for (const auto& item : g->paintItems) EXPECT_FALSE(Shown(item->buyButton));
     EXPECT_FALSE(Shown(g->nextTankButton));
     EXPECT_TRUE(Shown(g->prevTankButton));
     EXPECT_EQ(PDM::GetSelectedTank(), 0);
@@ -123,10 +127,11 @@ TEST_F(GarageTest, ATankFiresOnlyAfterTheCarouselRestsOnIt) {
 
 TEST_F(GarageTest, NothingFiresWhileTheBundleOfferIsOpen) {
     Own(3);
-    engine::UiNode container(mc->menuContainer);
+    engine::UiNode container(mc->menuContainer.get());
     engine::UiNode node(nullptr);
     game::menu::MakeScreen<FakeBundlePopup>(container, "BundlePopup", game::menu::PopupSettings(),
                                             &node);
+    MenuController::RegisterMenu<game::BundlePopup, FakeBundlePopup>();
     GarageMenu* g = Open(3);
     MenuController::ShowMenu<FakeBundlePopup>();
     Frames(120);
@@ -142,7 +147,7 @@ TEST_F(GarageTest, ALockedSkinIsPreviewedThenBoughtOnceAndPlayPutsTheOwnedOneBac
     const int price = viper.tankSkins[1].price;
     PDM::AddCoins(price + 5, false, false);
     GarageMenu* g = Open(0);
-    auto* slot = g->paintItems[1];
+    auto* slot = g->paintItems[1].get();
     EXPECT_TRUE(Shown(slot->buyButton));
     EXPECT_FALSE(Shown(g->paintItems[0]->buyButton)) << "the standard skin is owned";
 

@@ -42,6 +42,10 @@ template <class T>
 bool Shown(const T* c) {
     return c && c->gameObject()->activeSelf();
 }
+template <class T>
+bool Shown(const engine::Ref<T>& c) {
+    return Shown(c.get());
+}
 
 class GarageTest : public testsupport::EngineTest {
   protected:

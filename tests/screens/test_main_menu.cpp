@@ -118,7 +118,7 @@ TEST_F(MenuSceneTest, CountryFlags) {
     mc->flags.assign(250, {});
     mc->flags[game::CountryCodeIndex("DE")].sprite = de;
     mc->flags.resize(240);  // a table shorter than the list
-    engine::UiNode n(mc->bg);
+    engine::UiNode n(mc->bg.get());
     auto* img = mc->bg->GetComponent<engine::Image>();
     MenuController::SetCountryFlag("DE", img);
     EXPECT_EQ(img->sprite(), de);

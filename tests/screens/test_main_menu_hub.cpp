@@ -105,9 +105,9 @@ TEST_F(HubTest, ClearedAdventureLevelFliesASilverStarIntoTheAdventureChest) {
     RunFor(0.2f);  // 1.25 s in: the sweep runs
     EXPECT_TRUE(mm->playAdventureButton.glow->gameObject()->activeSelf());
     RunFor(0.4f);  // the score, stage text and logo have faded out
-    EXPECT_FLOAT_EQ(Alpha(elements[2].text), 0);
-    EXPECT_FLOAT_EQ(Alpha(elements[1].text), 0);
-    EXPECT_FLOAT_EQ(Alpha(elements[0].images.at(0)), 0);
+    EXPECT_FLOAT_EQ(Alpha(elements[2].text.get()), 0);
+    EXPECT_FLOAT_EQ(Alpha(elements[1].text.get()), 0);
+    EXPECT_FLOAT_EQ(Alpha(elements[0].images.at(0).get()), 0);
     EXPECT_FALSE(mm->playAdventureButton.glow->gameObject()->activeSelf());
     auto* acc = game::AnimatedCurrencyController::instance();
     ASSERT_EQ(acc->inFlightCount(), 1);
@@ -123,7 +123,8 @@ TEST_F(HubTest, ClearedAdventureLevelFliesASilverStarIntoTheAdventureChest) {
     RunFor(1.5f);
     for (auto& e : elements) {
         EXPECT_FLOAT_EQ(e.rect->gameObject()->transform().localScale().x, 1);
-        EXPECT_FLOAT_EQ(Alpha(e.text ? static_cast<engine::Graphic*>(e.text) : e.images.at(0)), 1);
+        EXPECT_FLOAT_EQ(
+            Alpha(e.text ? static_cast<engine::Graphic*>(e.text.get()) : e.images.at(0).get()), 1);
     }
 }
 
@@ -137,7 +138,7 @@ TEST_F(HubTest, WonTwoVersusTwoFliesAGoldenStarIntoTheBattleChestWithoutTheLogo)
     auto* acc = game::AnimatedCurrencyController::instance();
     ASSERT_EQ(acc->inFlightCount(), 1);
     EXPECT_EQ(acc->inFlight()[0]->image->sprite(), acc->goldenStarSprite);
-    EXPECT_FLOAT_EQ(Alpha(logo.images.at(0)), 1);
+    EXPECT_FLOAT_EQ(Alpha(logo.images.at(0).get()), 1);
     RunFor(1.4f);
     EXPECT_EQ(mm->pvpChest.counter->currentCount(), 1);
     EXPECT_FLOAT_EQ(logo.rect->gameObject()->transform().localScale().x, 1);
@@ -439,7 +440,7 @@ TEST_F(HubTest, AScreenCanKeepTheStripsButDimTheSideMenu) {
     popup->settings.dimSideMenu = true;
     auto* side = mc->sideMenu->GetComponent<game::SideMenu>();
     auto* other = mc->otherMenu->GetComponent<game::OtherMenu>();
-    auto touchable = [](engine::Button* b) {
+    auto touchable = [](const engine::Ref<engine::Button>& b) {
         return engine::CanvasGroup::Combined(b->gameObject()).interactable;
     };
     ASSERT_TRUE(touchable(side->shopMenuButton));

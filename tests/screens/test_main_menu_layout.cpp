@@ -101,7 +101,7 @@ TEST_P(HubLayoutTest, EverythingOnScreenAndNothingCovered) {
     for (auto* b :
          {&mm->playAdventureButton, &mm->play1V1Button, &mm->play2V2Button, &mm->classicModeButton})
         play.push_back(BoxOf(b->button->gameObject()->name(), b->button->gameObject()));
-    for (auto* strip : {mc->sideMenu, mc->otherMenu})
+    for (const auto& strip : {mc->sideMenu, mc->otherMenu})
         for (auto* b : strip->GetComponentsInChildren<engine::Button>())
             side.push_back(BoxOf(b->gameObject()->name(), b->gameObject()));
     ASSERT_EQ(side.size(), 6u);  // shop, awards, settings, mail; daily, offers
@@ -110,8 +110,8 @@ TEST_P(HubLayoutTest, EverythingOnScreenAndNothingCovered) {
     rest.push_back(BoxOf("Logo", screen->transform().Find("Logo")->gameObject()));
     rest.push_back(BoxOf("PvpChest", mm->pvpChest.button->gameObject()));
     rest.push_back(BoxOf("AdventureChest", mm->adventureChest.button->gameObject()));
-    rest.push_back(BoxOf("VideoChest", mm->videoChest));
-    rest.push_back(BoxOf("TopBar", mc->topMenuBg));
+    rest.push_back(BoxOf("VideoChest", mm->videoChest.get()));
+    rest.push_back(BoxOf("TopBar", mc->topMenuBg.get()));
 
     auto onScreen = [&](const Box& b) {
         EXPECT_GE(b.x0, -1) << b.name;

@@ -87,7 +87,8 @@ TEST_F(FlightTest, CancelHidesEveryIconWithoutArrivals) {
     Frames(30, 0.02);
     AnimatedCurrencyController::CancelAllAnimations();
     EXPECT_EQ(acc->inFlightCount(), 0);
-    for (auto* img : acc->animatedCurrencyImages) EXPECT_FALSE(img->gameObject()->activeSelf());
+    for (const auto& img : acc->animatedCurrencyImages)
+        EXPECT_FALSE(img->gameObject()->activeSelf());
     Frames(100, 0.02);
     EXPECT_EQ(arrived, 0);
 }

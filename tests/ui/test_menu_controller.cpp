@@ -222,6 +222,21 @@ TEST_F(StackTest, EmptyStackAfterTheBackKeyIsRefilledInTheSameFrame) {
     EXPECT_TRUE(mc->visibleMenus.empty());
 }
 
+TEST_F(StackTest, AScreenDestroyedWhileStackedLeavesNoEntryBehind) {
+    MenuController::ShowMenu<A>();
+    MenuController::ShowMenu<B>();
+    engine::GameObject::Destroy(b->gameObject());
+    Frames(2);  // destroyed at the end of the first, forgotten by the second
+    ASSERT_EQ(mc->visibleMenus.size(), 1u);
+    EXPECT_EQ(mc->visibleMenus.back().menu, a);
+    // The stack goes on working on what is left.
+    MenuController::ShowMenu<C>();
+    EXPECT_TRUE(G(c)->interactable());
+    MenuController::HideNewestMenu();
+    EXPECT_TRUE(MenuController::IsShown<A>());
+    EXPECT_TRUE(G(a)->interactable());
+}
+
 TEST_F(StackTest, DelayStandsStillWhileGameTimeIsStopped) {
     int fired = 0;
     engine::Time::SetTimeScale(0);
@@ -237,14 +252,33 @@ TEST_F(StackTest, DelayStandsStillWhileGameTimeIsStopped) {
     EXPECT_EQ(fired, 1);
 }
 
-TEST_F(StackTest, ScreensAreFoundByName) {
-    MenuController::RegisterName<B>("B");
-    EXPECT_TRUE(MenuController::ShowMenuByName("B"));
-    EXPECT_FALSE(MenuController::ShowMenuByName("Nope"));
-    EXPECT_TRUE(MenuController::IsShown<B>());
+class Unbuilt;  // a screen class that is only declared, and never built
+
+TEST_F(StackTest, ScreensAreFoundByClassWhereOnlyTheClassIsDeclared) {
+    MenuController::RegisterMenu<B>();
+    EXPECT_TRUE(MenuController::ShowMenuOf<B>());
+    EXPECT_FALSE(MenuController::ShowMenuOf<Unbuilt>());
+    EXPECT_TRUE(MenuController::IsShownOf<B>());
+    EXPECT_FALSE(MenuController::IsShownOf<Unbuilt>());
+    EXPECT_TRUE(MenuController::HideMenuOf<B>());
+    EXPECT_FALSE(MenuController::IsShownOf<B>());
+    EXPECT_FALSE(MenuController::IsShown<B>());
+    EXPECT_FALSE(MenuController::HideMenuOf<Unbuilt>());
+    // A stand-in can take the place of a class not built yet.
+    MenuController::RegisterMenu<Unbuilt, C>();
+    EXPECT_TRUE(MenuController::ShowMenuOf<Unbuilt>());
+    EXPECT_TRUE(MenuController::IsShown<C>());
+}
+
+TEST_F(StackTest, LowerLayersHideAScreenByItsObjectName) {
+    MenuController::ShowMenu<A>();
+    MenuController::ShowMenu<B>();
+    g_log.clear();
     MenuController::HideMenuByName("B");
     EXPECT_FALSE(MenuController::IsShown<B>());
+    EXPECT_EQ(g_log, (std::vector<std::string>{"B.leave", "A.enter"}));
     MenuController::HideMenuByName("Nope");
+    EXPECT_TRUE(MenuController::IsShown<A>());
 }
 
 }  // namespace
