@@ -5,7 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include "battle/projectile_pool.h"
 #include "battle/shot_prediction.h"
 #include "engine/engine.h"
 #include "engine/object.h"
@@ -15,6 +14,7 @@
 #include "engine/physics/polygon_collider2d.h"
 #include "engine/physics/rigidbody2d.h"
 #include "vehicles/enemy.h"
+#include "vehicles/projectile_pool.h"
 #include "vehicles/vehicle.h"
 
 namespace {

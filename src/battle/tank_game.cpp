@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "battle/battle_links.h"
 #include "battle/parallax_layer.h"
-#include "battle/projectile_pool.h"
 #include "battle/theme.h"
 #include "core/loading_screen.h"
 #include "core/player_data_manager.h"
@@ -25,6 +25,7 @@
 #include "sdk/tarvok_analytics_manager.h"
 #include "vehicles/base_controller.h"
 #include "vehicles/enemy.h"
+#include "vehicles/projectile_pool.h"
 #include "vehicles/rigidbody_rotation_constraint.h"
 #include "vehicles/tank_container.h"
 #include "vehicles/vehicle_builder.h"
@@ -48,6 +49,7 @@ void TankGame::Awake() {
     instance = this;
     if (!variables) variables = Variables::instance();
     Variables::SetSelectedLevelSource([] { return TankGame::SelectedLevel; });
+    ConnectBattleLinks();
 }
 
 void TankGame::Start() {

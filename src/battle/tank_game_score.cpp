@@ -26,7 +26,6 @@
 #include "engine/time.h"
 #include "online/platform_manager.h"
 #include "online/tank_analytics.h"
-#include "screens/main_menu.h"
 #include "sdk/tarvok_ad_manager.h"
 #include "sdk/tarvok_analytics_manager.h"
 #include "ui/audio_map.h"
@@ -422,8 +421,7 @@ engine::Routine TankGame::BossDied(TankGame* self) {
                                             self->playerTank ? self->playerTank->name : "");
                 PlayerDataManager::SetCurrentStage(stage + 1);
             }
-            if (MainMenu* menu = MainMenu::instance())
-                menu->AddStarsFromGameMode(GameMode::Adventure, 1);
+            if (screens.addStarsFromGameMode) screens.addStarsFromGameMode(GameMode::Adventure, 1);
             PlayerDataManager::AddToChestProgress(ChestProgressionType::Adventure, 1);
             self->ExitLevel(true);
             break;

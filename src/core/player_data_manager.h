@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/arena_match_data.h"
+#include "core/backend_records.h"
 #include "core/booster.h"
 #include "core/chest_generation_settings.h"
 #include "core/chest_rewards.h"
@@ -35,7 +36,6 @@
 #include "engine/datetime.h"
 #include "engine/random.h"
 #include "engine/routine.h"
-#include "online/backend_records.h"
 
 namespace game {
 

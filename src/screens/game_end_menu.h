@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "core/match_result.h"
 #include "core/variables.h"
 #include "engine/routine.h"
-#include "online/match_result.h"
 #include "ui/menu_base.h"
 
 namespace engine {

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <vector>
 
-#include "battle/projectile_pool.h"
 #include "core/variables.h"
 #include "engine/audio/audio_source.h"
 #include "engine/mathf.h"
@@ -20,6 +19,7 @@
 #include "engine/render/trail_renderer.h"
 #include "engine/time.h"
 #include "vehicles/bullet.h"
+#include "vehicles/projectile_pool.h"
 #include "vehicles/vehicle.h"
 #include "vehicles/vehicle_config.h"
 #include "vehicles/weapon_effects.h"
