@@ -10,8 +10,6 @@
 
 namespace game {
 
-class LoadingScreenView;
-
 class LoadingScreen : public engine::Component {
   public:
     // What the overlay shows; its view draws these.

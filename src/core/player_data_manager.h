@@ -30,6 +30,7 @@
 #include "core/game_types.h"
 #include "core/manager.h"
 #include "core/player_collection.h"
+#include "core/product.h"
 #include "core/shop_item.h"
 #include "core/tank.h"
 #include "core/transaction_cost.h"
@@ -40,7 +41,6 @@
 namespace game {
 
 class Variables;
-struct Product;
 struct FetchCountryCodeResponse;
 struct ClaimMailboxItemResponse;
 

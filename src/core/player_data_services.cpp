@@ -91,7 +91,9 @@ const Product* GetProduct(const std::string& productId) {
     return links.getProduct ? links.getProduct(productId) : nullptr;
 }
 std::vector<std::string> PayoutSubtypes(const Product& product) {
-    return links.payoutSubtypes ? links.payoutSubtypes(product) : std::vector<std::string>{};
+    std::vector<std::string> out;
+    for (const auto& payout : product.definition.payouts) out.push_back(payout.subtype);
+    return out;
 }
 
 void ProcessVersion() {

@@ -13,14 +13,11 @@
 
 #include "core/backend_protocol.h"
 #include "core/game_types.h"
+#include "core/product.h"
 #include "core/tank.h"
 #include "engine/datetime.h"
 #include "engine/event.h"
 #include "engine/routine.h"
-
-namespace game {
-struct Product;
-}
 
 namespace game::profileservices {
 
@@ -117,7 +114,6 @@ struct Links {
 
     std::function<bool()> purchasingInitialized;
     std::function<const Product*(const std::string& productId)> getProduct;
-    std::function<std::vector<std::string>(const Product& product)> payoutSubtypes;
 
     std::function<bool()> isLoggedIn;
 };

@@ -28,11 +28,6 @@ void ConnectSdkLinks() {
     links.getProduct = [](const std::string& productId) {
         return IAPManager::GetIAPInfo(productId);
     };
-    links.payoutSubtypes = [](const Product& product) {
-        std::vector<std::string> out;
-        for (const auto& payout : product.definition.payouts) out.push_back(payout.subtype);
-        return out;
-    };
     links.isLoggedIn = [] { return ZeltoInit::IsLogin; };
 
     LoadingScreen::StartAdServices = [] {
