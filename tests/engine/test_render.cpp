@@ -10,6 +10,7 @@
 #include "engine/render/screen_capture.h"
 #include "engine/render/sorting_layer.h"
 #include "engine/screen.h"
+#include "engine/settings.h"
 #include "engine/window.h"
 #include "render_fixture.h"
 
@@ -256,6 +257,34 @@ TEST_F(RenderCapture, WindowUnderTheDummyDriverDrawsWithTheSoftwareRenderer) {
     SDL_GetRGB(static_cast<Uint32*>(rs.lastFrame()->pixels)[0], rs.lastFrame()->format, &r, &g, &b);
     EXPECT_EQ(r, 255);
     EXPECT_EQ(b, 0);
+}
+
+// A Mesa CPU rasteriser behind SDL's "accelerated" renderer is no GPU; the
+// setting picks a backend and anything unknown falls back to choosing.
+TEST(RenderBackendChoice, CpuRasterisersAreToldFromRealGpus) {
+    for (const char* soft : {"llvmpipe (LLVM 15.0.6, 256 bits)", "Mesa softpipe",
+                             "Software Rasterizer swrast", "LLVMPIPE"})
+        EXPECT_TRUE(IsSoftwareGlRenderer(soft)) << soft;
+    for (const char* gpu : {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)",
+                            "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", ""})
+        EXPECT_FALSE(IsSoftwareGlRenderer(gpu)) << gpu;
+    EXPECT_EQ(ParseRenderBackend("gpu"), RenderBackend::Gpu);
+    EXPECT_EQ(ParseRenderBackend("software"), RenderBackend::Software);
+    EXPECT_EQ(ParseRenderBackend("auto"), RenderBackend::Auto);
+    EXPECT_EQ(ParseRenderBackend("vulkan"), RenderBackend::Auto);
+}
+
+TEST_F(RenderCapture, SoftwareBackendSettingDrawsTheWindowOurselves) {
+    ASSERT_TRUE(Settings::Set("render.backend", "software"));
+    LogCapture log;
+    auto& window = eng().GetSystem<Window>();
+    std::string error;
+    ASSERT_TRUE(window.Open("test", 320, 180, &error)) << error;
+    ASSERT_NE(window.renderTarget(), nullptr);
+    EXPECT_NE(window.renderTarget()->canvas(), nullptr);
+    EXPECT_FALSE(window.renderTarget()->hasVsync());
+    EXPECT_TRUE(log.Contains("render: drawing with software"));
+    Settings::Set("render.backend", "auto");
 }
 
 class RenderOverlay : public testsupport::RenderTest {};
