@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/files.h"
+#include "engine/frame_pacer.h"
 #include "engine/log.h"
 #include "engine/render/graphics.h"
 #include "engine/render/screen_capture.h"
@@ -342,6 +343,82 @@ TEST(TextureDecode, PicturesFromOutsideAreCheckedBeforeDecoding) {
     EXPECT_EQ(Texture::Decode("GIF89a not really", 2048, "gif"), nullptr);
     EXPECT_EQ(Texture::Decode("", 2048, "empty"), nullptr);
     EXPECT_TRUE(log.Contains("not a PNG or JPEG"));
+}
+
+}  // namespace
+
+namespace {
+
+// Frames start one period apart; a late frame starts at once, and a loop
+// far behind starts afresh rather than rushing frames to catch up.
+TEST(FramePacerTiming, BooksEachFrameOnePeriodAfterTheLast) {
+    FramePacer pacer(50);  // 20 ms
+    EXPECT_DOUBLE_EQ(pacer.period(), 0.02);
+    struct Step {
+        double now, wait;
+    };
+    const Step steps[] = {
+        {1.000, 0.020},  // the first frame books the next at 1.020
+        {1.005, 0.035},  // a quick frame waits for its slot at 1.040
+        {1.050, 0.010},  // a bit late: the slot at 1.060 holds
+        {1.075, 0.005},  // slot 1.080
+        {1.200, 0.000},  // far behind: start afresh from now
+        {1.210, 0.010},  // slot 1.220
+    };
+    for (const auto& s : steps) EXPECT_NEAR(pacer.Next(s.now), s.wait, 1e-9) << s.now;
+    EXPECT_DOUBLE_EQ(FramePacer(0).period(), 1.0 / 60);
+}
+
+// A window drawn in software presents a frame only when its picture differs
+// from the one on screen: anything that moves or changes is drawn, a still
+// screen is not.
+TEST_F(RenderCapture, StillWindowIsNotRedrawnUntilSomethingChanges) {
+    ASSERT_TRUE(Settings::Set("render.backend", "software"));
+    auto& window = eng().GetSystem<Window>();
+    std::string error;
+    ASSERT_TRUE(window.Open("test", 320, 180, &error)) << error;
+    auto* cam = GameObject::Create("cam")->AddComponent<Camera>();
+    cam->SetOrthographicSize(4.5f);
+    cam->SetBackgroundColor(Color::black());
+    auto* sprite = GameObject::Create("s")->AddComponent<SpriteRenderer>(
+        testsupport::SolidSprite(Color::red()));
+    auto& rs = eng().GetSystem<RenderSystem>();
+    auto presented = [&] {
+        Frames(1);
+        return rs.lastFramePresented();
+    };
+    auto pixel = [&](int x, int y) {
+        SDL_Surface* c = window.renderTarget()->canvas();
+        return static_cast<Uint32*>(c->pixels)[y * (c->pitch / 4) + x] & 0xFFFFFFu;
+    };
+    EXPECT_TRUE(presented());
+    EXPECT_FALSE(presented());
+    EXPECT_FALSE(presented());
+    EXPECT_EQ(pixel(160, 90), 0xFF0000u);
+
+    sprite->transform().SetPosition({3, 0, 0});
+    EXPECT_TRUE(presented());
+    EXPECT_EQ(pixel(160, 90), 0u);
+    EXPECT_FALSE(presented());
+
+    sprite->SetColor({0.5f, 1, 1, 1});
+    EXPECT_TRUE(presented());
+    EXPECT_NEAR(static_cast<int>(pixel(220, 90) >> 16), 128, 1);
+
+    // New pixels in the same texture.
+    sprite->SetColor(Color::white());
+    Texture& tex = *sprite->sprite()->texture();
+    SDL_FillRect(tex.surface(), nullptr, SDL_MapRGBA(tex.surface()->format, 0, 0, 255, 255));
+    tex.MarkDirty();
+    EXPECT_TRUE(presented());
+    EXPECT_EQ(pixel(220, 90), 0x0000FFu);
+    EXPECT_FALSE(presented());
+
+    rs.RequestRedraw();
+    EXPECT_TRUE(presented());
+    rs.RequestCapture(dataDir() / "shot.png");
+    EXPECT_TRUE(presented());
+    EXPECT_TRUE(std::filesystem::exists(dataDir() / "shot.png"));
 }
 
 }  // namespace

@@ -28,6 +28,9 @@ struct State {
     std::vector<int> indices;
     int batches = 0;
     bool reportedGeometryError = false;
+    // What the software canvas last showed.
+    uint64_t lastHash = 0;
+    uint64_t lastCanvas = 0;
 };
 
 State& S() {
@@ -130,19 +133,31 @@ void Graphics::Begin(RenderTarget& target) {
         SDL_RenderSetClipRect(target.sdl(), nullptr);
 }
 
-void Graphics::End() {
+bool Graphics::End(bool skipIfUnchanged) {
     auto& s = S();
-    if (!s.target) return;
+    if (!s.target) return false;
     Flush();
-    if (s.software)
-        s.soft.Finish();
-    else
+    bool drawn = true;
+    if (s.software) {
+        uint64_t hash = s.soft.Hash();
+        uint64_t canvas = s.target->canvasSerial();
+        if (skipIfUnchanged && hash == s.lastHash && canvas == s.lastCanvas) {
+            s.soft.Discard();
+            drawn = false;
+        } else {
+            s.soft.Finish();
+            s.lastHash = hash;
+            s.lastCanvas = canvas;
+        }
+    } else {
         SDL_RenderSetClipRect(s.target->sdl(), nullptr);
+    }
     s.target = nullptr;
     s.texture = nullptr;
     s.sdlTexture = nullptr;
     s.clips.clear();
     s.deviceClip = false;
+    return drawn;
 }
 
 void Graphics::Flush() {
@@ -153,7 +168,8 @@ void Graphics::Flush() {
         return;
     }
     if (s.software) {
-        s.soft.Triangles(s.texture ? s.texture->sharedSurface() : nullptr, s.vertices.data(),
+        s.soft.Triangles(s.texture ? s.texture->sharedSurface() : nullptr,
+                         s.texture ? s.texture->stamp() : 0, s.vertices.data(),
                          static_cast<int>(s.vertices.size()), s.indices.data(),
                          static_cast<int>(s.indices.size()));
         ++s.batches;

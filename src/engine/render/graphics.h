@@ -64,7 +64,10 @@ class Graphics {
 
     // Engine internal: bracket a frame on a target.
     static void Begin(RenderTarget& target);
-    static void End();
+    // Ends the frame; answers whether it was drawn. With `skipIfUnchanged`, a
+    // software frame that would give the same picture as the last one drawn
+    // into that canvas is not rasterised at all.
+    static bool End(bool skipIfUnchanged = false);
     // Engine internal: the whole surface, or an opaque device-space rect
     // (inside the clip), replaced by a colour; camera backgrounds.
     static void ClearDevice(Color color);

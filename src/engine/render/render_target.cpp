@@ -11,6 +11,7 @@ namespace engine {
 namespace {
 
 uint64_t nextSerial = 1;
+uint64_t nextCanvasSerial = 1;
 // Never destroyed: textures held by static caches ask it while the program exits.
 std::unordered_set<uint64_t>& LiveSerials() {
     static auto* live = new std::unordered_set<uint64_t>();
@@ -90,6 +91,7 @@ std::unique_ptr<RenderTarget> RenderTarget::ForWindow(SDL_Window* window, bool v
         }
     }
     t->serial_ = nextSerial++;
+    t->canvasSerial_ = nextCanvasSerial++;
     LiveSerials().insert(t->serial_);
     return t;
 }
@@ -106,6 +108,7 @@ std::unique_ptr<RenderTarget> RenderTarget::Offscreen(int width, int height, std
         return nullptr;
     }
     t->serial_ = nextSerial++;
+    t->canvasSerial_ = nextCanvasSerial++;
     LiveSerials().insert(t->serial_);
     return t;
 }
@@ -139,6 +142,7 @@ void RenderTarget::PrepareFrame() {
         if (SDL_Surface* s = NewCanvas(w, h)) {
             SDL_FreeSurface(canvas_);
             canvas_ = s;
+            canvasSerial_ = nextCanvasSerial++;
         }
     }
 }

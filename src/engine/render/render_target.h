@@ -51,6 +51,8 @@ class RenderTarget {
     // The ARGB8888 surface software targets draw into; null otherwise.
     SDL_Surface* canvas() const { return canvas_; }
     uint64_t serial() const { return serial_; }
+    // Changes whenever the software canvas is replaced (a new, blank one).
+    uint64_t canvasSerial() const { return canvasSerial_; }
     bool isSoftware() const { return canvas_ != nullptr || !renderer_; }
     bool isOffscreen() const { return window_ == nullptr; }
     // True when Present waits for the display (an accelerated target with vsync).
@@ -77,6 +79,7 @@ class RenderTarget {
     SDL_Window* window_ = nullptr;
     SDL_Surface* canvas_ = nullptr;
     uint64_t serial_ = 0;
+    uint64_t canvasSerial_ = 0;
     bool vsync_ = false;
     std::string description_ = "software";
 };

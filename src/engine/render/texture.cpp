@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <atomic>
+
 #include "engine/log.h"
 
 namespace engine {
@@ -100,6 +102,11 @@ std::shared_ptr<Texture> Texture::Decode(std::string_view bytes, int maxSide, st
     return FromSurface(std::move(s), std::move(name));
 }
 
+uint64_t Texture::NextStamp() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 Texture::~Texture() {
     Release();
 }
@@ -126,7 +133,7 @@ void Texture::SetSurface(SurfacePtr surface) {
     bool sameSize = surface_ && surface_->w == surface->w && surface_->h == surface->h;
     surface_ = std::shared_ptr<SDL_Surface>(surface.release(), SurfaceDeleter());
     if (!sameSize) Release();
-    dirty_ = true;
+    MarkDirty();
 }
 
 SDL_Texture* Texture::Acquire(RenderTarget& target) {

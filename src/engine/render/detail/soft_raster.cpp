@@ -7,6 +7,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -325,7 +326,7 @@ void SoftRaster::SetClip(const SDL_Rect* r) {
 
 void SoftRaster::Clear(SDL_Color c) {
     if (!canvas_) return;
-    commands_.push_back({Command::Fill, 0, 0, canvas_->w, canvas_->h, c, nullptr, 0, 0});
+    commands_.push_back({Command::Fill, 0, 0, canvas_->w, canvas_->h, c, nullptr, 0, 0, 0});
 }
 
 void SoftRaster::FillOpaque(SDL_Rect r, SDL_Color c) {
@@ -333,11 +334,11 @@ void SoftRaster::FillOpaque(SDL_Rect r, SDL_Color c) {
     int x0 = std::max(clip_[0], r.x), y0 = std::max(clip_[1], r.y);
     int x1 = std::min(clip_[2], r.x + r.w), y1 = std::min(clip_[3], r.y + r.h);
     if (x0 >= x1 || y0 >= y1) return;
-    commands_.push_back({Command::Fill, x0, y0, x1, y1, c, nullptr, 0, 0});
+    commands_.push_back({Command::Fill, x0, y0, x1, y1, c, nullptr, 0, 0, 0});
 }
 
-void SoftRaster::Triangles(std::shared_ptr<SDL_Surface> texture, const SDL_Vertex* v, int n,
-                           const int* idx, int ni) {
+void SoftRaster::Triangles(std::shared_ptr<SDL_Surface> texture, uint64_t stamp,
+                           const SDL_Vertex* v, int n, const int* idx, int ni) {
     if (!canvas_ || n <= 0 || ni < 3 || clip_[0] >= clip_[2] || clip_[1] >= clip_[3]) return;
     int base = static_cast<int>(vertices_.size());
     vertices_.insert(vertices_.end(), v, v + n);
@@ -352,7 +353,7 @@ void SoftRaster::Triangles(std::shared_ptr<SDL_Surface> texture, const SDL_Verte
     int count = static_cast<int>(indices_.size()) - first;
     if (count == 0) return;
     Command cmd{Command::Tris,      clip_[0], clip_[1], clip_[2], clip_[3], {},
-                std::move(texture), first,    count};
+                std::move(texture), stamp,    first,    count};
     commands_.push_back(std::move(cmd));
 }
 
@@ -376,6 +377,60 @@ void SoftRaster::RasterBand(int by0, int by1) const {
             Triangle(canvas_, tex, vertices_[indices_[i]], vertices_[indices_[i + 1]],
                      vertices_[indices_[i + 2]], c.x0, y0, c.x1, y1);
     }
+}
+
+namespace {
+
+// A word-at-a-time hash; fast enough to run over a frame's vertices.
+struct Hasher {
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    void Word(uint64_t w) {
+        h ^= w + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        h *= 0xFF51AFD7ED558CCDull;
+    }
+    void Bytes(const void* data, size_t n) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (; n >= 8; n -= 8, p += 8) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            Word(w);
+        }
+        uint64_t tail = 0;
+        std::memcpy(&tail, p, n);
+        Word(tail ^ (static_cast<uint64_t>(n) << 56));
+    }
+};
+
+}  // namespace
+
+uint64_t SoftRaster::Hash() const {
+    Hasher hs;
+    if (canvas_) {
+        hs.Word(reinterpret_cast<uintptr_t>(canvas_));
+        hs.Word((static_cast<uint64_t>(canvas_->w) << 32) | static_cast<uint32_t>(canvas_->h));
+    }
+    for (const Command& c : commands_) {
+        hs.Word(static_cast<uint64_t>(c.kind));
+        hs.Word((static_cast<uint64_t>(static_cast<uint32_t>(c.x0)) << 32) |
+                static_cast<uint32_t>(c.y0));
+        hs.Word((static_cast<uint64_t>(static_cast<uint32_t>(c.x1)) << 32) |
+                static_cast<uint32_t>(c.y1));
+        uint32_t color;
+        std::memcpy(&color, &c.color, 4);
+        hs.Word(color);
+        hs.Word(reinterpret_cast<uintptr_t>(c.texture.get()));
+        hs.Word(c.stamp);
+        hs.Word((static_cast<uint64_t>(c.firstIndex) << 32) | static_cast<uint32_t>(c.indexCount));
+    }
+    hs.Bytes(vertices_.data(), vertices_.size() * sizeof(SDL_Vertex));
+    hs.Bytes(indices_.data(), indices_.size() * sizeof(int));
+    return hs.h;
+}
+
+void SoftRaster::Discard() {
+    commands_.clear();
+    vertices_.clear();
+    indices_.clear();
 }
 
 void SoftRaster::Finish() {

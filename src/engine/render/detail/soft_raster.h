@@ -6,6 +6,7 @@
 // Sampling is nearest-texel; blending is source-over with straight alpha.
 #include <SDL2/SDL_render.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -23,10 +24,16 @@ class SoftRaster {
     void SetClip(const SDL_Rect* rect);
     // `texture` may be null (plain colour); positions in canvas pixels,
     // texture coordinates 0..1.
-    void Triangles(std::shared_ptr<SDL_Surface> texture, const SDL_Vertex* vertices,
+    // `stamp` names the texture's current pixels (see Texture::stamp).
+    void Triangles(std::shared_ptr<SDL_Surface> texture, uint64_t stamp, const SDL_Vertex* vertices,
                    int vertexCount, const int* indices, int indexCount);
+    // A hash of everything recorded: two frames with the same hash, drawn
+    // into the same canvas, give the same picture.
+    uint64_t Hash() const;
     // Rasterises everything recorded into the canvas.
     void Finish();
+    // Forgets what was recorded without drawing it.
+    void Discard();
 
     // At most this many threads rasterise (0: one per core, up to 8).
     static void SetThreadLimit(int threads);
@@ -37,6 +44,7 @@ class SoftRaster {
         int x0, y0, x1, y1;  // clip, exclusive ends
         SDL_Color color;
         std::shared_ptr<SDL_Surface> texture;
+        uint64_t stamp;
         int firstIndex, indexCount;
     };
     void RasterBand(int y0, int y1) const;
