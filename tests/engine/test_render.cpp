@@ -7,9 +7,12 @@
 #include "engine/files.h"
 #include "engine/frame_pacer.h"
 #include "engine/log.h"
+#include "engine/random.h"
+#include "engine/render/detail/soft_raster.h"
 #include "engine/render/graphics.h"
 #include "engine/render/screen_capture.h"
 #include "engine/render/sorting_layer.h"
+#include "engine/render/trail_renderer.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/window.h"
@@ -419,6 +422,81 @@ TEST_F(RenderCapture, StillWindowIsNotRedrawnUntilSomethingChanges) {
     rs.RequestCapture(dataDir() / "shot.png");
     EXPECT_TRUE(presented());
     EXPECT_TRUE(std::filesystem::exists(dataDir() / "shot.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// The fast paths (four pixels at a time, nothing drawn under a later opaque
+// layer) must give the very same picture as drawing every pixel one at a
+// time: opaque, clear and half-clear texels, tints, gradients, odd widths
+// that leave one to three pixels at the end of a row, layers that hide
+// others wholly or in part.
+class RenderFastPaths : public testsupport::RenderTest {};
+
+TEST_F(RenderFastPaths, GiveTheSamePixelsAsThePortablePath) {
+    Random::InitState(5);
+    camera->SetBackgroundColor({0.3f, 0.5f, 0.9f, 1});
+    // A texture with every kind of texel: opaque, clear and in between.
+    auto tex = Texture::Create(13, 7, "mixed");
+    SDL_Surface* s = tex->surface();
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 13; ++x) {
+            Uint8 a = static_cast<Uint8>((x * 37 + y * 91) % 5 == 0 ? 0
+                                         : (x + y) % 3 == 0         ? 255
+                                                                    : x * 19);
+            static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] = SDL_MapRGBA(
+                s->format, static_cast<Uint8>(x * 20), static_cast<Uint8>(y * 30), 200, a);
+        }
+    tex->MarkDirty();
+    auto mixed = Sprite::Create(tex, {0.5f, 0.5f}, 3);
+    for (int i = 0; i < 40; ++i) {
+        auto* o = GameObject::Create("part");
+        o->transform().SetPosition({Random::Range(-8.0f, 8.0f), Random::Range(-4.5f, 4.5f), 0});
+        o->transform().SetRotation(Random::Range(0.0f, 360.0f));
+        float k = Random::Range(0.3f, 2.5f);
+        o->transform().SetLocalScale({k, k * Random::Range(0.5f, 1.5f), 1});
+        auto* r = o->AddComponent<SpriteRenderer>(
+            i % 4 == 0 ? testsupport::SolidSprite({0.9f, 0.2f, 0.1f, 1}, 7, 5) : mixed);
+        r->SetSortingOrder(i);
+        if (i % 3 == 0)
+            r->SetColor({Random::Range(0.0f, 1.0f), 0.7f, 0.4f, Random::Range(0.2f, 1.0f)});
+        if (i % 7 == 0) r->SetColor({0.5f, 0.9f, 1, 1});  // tinted but opaque: hides what is below
+    }
+    auto* trail = GameObject::Create("trail")->AddComponent<TrailRenderer>();
+    trail->SetTime(100);
+    trail->SetWidth(0.6f, 0.1f);
+    trail->SetColors(Color{1, 1, 0.8f, 0.9f}, Color{1, 0, 1, 0});
+    trail->SetMinVertexDistance(0);
+    for (int k = 0; k < 12; ++k) {
+        trail->transform().SetPosition({-7 + k * 1.1f, std::sin(k * 0.7f) * 3, 0});
+        trail->LateUpdate();
+    }
+    auto frame = [&](bool fast) {
+        detail::SoftRaster::SetFastPaths(fast);
+        render().DrawFrame();
+        detail::SoftRaster::SetFastPaths(true);
+        SurfacePtr copy(
+            SDL_ConvertSurfaceFormat(render().lastFrame(), SDL_PIXELFORMAT_ARGB8888, 0));
+        return copy;
+    };
+    Frames(1);
+    for (int threads : {1, 0}) {
+        detail::SoftRaster::SetThreadLimit(threads);
+        SurfacePtr fast = frame(true), portable = frame(false);
+        detail::SoftRaster::SetThreadLimit(0);
+        ASSERT_TRUE(fast && portable);
+        int differ = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                auto at = [&](SDL_Surface* f) {
+                    return static_cast<Uint32*>(f->pixels)[y * (f->pitch / 4) + x];
+                };
+                differ += at(fast.get()) != at(portable.get());
+            }
+        EXPECT_EQ(differ, 0) << "threads " << threads;
+    }
 }
 
 }  // namespace

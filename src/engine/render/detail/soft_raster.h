@@ -7,7 +7,9 @@
 #include <SDL2/SDL_render.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct SDL_Surface;
@@ -37,6 +39,15 @@ class SoftRaster {
 
     // At most this many threads rasterise (0: one per core, up to 8).
     static void SetThreadLimit(int threads);
+    // Off: every pixel drawn one at a time on the portable path, hidden or
+    // not; on (the default): four at a time where the processor can, and
+    // nothing under a later opaque layer. Both give the same picture.
+    static void SetFastPaths(bool on);
+
+    // A row's run of pixels [x0, x1) that later opaque layers cover.
+    struct Run {
+        int x0, x1;
+    };
 
   private:
     struct Command {
@@ -47,13 +58,17 @@ class SoftRaster {
         uint64_t stamp;
         int firstIndex, indexCount;
     };
-    void RasterBand(int y0, int y1) const;
+    void RasterBand(int y0, int y1, std::vector<Run>& scratch) const;
+    bool IsOpaque(const Command& c);
 
     SDL_Surface* canvas_ = nullptr;
     int clip_[4] = {0, 0, 0, 0};
     std::vector<Command> commands_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
+    std::vector<int> occluders_;  // indices of opaque commands, in drawing order
+    std::vector<std::vector<Run>> scratch_;
+    std::map<std::pair<uintptr_t, uint64_t>, bool> opaqueTextures_;
 };
 
 }  // namespace engine::detail
