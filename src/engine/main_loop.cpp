@@ -73,6 +73,14 @@ int RunMainLoop(Engine& engine, const CommandLine& cl) {
             captured = true;
         }
         engine.Frame(i == 0 ? 1.0 / 60.0 : dt);
+        // A vsync target paces itself only when it presents; a frame left
+        // undrawn (nothing changed) waits out its period here instead.
+        if (!paced && !engine.GetSystem<RenderSystem>().lastFramePresented()) {
+            double spent =
+                static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);
+            if (spent < pacer.period())
+                std::this_thread::sleep_for(std::chrono::duration<double>(pacer.period() - spent));
+        }
     }
     CaptureIfMissed(engine, cl, captured);
     if (!engine.quitRequested()) engine.SendApplicationQuit();

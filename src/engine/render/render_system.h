@@ -34,9 +34,9 @@ class RenderSystem : public System {
     // The target drawn into: the offscreen one, else the open window's, else null.
     RenderTarget* target() const;
 
-    // Draws and presents the frame. In a window drawn in software, a frame
-    // that would look exactly like the one on screen is neither rasterised
-    // nor presented (an idle screen costs next to nothing).
+    // Draws and presents the frame. In a window, a frame that would look
+    // exactly like the one on screen is neither drawn nor presented (an idle
+    // screen costs next to nothing).
     void OnRender() override;
     // The next frame is drawn and presented whatever it shows (the window
     // was uncovered, resized or shown again).

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "engine/log.h"
+#include "engine/render/graphics.h"
 
 namespace engine {
 
@@ -113,7 +114,10 @@ Texture::~Texture() {
 
 void Texture::Release() {
     // A texture whose target is gone was freed with it.
-    if (uploaded_ && RenderTarget::IsLive(uploadedTo_)) SDL_DestroyTexture(uploaded_);
+    if (uploaded_ && RenderTarget::IsLive(uploadedTo_)) {
+        Graphics::ReleasingTexture(uploaded_);
+        SDL_DestroyTexture(uploaded_);
+    }
     uploaded_ = nullptr;
     uploadedTo_ = 0;
 }
