@@ -82,6 +82,10 @@ std::unique_ptr<RenderTarget> RenderTarget::ForWindow(SDL_Window* window, bool v
         }
     } else {
         // No accelerated renderer: draw ourselves and show it on the window's surface.
+        // SDL would back that surface with a texture of its own GL renderer,
+        // which on a CPU rasteriser costs as much again as drawing the frame;
+        // the window system's own shared-memory image is a plain copy.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         int w = 0, h = 0;
         SDL_GetWindowSizeInPixels(window, &w, &h);
         t->canvas_ = NewCanvas(w > 0 ? w : 1, h > 0 ? h : 1);
