@@ -212,6 +212,7 @@ struct TexturedSpan {
     int xa, xb;
     const uint32_t* tex;
     int pitch, tw, th;
+    int rowEnd;  // pixels in the canvas row; a last short group may touch up to here
     int32_t u = 0, v = 0, du = 0, dv = 0;
     uint32_t mr = 255, mg = 255, mb = 255, ma = 255;                   // uniform tint
     float r = 0, g = 0, b = 0, a = 0, dr = 0, dg = 0, db = 0, da = 0;  // per-pixel tint
@@ -247,6 +248,23 @@ struct TexturedSpan {
                                               static_cast<int>(t1), static_cast<int>(t0));
                     if constexpr (Mode == 1) t = Vec::Tint(t, tint);
                     Vec::Put(d + x, t);
+                }
+                // The last one to three pixels as one more group, the lanes past
+                // the end cleared (a clear texel leaves its pixel as it was), so
+                // short rows take no scalar loop. Only within this row: the
+                // next row may belong to another thread.
+                if (x < xb && x + 4 <= rowEnd) {
+                    static const int kKeep[4][4] = {
+                        {0, 0, 0, 0}, {-1, 0, 0, 0}, {-1, -1, 0, 0}, {-1, -1, -1, 0}};
+                    const int* keep = kKeep[xb - x];
+                    uint32_t t0 = Fetch<true>(), t1 = Fetch<true>(), t2 = Fetch<true>(),
+                             t3 = Fetch<true>();
+                    __m128i t = _mm_set_epi32(static_cast<int>(t3), static_cast<int>(t2),
+                                              static_cast<int>(t1), static_cast<int>(t0));
+                    t = _mm_and_si128(t, _mm_set_epi32(keep[3], keep[2], keep[1], keep[0]));
+                    if constexpr (Mode == 1) t = Vec::Tint(t, tint);
+                    Vec::Put(d + x, t);
+                    x = xb;
                 }
             }
         }
@@ -410,7 +428,7 @@ void Triangle(SDL_Surface* dst, const SDL_Surface* tex, const SDL_Vertex& A, con
         float px = xa + 0.5f;
         if (tex) {
             float u = gu.a0 + gu.dx * px + gu.dy * yc, v = gv.a0 + gv.dx * px + gv.dy * yc;
-            TexturedSpan span{d, xa, xb, tpx, tpitch, tw, th};
+            TexturedSpan span{d, xa, xb, tpx, tpitch, tw, th, dst->w};
             // 16.16 fixed point; spans that stay inside the texture skip the clamps.
             span.u = static_cast<int32_t>(u * 65536.0f);
             span.v = static_cast<int32_t>(v * 65536.0f);
