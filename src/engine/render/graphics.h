@@ -75,8 +75,8 @@ class Graphics {
     static void FillDeviceRect(Rect deviceRect, Color color);
     // Engine internal: device-space clip for camera viewports (empty = none).
     static void SetDeviceClip(const Rect* deviceRect);
-    // Engine internal: an SDL texture is about to be destroyed; a frame
-    // being recorded that draws it is sent to SDL first.
+    // Engine internal: an SDL texture is about to be destroyed or given new
+    // pixels; a frame being recorded that draws it is sent to SDL first.
     static void ReleasingTexture(SDL_Texture* texture);
     // Draw calls sent to SDL since Begin.
     static int batchCount();

@@ -123,6 +123,8 @@ bool RenderSystem::DrawFrame() {
     if (!t) return false;
     DrawInto(*t);
     WriteCaptures(*t);
+    // What was drawn here was never shown: the next frame is presented whatever it holds.
+    redrawRequested_ = true;
     return true;
 }
 

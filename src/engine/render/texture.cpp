@@ -155,6 +155,8 @@ SDL_Texture* Texture::Acquire(RenderTarget& target) {
         dirty_ = true;
     }
     if (dirty_) {
+        // Draws recorded with the old pixels go to SDL before they change.
+        Graphics::ReleasingTexture(uploaded_);
         SDL_UpdateTexture(uploaded_, nullptr, surface_->pixels, surface_->pitch);
         SDL_SetTextureScaleMode(
             uploaded_, filter_ == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
