@@ -355,7 +355,8 @@ engine::Routine ZeltoSdk::LoadCdnConfigRoutine(
     request.url = GetUrl(url);
     request.timeoutSeconds = timeOut >= 1 ? timeOut : 0;
     engine::HttpOperation op = engine::HttpClient::Send(std::move(request));
-    if (!op.isDone()) co_await engine::WaitUntil([op] { return op.isDone(); });
+    // By reference: the predicate never outlives this frame.
+    if (!op.isDone()) co_await engine::WaitUntil([&op] { return op.isDone(); });
     std::map<std::string, nlohmann::json> config;
     auto body = op.response().ok ? engine::ParseBoundedJson(op.response().body, kRemoteConfigDepth)
                                  : nlohmann::json();
