@@ -131,7 +131,8 @@ TEST_F(DamagedSaves, EachUnusableCopyIsLoggedAndANonEmptyOneKeptBeforeItIsOverwr
         // Whatever was damaged, the store saves and loads as usual now.
         TankPrefs::SetInt("tank1Cards", 9);
         TankPrefs::Save();
-        const game::SaveValue* cards = LoadedNextRun().Find("tank1Cards");
+        SaveDictionary next = LoadedNextRun();
+        const game::SaveValue* cards = next.Find("tank1Cards");
         ASSERT_NE(cards, nullptr);
         EXPECT_EQ(std::get<int32_t>(*cards), 9);
     }

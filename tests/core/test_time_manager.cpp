@@ -342,8 +342,8 @@ TEST(NetworkTimeMaths, ServerSettingTakesAHostAndAPort) {
 
 TEST(NetworkTimeMaths, OnlyASynchronisedServersAnswerToOurRequestIsTaken) {
     const uint64_t sent = 0x1122334455667788ull;
-    std::vector<uint8_t> request(TimeManager::MakeRequest(sent).begin(),
-                                 TimeManager::MakeRequest(sent).end());
+    const auto sentRequest = TimeManager::MakeRequest(sent);
+    std::vector<uint8_t> request(sentRequest.begin(), sentRequest.end());
     const auto good = Responder::Answer(request, k2024, 7);
     EXPECT_EQ(TimeManager::CheckAnswer(good, sent), std::nullopt);
     std::vector<uint8_t> longer = good;
