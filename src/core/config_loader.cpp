@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/files.h"
+#include "engine/json_input.h"
 #include "engine/log.h"
 
 namespace game {
@@ -19,6 +20,9 @@ std::string ConfigError::ToString() const {
 }
 
 namespace {
+
+// The tables nest a handful of levels (levels, their hills and curves).
+constexpr int kConfigDepth = 16;
 
 struct Ctx {
     std::string file;
@@ -540,14 +544,10 @@ ConfigLoadResult ConfigLoader::Load(const std::filesystem::path& configDir) {
             continue;
         }
         // Comments are allowed: designers annotate their tables.
-        json doc = json::parse(*text, nullptr, false, true);
+        std::string why;
+        json doc = engine::ParseBoundedJson(*text, kConfigDepth, &why, true);
         if (doc.is_discarded()) {
-            try {
-                // Parsed again with exceptions only for the message.
-                [[maybe_unused]] json reparsed = json::parse(*text, nullptr, true, true);
-            } catch (const json::parse_error& e) {
-                readErrors.push_back({name, "", std::string("not valid JSON: ") + e.what()});
-            }
+            readErrors.push_back({name, "", why});
             continue;
         }
         docs.emplace_back(name, std::move(doc));

@@ -12,6 +12,7 @@
 #include "core/player_data_manager.h"
 #include "core/tank_prefs.h"
 #include "core/variables.h"
+#include "engine/json_input.h"
 #include "engine/log.h"
 
 namespace game {
@@ -61,7 +62,8 @@ bool ReadInt(const nlohmann::json& object, const char* name, int& out) {
 
 // The stored offers, or nothing when the text is not such an array.
 std::optional<std::vector<ShopItemSerialized>> ParseOffers(const std::string& text) {
-    nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+    // An array of flat objects.
+    nlohmann::json json = engine::ParseBoundedJson(text, 2);
     if (json.is_discarded() || !json.is_array()) return std::nullopt;
     std::vector<ShopItemSerialized> out;
     for (const auto& entry : json) {

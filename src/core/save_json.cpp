@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include <fmt/format.h>
+
 #include "engine/unicode.h"
 
 namespace game {
@@ -143,6 +145,10 @@ void AppendInt(int32_t value, std::string& out) {
 
 using Json = nlohmann::json;
 
+// A save is one flat object; the walk passes over a little nesting, and a
+// file nested deeper than this holds no store.
+constexpr int kMaxSaveDepth = 16;
+
 // Collects the dictionary from the token stream.
 class Collector : public nlohmann::json_sax<Json> {
   public:
@@ -150,6 +156,7 @@ class Collector : public nlohmann::json_sax<Json> {
     std::string error;
     bool haveKey = false;
     std::string currentKey;
+    int depth = 0;
 
     bool null() override { return true; }
     bool boolean(bool) override { return true; }
@@ -170,21 +177,30 @@ class Collector : public nlohmann::json_sax<Json> {
     }
     bool string(string_t& s) override { return Store(SaveValue(std::move(s))); }
     bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override { return true; }
+    bool start_object(std::size_t) override { return Enter(); }
     bool key(string_t& k) override {
         currentKey = std::move(k);
         haveKey = true;
         return true;
     }
-    bool end_object() override { return true; }
-    bool start_array(std::size_t) override { return true; }
-    bool end_array() override { return true; }
+    bool end_object() override { return Leave(); }
+    bool start_array(std::size_t) override { return Enter(); }
+    bool end_array() override { return Leave(); }
     bool parse_error(std::size_t, const std::string&,
                      const nlohmann::detail::exception& e) override {
         return Fail(e.what());
     }
 
   private:
+    bool Enter() {
+        if (++depth > kMaxSaveDepth)
+            return Fail(fmt::format("nested deeper than {} levels", kMaxSaveDepth));
+        return true;
+    }
+    bool Leave() {
+        --depth;
+        return true;
+    }
     bool Store(SaveValue v) {
         if (!haveKey) return Fail("a value before any key");
         dict.Set(currentKey, std::move(v));

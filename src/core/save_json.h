@@ -24,8 +24,9 @@ class SaveJson {
     // current key, an integer stores an int under it, a string stores a text
     // under it (a later value replaces an earlier one), and everything else
     // (floats, booleans, null, objects and arrays themselves, comments) is
-    // passed over. Malformed JSON, an integer outside 32 bits or a value before
-    // any key answers nothing (and the reason in `error`). Text with no token
+    // passed over. Malformed JSON, an integer outside 32 bits, a value before
+    // any key or objects and arrays nested more than 16 deep answer nothing
+    // (and the reason in `error`). Text with no token
     // at all (empty or blank) gives an empty dictionary. `text` should be
     // well-formed UTF-8; ill-formed text is malformed JSON.
     static std::optional<SaveDictionary> Read(std::string_view text, std::string* error = nullptr);

@@ -86,15 +86,25 @@ TankPrefs::SaveData::SaveData(const fs::path& savePath) : FilePath(savePath.stri
             auto bytes = Files().Read(savePath, ec);
             std::string why;
             std::optional<SaveDictionary> dict;
-            if (bytes)
+            if (bytes) {
+                hadContent_ = !Trim(*bytes).empty();
                 dict = ReadSaveFileBytes(*bytes, &why);
-            else
+            } else {
+                // Unread bytes may still be worth keeping.
+                hadContent_ = true;
                 why = Describe(ec);
-            if (dict)
-                dataDictionary = std::move(*dict);
-            else
+            }
+            if (!dict)
                 Log::Warningf("save file {} cannot be read ({}); it counts as empty", FilePath,
                               why);
+            else if (!hadContent_)
+                Log::Warningf("save file {} is empty; it counts as empty", FilePath);
+            else if (dict->empty())
+                Log::Warningf(
+                    "save file {} holds no profile (no key with an int or a text); it counts as "
+                    "empty",
+                    FilePath);
+            if (dict) dataDictionary = std::move(*dict);
         }
     }
     Init();
@@ -197,8 +207,21 @@ void TankPrefs::LoadFromFile(bool setIsInitialized) {
     SaveData* chosen = &primary;
     Log::Info("zyq log LoadFromFile111");
 
+    damagedCopies_.clear();
+    int unusable = 0;
+    for (const SaveData* copy : {&primary, &secondary, &longterm}) {
+        if (!copy->IsUnusable()) continue;
+        ++unusable;
+        if (copy->HadContent()) damagedCopies_.push_back(copy->FilePath);
+    }
+
     if (primary.IsEmpty() && secondary.IsEmpty() && longterm.IsEmpty()) {
         Log::Info("zyq log LoadFromFile333");
+        if (unusable > 0)
+            Log::Warningf(
+                "save store: no save copy holds a profile ({} of 3 unusable); starting a fresh "
+                "profile",
+                unusable);
     } else {
         Log::Info("zyq log LoadFromFile444");
         // A copy that holds nothing never beats one that holds the profile:
@@ -303,6 +326,9 @@ fs::path TankPrefs::SavePathAlt() {
 fs::path TankPrefs::SavePathBackup() {
     return engine::Paths::DataDir() / "krvsavebackupalt";
 }
+fs::path TankPrefs::SavePathDamaged() {
+    return engine::Paths::DataDir() / "krvsavedata.bad";
+}
 
 void TankPrefs::Save() {
     TankPrefs_Save();
@@ -318,6 +344,7 @@ void TankPrefs::TankPrefs_Save() {
     data_->Set(kLastSaved, SaveValue(Extensions::DateTimeToString(DateTime::Now())));
 
     fs::path path = nextSaveLocation_ == SaveLocation::Primary ? SavePath() : SavePathAlt();
+    KeepDamagedCopy(path);
     std::error_code ec = Files().WriteAtomic(path, EncodeSaveFile(*data_));
     if (!ec) {
         nextSaveLocation_ = nextSaveLocation_ == SaveLocation::Primary ? SaveLocation::Secondary
@@ -348,6 +375,28 @@ void TankPrefs::HandleDiskFull() {
         n = 0;
     }
     engine::Prefs::SetInt(kFailedWriteAttempts, n);
+}
+
+void TankPrefs::KeepDamagedCopy(const fs::path& path) {
+    auto it = std::find(damagedCopies_.begin(), damagedCopies_.end(), path);
+    if (it == damagedCopies_.end()) return;
+    damagedCopies_.erase(it);
+    std::error_code ec;
+    auto bytes = Files().Read(path, ec);
+    if (!bytes) {
+        Log::Errorf("save store: the damaged copy {} cannot be read to keep it: {}", path.string(),
+                    Describe(ec));
+        return;
+    }
+    fs::path kept = SavePathDamaged();
+    if (std::error_code wec = Files().WriteAtomic(kept, *bytes)) {
+        // The save goes ahead: the player's current progress matters more.
+        Log::Errorf("save store: cannot keep the damaged copy {} as {}: {}", path.string(),
+                    kept.string(), Describe(wec));
+        return;
+    }
+    Log::Warningf("save store: the damaged copy {} is kept as {} before it is overwritten",
+                  path.string(), kept.string());
 }
 
 void TankPrefs::SaveAtEndOfFrame() {
@@ -392,6 +441,7 @@ void TankPrefs::CheckAndCreateLongtermBackup() {
 
 void TankPrefs::CreateLocalBackup() {
     fs::path path = SavePathBackup();
+    KeepDamagedCopy(path);
     if (std::error_code ec = Files().WriteAtomic(path, EncodeSaveFile(*data_)))
         Log::Errorf("save store: writing the long-term backup {} failed: {}", path.string(),
                     Describe(ec));
@@ -454,6 +504,11 @@ std::string TankPrefs::EncodeSaveFile(const SaveDictionary& dictionary) {
 }
 
 namespace {
+bool LooksLikeJson(std::string_view text) {
+    text = Trim(text);
+    return !text.empty() && (text.front() == '{' || text.front() == '[');
+}
+
 // Steps shared by the file readers: the UTF-8 text, then Base64 when it looks like it.
 std::optional<std::string> DecodeFileText(std::string_view bytes, std::string* error) {
     std::string text = SaveJson::IsWellFormedUtf8(bytes) ? std::string(bytes)
@@ -490,8 +545,14 @@ std::optional<SaveDictionary> TankPrefs::ReadSaveFileBytes(std::string_view byte
     auto text = DecodeFileText(bytes, error);
     if (!text) return std::nullopt;
     // Scrambled first; a plain JSON save reads as it is.
-    if (auto dict = SaveJson::Read(Decrypt(*text))) return dict;
-    return SaveJson::Read(*text, error);
+    std::string unscrambled = Decrypt(*text);
+    std::string scrambledWhy, plainWhy;
+    if (auto dict = SaveJson::Read(unscrambled, &scrambledWhy)) return dict;
+    if (auto dict = SaveJson::Read(*text, &plainWhy)) return dict;
+    // The reason worth telling is that of the form the file was in.
+    if (error)
+        *error = LooksLikeJson(unscrambled) && !LooksLikeJson(*text) ? scrambledWhy : plainWhy;
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------- tests
@@ -510,6 +571,7 @@ void TankPrefs::ResetForTests() {
     DeferCloudRestorePopup = false;
     CloudFileTime = DateTime::MinValue();
     cloudText_.clear();
+    damagedCopies_.clear();
 }
 
 }  // namespace game

@@ -12,8 +12,11 @@
 //
 // At start-up the best of the three copies is loaded (more cards, then more
 // unlocked levels, then better scores, then the newer file); the next save
-// never overwrites the copy that was loaded. Nothing saves on its own: callers
-// save explicitly. All of it runs on the main thread.
+// never overwrites the copy that was loaded. A copy that is there but holds
+// no profile is named in the log; before a save overwrites one that was not
+// empty, its bytes are kept as "krvsavedata.bad" (the latest one set aside),
+// so that the player's data can still be recovered. Nothing saves on its
+// own: callers save explicitly. All of it runs on the main thread.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -55,12 +58,18 @@ class TankPrefs {
 
         // No file, or no key.
         bool IsEmpty() const;
+        // The file is there but gives no key (unreadable, empty or of
+        // another shape); its reason was logged.
+        bool IsUnusable() const { return fileExists_ && dataDictionary.empty(); }
+        // The file held more than blanks.
+        bool HadContent() const { return hadContent_; }
         // Positive when this copy is the better one (only the sign means anything).
         int CompareTo(const SaveData& other) const;
 
       private:
         void Init();
         bool fileExists_ = false;
+        bool hadContent_ = false;
     };
 
     static constexpr int AllowFailedWritesCount = 5;
@@ -163,6 +172,8 @@ class TankPrefs {
     static std::filesystem::path SavePath();
     static std::filesystem::path SavePathAlt();
     static std::filesystem::path SavePathBackup();
+    // Where a damaged copy goes before a save overwrites it.
+    static std::filesystem::path SavePathDamaged();
 
     // The compact JSON text of `dictionary`, built in `stringBuilder`.
     static const std::string& SerializeDictionary(const SaveDictionary& dictionary,
@@ -212,6 +223,8 @@ class TankPrefs {
     static std::string TankPrefs_GetString(std::string_view key, std::string_view defaultValue);
     static void TankPrefs_SetString(std::string_view key, std::string_view value);
     static void HandleDiskFull();
+    // Keeps a damaged copy found at start-up before `path` is overwritten.
+    static void KeepDamagedCopy(const std::filesystem::path& path);
     static void CreateLocalBackup();
     static void TankPrefs_SendAndSaveToCloud();
     static engine::Routine GetCloudSaveRoutine(std::function<void(bool)> after);
@@ -231,6 +244,9 @@ class TankPrefs {
     static inline std::string localBuilder_, sbXOR_, cloudBuilder_;
     static inline std::string cloudText_;
     static inline SaveFileSystem* fileSystem_ = nullptr;
+    // Copies that were there at start-up, held more than blanks and gave no
+    // profile; each is set aside once, just before it is first overwritten.
+    static inline std::vector<std::filesystem::path> damagedCopies_;
     static inline CloudSaveService* cloudService_ = nullptr;
 };
 

@@ -62,7 +62,8 @@ class WaitForSocketAsync {
     // Polled once per frame by the routine stepping.
     bool await_ready() const noexcept { return !keepWaiting(); }
     void await_suspend(std::coroutine_handle<engine::Routine::promise_type> h) const {
-        engine::WaitUntil until([flag = completed_] { return flag->load(); });
+        // This awaiter, which owns the flag, outlives the wait.
+        engine::WaitUntil until([flag = completed_.get()] { return flag->load(); });
         until.await_suspend(h);
     }
     void await_resume() const noexcept {}

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/credentials.h"
+
 namespace engine {
 namespace {
 std::mutex& LogMutex() {
@@ -26,6 +28,12 @@ void Log::Write(LogLevel level, std::string_view text) {
         std::lock_guard lock(LogMutex());
         sink = CurrentSink();
         if (!sink && level < MinimumLevel()) return;
+    }
+    // No credential leaves in full, whoever wrote the line.
+    std::string masked;
+    if (text.find('"') != std::string_view::npos) {
+        masked = MaskCredentialsInText(text);
+        text = masked;
     }
     if (sink) {
         sink(level, text);

@@ -1,6 +1,7 @@
 #pragma once
 // The engine log. Every line goes to standard error with its level; tests may
-// install a sink to read what was written.
+// install a sink to read what was written. Credentials written as JSON fields
+// are masked in every line (engine/credentials.h).
 #include <fmt/format.h>
 
 #include <functional>

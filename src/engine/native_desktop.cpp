@@ -4,10 +4,13 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/application.h"
+#include "engine/json_input.h"
 #include "engine/log.h"
 
 namespace engine {
 namespace {
+// Command parameters are one flat object.
+constexpr int kCommandDepth = 2;
 
 constexpr std::string_view kCommandMethod = "ReciveMessageFromKiln";
 constexpr std::string_view kEventMethod = "ReportEvent";
@@ -42,7 +45,7 @@ bool DesktopNative::Call(std::string_view method, int code, const std::string& t
             Answer(2, "");
             break;
         case 2: {  // pay: there is no store
-            auto params = nlohmann::json::parse(text, nullptr, false);
+            auto params = ParseBoundedJson(text, kCommandDepth);
             std::string productId;
             if (params.is_object() && params.contains("productId") &&
                 params["productId"].is_string())

@@ -4,10 +4,14 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/files.h"
+#include "engine/json_input.h"
 #include "engine/log.h"
 
 namespace engine {
 namespace {
+
+// The preferences are flat: one object of ints, floats and texts.
+constexpr int kPrefsDepth = 1;
 
 struct Store {
     std::mutex mutex;
@@ -32,12 +36,15 @@ void EnsureLoaded(Store& s) {
     s.values = nlohmann::json::object();
     auto text = Files::Read(path);
     if (!text) return;
-    auto parsed = nlohmann::json::parse(*text, nullptr, false);
+    std::string why = "not one JSON object";
+    auto parsed = ParseBoundedJson(*text, kPrefsDepth, &why);
     if (!parsed.is_object()) {
         // Keep the unreadable file for inspection rather than overwrite it.
-        Log::Errorf("preferences: {} is unreadable; starting with defaults", path.string());
+        Log::Errorf("preferences: {} is unreadable ({}); starting with defaults; kept as {}.bad",
+                    path.string(), why, path.filename().string());
         std::error_code ec;
         std::filesystem::rename(path, path.string() + ".bad", ec);
+        if (ec) Log::Errorf("preferences: cannot set {} aside: {}", path.string(), ec.message());
         return;
     }
     s.values = std::move(parsed);

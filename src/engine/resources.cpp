@@ -1,6 +1,7 @@
 #include "engine/resources.h"
 
 #include "engine/files.h"
+#include "engine/json_input.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -15,6 +16,9 @@ std::optional<std::string> Resources::LoadText(std::string_view name) {
 }
 
 namespace {
+// Text resources are records a few levels deep.
+constexpr int kResourceDepth = 16;
+
 template <class Json>
 std::optional<Json> Load(std::string_view relativePath) {
     auto path = Paths::AssetsDir() / std::string(relativePath);
@@ -23,12 +27,13 @@ std::optional<Json> Load(std::string_view relativePath) {
         Log::Errorf("resources: cannot read {}", path.string());
         return std::nullopt;
     }
-    try {
-        return Json::parse(*text);
-    } catch (const std::exception& e) {
-        Log::Errorf("resources: {} is not valid JSON: {}", path.string(), e.what());
+    std::string why;
+    Json value = ParseBoundedJson<Json>(*text, kResourceDepth, &why);
+    if (value.is_discarded()) {
+        Log::Errorf("resources: {} is unreadable ({})", path.string(), why);
         return std::nullopt;
     }
+    return value;
 }
 }  // namespace
 

@@ -120,13 +120,14 @@ namespace {
 void Finish(const std::shared_ptr<RoutineState>& s) {
     if (s->done) return;
     s->done = true;
+    // A waiting predicate may refer to the frame: it goes first.
+    s->condition = nullptr;
     if (s->handle) {
         auto h = s->handle;
         s->handle = nullptr;
         h.promise().state.reset();  // break the cycle before the frame dies
         h.destroy();
     }
-    s->condition = nullptr;
     if (s->stopped && s->awaited && s->awaited->nested) StopRoutine(s->awaited);
     s->awaited.reset();
     if (Component* owner = s->owner) {
@@ -158,6 +159,9 @@ void ResumeRoutine(const std::shared_ptr<RoutineState>& s) {
     if (s->done || s->stopped || !s->handle || s->running) return;
     auto keep = s;  // the state may lose its last owner while running
     s->wait = WaitKind::None;
+    // The wait is over: its predicate ends with it, not at the next wait or
+    // after the frame.
+    s->condition = nullptr;
     s->running = true;
     s->handle.resume();
     s->running = false;

@@ -18,10 +18,12 @@
 //
 // A coroutine lambda must not capture what it uses: the lambda object dies
 // before the routine ends. Pass state as parameters.
+#include <concepts>
 #include <coroutine>
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 
 namespace engine {
 
@@ -115,7 +117,7 @@ struct RoutineState {
     WaitKind wait = WaitKind::None;
     double until = 0;
     int frames = 0;
-    std::function<bool()> condition;  // resume when it answers true
+    std::function<bool()> condition;  // resume when it answers true; gone when the wait ends
     std::shared_ptr<RoutineState> awaited;
     std::vector<std::weak_ptr<RoutineState>> waiters;
     bool nested = false;  // run by co_await on a Routine: stops with its parent
@@ -151,15 +153,30 @@ struct WaitForSecondsRealtime : WaitBase {
     explicit WaitForSecondsRealtime(float s) : seconds(s) {}
     void await_suspend(std::coroutine_handle<Routine::promise_type> h) const;
 };
+// The predicate of WaitUntil and WaitWhile. It lives exactly as long as its
+// wait: it is destroyed before the routine resumes, and before the routine's
+// frame when the routine is stopped, so capturing the routine's own locals by
+// reference is safe. A lambda written inside the co_await expression must own
+// nothing (capture by reference or pointer): the compiler we build with
+// (GCC 12) destroys such a temporary closure twice, which releases a captured
+// shared handle once too often. A named predicate may own what it likes.
+template <class F>
+concept WaitPredicate = std::is_invocable_r_v<bool, F&> &&
+    (std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>);
+
 struct WaitUntil : WaitBase {
     std::function<bool()> predicate;
-    explicit WaitUntil(std::function<bool()> p) : predicate(std::move(p)) {}
+    template <class F>
+    requires WaitPredicate<F>
+    explicit WaitUntil(F&& p) : predicate(std::forward<F>(p)) {}
     bool await_ready() const { return predicate(); }
     void await_suspend(std::coroutine_handle<Routine::promise_type> h);
 };
 struct WaitWhile : WaitBase {
     std::function<bool()> predicate;
-    explicit WaitWhile(std::function<bool()> p) : predicate(std::move(p)) {}
+    template <class F>
+    requires WaitPredicate<F>
+    explicit WaitWhile(F&& p) : predicate(std::forward<F>(p)) {}
     bool await_ready() const { return !predicate(); }
     void await_suspend(std::coroutine_handle<Routine::promise_type> h);
 };

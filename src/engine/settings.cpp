@@ -1,10 +1,14 @@
 #include "engine/settings.h"
 
 #include "engine/files.h"
+#include "engine/json_input.h"
 #include "engine/log.h"
 
 namespace engine {
 namespace {
+// Settings are flat: dotted keys with plain values.
+constexpr int kSettingsDepth = 1;
+
 nlohmann::json& Values() {
     static nlohmann::json values = nlohmann::json::object();
     return values;
@@ -36,19 +40,21 @@ void Settings::Load(const std::vector<std::string>& commandLine) {
     values = nlohmann::json::object();
     auto path = Paths::AssetsDir() / "settings.json";
     if (auto text = Files::Read(path)) {
-        auto parsed = nlohmann::json::parse(*text, nullptr, false);
+        std::string why = "not a JSON object";
+        auto parsed = ParseBoundedJson(*text, kSettingsDepth, &why);
         if (parsed.is_object())
             values = std::move(parsed);
         else
-            Log::Errorf("settings: {} is not a JSON object", path.string());
+            Log::Errorf("settings: {} is unreadable ({})", path.string(), why);
     } else {
         Log::Errorf("settings: cannot read {}", path.string());
     }
     auto user = Paths::DataDir() / "settings.json";
     if (auto text = Files::Read(user)) {
-        auto parsed = nlohmann::json::parse(*text, nullptr, false);
+        std::string why;
+        auto parsed = ParseBoundedJson(*text, kSettingsDepth, &why);
         if (parsed.is_discarded())
-            Log::Errorf("settings: {} is not valid JSON; ignored", user.string());
+            Log::Errorf("settings: {} is unreadable ({}); ignored", user.string(), why);
         else
             ApplyOverrides(parsed, user.string());
     }
@@ -91,7 +97,8 @@ bool Settings::SetFromText(std::string_view key, std::string_view text) {
     EnsureLoaded();
     auto it = Values().find(std::string(key));
     if (it != Values().end() && it->is_string()) return Set(key, std::string(text));
-    auto parsed = nlohmann::json::parse(text, nullptr, false);
+    // A value alone: no object or array.
+    auto parsed = ParseBoundedJson(text, 0);
     if (parsed.is_discarded()) parsed = std::string(text);
     return Set(key, parsed);
 }

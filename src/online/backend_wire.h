@@ -21,8 +21,12 @@
 #include <vector>
 
 #include "engine/datetime.h"
+#include "engine/json_input.h"
 
 namespace game::wire {
+
+// The deepest answer record nests a few levels; nothing deeper is read.
+inline constexpr int kAnswerDepth = 16;
 
 using Json = nlohmann::ordered_json;
 
@@ -198,7 +202,7 @@ std::string Dump(const Json& json);
 // their start values (the first such member is reported in `mismatched`).
 template <class T>
 bool FromJsonText(std::string_view text, T& record, std::string* mismatched = nullptr) {
-    Json json = Json::parse(text, nullptr, false);
+    Json json = engine::ParseBoundedJson<Json>(text, kAnswerDepth);
     if (!json.is_object()) return false;
     Reader r(json);
     T::Fields(record, r);

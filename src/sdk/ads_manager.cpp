@@ -4,6 +4,7 @@
 
 #include "core/player_data_manager.h"
 #include "core/tank_prefs.h"
+#include "engine/json_input.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/tween/tween.h"
@@ -23,10 +24,12 @@ constexpr std::array<const char*, 8> kPlacementNames = {
 constexpr std::array<const char*, 8> kPlacementMembers = {
     "Interstitial",    "Upgrade",        "BoosterUpgrade",        "Revive",
     "GarageCoinBonus", "PromoPlacement", "PromoPlacementWithAds", "DailyChest"};
+// A slot configuration is one object of plain fields.
+constexpr int kCustomInfoDepth = 2;
 }  // namespace
 
 std::optional<CustomInfo> CustomInfo::FromJson(std::string_view text) {
-    auto j = nlohmann::json::parse(text, nullptr, false);
+    auto j = engine::ParseBoundedJson(text, kCustomInfoDepth);
     if (!j.is_object()) return std::nullopt;
     CustomInfo info;
     auto str = [&](const char* key, std::string& field) {

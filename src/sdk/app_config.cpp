@@ -2,12 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json_input.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/settings.h"
 
 namespace game {
 namespace {
+// The configuration asset is one flat object.
+constexpr int kAppConfigDepth = 2;
 
 std::optional<AppConfigAsset>& Override() {
     static std::optional<AppConfigAsset> value;
@@ -32,7 +35,7 @@ void Read(const nlohmann::json& j, const char* key, T& out) {
 std::optional<nlohmann::json> LoadObject(const char* name) {
     auto text = engine::Resources::LoadText(name);
     if (!text) return std::nullopt;
-    auto j = nlohmann::json::parse(*text, nullptr, false);
+    auto j = engine::ParseBoundedJson(*text, kAppConfigDepth);
     if (!j.is_object()) return std::nullopt;
     return j;
 }

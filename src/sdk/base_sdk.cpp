@@ -6,6 +6,7 @@
 #include <set>
 
 #include "engine/application.h"
+#include "engine/credentials.h"
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/screen.h"
@@ -37,7 +38,7 @@ void NoteEvent(const char* operation, const std::string& eventName, const KVItem
 
 // The device id shows in logs by its first characters only.
 std::string MaskId(const std::string& id) {
-    return id.size() <= 4 ? id : id.substr(0, 4) + "…";
+    return engine::MaskCredential(id);
 }
 
 // Header names only: their values may carry tokens.

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
+#include "engine/json_input.h"
 #include "engine/net/http_client.h"
 #include "engine/settings.h"
 #include "sdk/app_config.h"
@@ -15,6 +16,8 @@
 
 namespace game {
 namespace {
+// A server-info answer: an object holding one small object.
+constexpr int kServerInfoDepth = 4;
 
 // The IP cache lives as long as the run (the engine).
 struct HttpApiCache : engine::System {
@@ -103,7 +106,7 @@ std::optional<ServerInfo> Read(const Target& t, const HttpGetSuccessResult& r, s
         return ServerInfo{ip, static_cast<int64_t>(std::trunc(seconds * 1000)),
                           static_cast<int64_t>(std::trunc(seconds))};
     }
-    auto j = nlohmann::json::parse(r.Data, nullptr, false);
+    auto j = engine::ParseBoundedJson(r.Data, kServerInfoDepth);
     const char* name = t.source == Source::Mini ? "MiniServerInfoResult" : "AppServerInfoResult";
     if (!j.is_object()) {
         error = std::string(name) + " unreadable";

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json_input.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/time.h"
@@ -35,7 +36,8 @@ void LocalHostCloudArchiveServer::StartServer(float autoSyncTime) {
     Cloud.clear();
     std::string text = engine::Prefs::GetString(kPrefsKey);
     if (!Blank(text)) {
-        auto j = nlohmann::json::parse(text, nullptr, false);
+        // One object of archive items, each a small object.
+        auto j = engine::ParseBoundedJson(text, 2);
         bool readable = j.is_object();
         if (readable) {
             for (auto& [key, item] : j.items()) {

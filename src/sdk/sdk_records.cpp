@@ -1,7 +1,12 @@
 #include "sdk/sdk_records.h"
 
+#include "engine/json_input.h"
+
 namespace game {
 namespace {
+// A look-up answer is one flat object; other server answers nest a little.
+constexpr int kAreaDataDepth = 2;
+constexpr int kAnswerDepth = 16;
 
 template <class T>
 void ReadField(const nlohmann::json& j, const char* key, T& out) {
@@ -17,7 +22,7 @@ void ReadField(const nlohmann::json& j, const char* key, T& out) {
 }  // namespace
 
 std::optional<AreaData> AreaDataFromJson(const std::string& text) {
-    auto j = nlohmann::json::parse(text, nullptr, false);
+    auto j = engine::ParseBoundedJson(text, kAreaDataDepth);
     if (!j.is_object()) return std::nullopt;
     AreaData a;
     ReadField(j, "country", a.country);
@@ -40,7 +45,7 @@ std::string ShareAppSuccessResult::GetVideoId() const {
 }
 
 std::optional<nlohmann::json> QVRApiResponse::ReadBodyAs() const {
-    auto j = nlohmann::json::parse(result.Data, nullptr, false);
+    auto j = engine::ParseBoundedJson(result.Data, kAnswerDepth);
     if (j.is_discarded()) return std::nullopt;
     return j;
 }

@@ -15,7 +15,8 @@ ZeltoHttpClient* ZeltoHttpClient::CreateInstance() {
 engine::Routine ZeltoHttpClient::Request(engine::HttpRequest request,
                                          ActionOf<const engine::HttpResponse&> done) {
     engine::HttpOperation op = engine::HttpClient::Send(std::move(request));
-    if (!op.isDone()) co_await engine::WaitUntil([op] { return op.isDone(); });
+    // By reference: the predicate never outlives this frame.
+    if (!op.isDone()) co_await engine::WaitUntil([&op] { return op.isDone(); });
     done(op.response());
 }
 

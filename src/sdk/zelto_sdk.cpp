@@ -9,6 +9,7 @@
 #include "engine/application.h"
 #include "engine/datetime.h"
 #include "engine/files.h"
+#include "engine/json_input.h"
 #include "engine/log.h"
 #include "engine/screen.h"
 #include "engine/system_info.h"
@@ -24,6 +25,8 @@
 
 namespace game {
 namespace {
+// The remote slot configuration: named entries of small objects.
+constexpr int kRemoteConfigDepth = 8;
 
 // Recursive: Init runs under the lock and may read Instance() again.
 std::recursive_mutex& CreationLock() {
@@ -352,9 +355,10 @@ engine::Routine ZeltoSdk::LoadCdnConfigRoutine(
     request.url = GetUrl(url);
     request.timeoutSeconds = timeOut >= 1 ? timeOut : 0;
     engine::HttpOperation op = engine::HttpClient::Send(std::move(request));
-    if (!op.isDone()) co_await engine::WaitUntil([op] { return op.isDone(); });
+    // By reference: the predicate never outlives this frame.
+    if (!op.isDone()) co_await engine::WaitUntil([&op] { return op.isDone(); });
     std::map<std::string, nlohmann::json> config;
-    auto body = op.response().ok ? nlohmann::json::parse(op.response().body, nullptr, false)
+    auto body = op.response().ok ? engine::ParseBoundedJson(op.response().body, kRemoteConfigDepth)
                                  : nlohmann::json();
     if (!body.is_object()) {
         Log("load config error");

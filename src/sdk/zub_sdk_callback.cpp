@@ -4,12 +4,15 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "engine/json_input.h"
 #include "engine/log.h"
 #include "sdk/zub_records.h"
 #include "sdk/zub_sdk_manager.h"
 
 namespace game {
 namespace {
+// Native answers are small objects of plain fields.
+constexpr int kMessageDepth = 4;
 
 engine::Ref<ZubSDKCallback>& Current() {
     static engine::Ref<ZubSDKCallback> instance;
@@ -71,7 +74,7 @@ void ZubSDKCallback::OnMessage(std::string_view method, const std::string& text)
 }
 
 void ZubSDKCallback::recieveMessageFromAndroid(const std::string& data) {
-    auto j = nlohmann::json::parse(data, nullptr, false);
+    auto j = engine::ParseBoundedJson(data, kMessageDepth);
     std::optional<int> type;
     if (j.is_object() && j.contains("type")) type = ReadInt(j["type"]);
     if (!type) {
@@ -105,7 +108,7 @@ void ZubSDKCallback::Dowork(int type, const std::string& msg) {
         case FromAndroid::Exit:
             break;
         case FromAndroid::PayResult: {
-            auto p = nlohmann::json::parse(msg, nullptr, false);
+            auto p = engine::ParseBoundedJson(msg, kMessageDepth);
             std::optional<int> code;
             if (p.is_object() && p.contains("payResult")) code = ReadInt(p["payResult"]);
             if (!code) {
@@ -116,7 +119,7 @@ void ZubSDKCallback::Dowork(int type, const std::string& msg) {
             break;
         }
         case FromAndroid::onRedeemResult: {
-            auto p = nlohmann::json::parse(msg, nullptr, false);
+            auto p = engine::ParseBoundedJson(msg, kMessageDepth);
             std::optional<int> number;
             if (p.is_object() && p.contains("propNumber")) number = ReadInt(p["propNumber"]);
             if (!number) {
@@ -158,7 +161,7 @@ void ZubSDKCallback::Dowork(int type, const std::string& msg) {
             break;
         }
         case FromAndroid::onAdResult: {
-            auto p = nlohmann::json::parse(msg, nullptr, false);
+            auto p = engine::ParseBoundedJson(msg, kMessageDepth);
             if (!p.is_object()) {
                 Dropped(type, "not an ad result");
                 break;

@@ -2,13 +2,17 @@
 
 #include <fmt/format.h>
 
+#include "engine/json_input.h"
 #include "engine/log.h"
 #include "engine/native_bridge.h"
 
 namespace game {
 namespace {
+// Event data goes on to the native side as it is.
+constexpr int kEventDataDepth = 8;
+
 constexpr std::string_view kCommandMethod = "ReciveMessageFromKiln";
-}
+}  // namespace
 
 void ZubSDKInterfaceAndroid::SDKCall(std::string_view method, int code, const std::string& text) {
     if (!engine::NativeBridge::Current().Call(method, code, text))
@@ -74,7 +78,7 @@ void ZubSDKInterfaceAndroid::ShowNativeLucency(float x, float y) {
 void ZubSDKInterfaceAndroid::UmCustomEvent(const std::string& eventId, const std::string& data) {
     nlohmann::ordered_json j = {{"eventId", eventId}};
     if (!data.empty()) {
-        auto parsed = nlohmann::ordered_json::parse(data, nullptr, false);
+        auto parsed = engine::ParseBoundedJson<nlohmann::ordered_json>(data, kEventDataDepth);
         // Data that is not JSON goes as its text rather than being lost.
         j["data"] = parsed.is_discarded() ? nlohmann::ordered_json(data) : parsed;
     }

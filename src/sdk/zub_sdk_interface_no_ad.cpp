@@ -1,5 +1,6 @@
 #include "sdk/zub_sdk_interface_no_ad.h"
 
+#include "engine/credentials.h"
 #include "engine/log.h"
 
 namespace game {
@@ -21,7 +22,7 @@ void ZubSDKInterfaceNoAd::ShowReward() {
 void ZubSDKInterfaceNoAd::submitExtraData(const ZUBUserExtraData& data) {
     // The role id is the device's id: only its first characters are logged.
     ZUBUserExtraData shown = data;
-    if (shown.roleID.size() > 4) shown.roleID = shown.roleID.substr(0, 4) + "…";
+    shown.roleID = engine::MaskCredential(shown.roleID);
     engine::Log::Info("提交游戏中角色数据：" + shown.ToJson().dump());
 }
 

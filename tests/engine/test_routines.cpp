@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/engine.h"
@@ -186,6 +188,117 @@ TEST_F(RoutineTest, WaitsResumeAtTheirPhase) {
     EXPECT_EQ(t.steps, (std::vector<std::string>{"fixed", "update", "eof"}));
     Frames(3, 0.02);
     EXPECT_EQ(t.steps.back(), "until");
+}
+
+// ------------------------------------------------------------ waiting predicates
+
+// What a predicate's destruction saw. A predicate may point into its
+// routine's frame, so it must be gone before the frame, however its wait
+// ends. A Witness destroyed after the frame counts as late and then also
+// writes into the freed frame, which AddressSanitizer reports.
+struct WaitRecord {
+    bool ready = false;
+    bool frameGone = false;
+    int late = 0;
+    int witnesses = 0;  // alive now
+    int witnessesAfterWait = -1;
+    int resumed = 0;
+};
+
+struct FrameMark {
+    WaitRecord* r;
+    int touched = 0;
+    ~FrameMark() { r->frameGone = true; }
+};
+
+struct Witness {
+    FrameMark* mark;
+    WaitRecord* r;
+    Witness(FrameMark* m, WaitRecord* rec) : mark(m), r(rec) { ++r->witnesses; }
+    Witness(const Witness& o) : mark(o.mark), r(o.r) { ++r->witnesses; }
+    ~Witness() {
+        --r->witnesses;
+        if (r->frameGone) ++r->late;
+        ++mark->touched;
+    }
+};
+
+enum class Then { End, RunOn };
+
+Routine WaitOnAFramePredicate(WaitRecord* r, bool whileForm, Then then) {
+    FrameMark mark{r};
+    Witness witness(&mark, r);
+    // Named, so it may own its witness; the wait keeps its own copy.
+    auto until = [witness, r] { return r->ready; };
+    auto whileNot = [witness, r] { return !r->ready; };
+    if (whileForm)
+        co_await WaitWhile(whileNot);
+    else
+        co_await WaitUntil(until);
+    ++r->resumed;
+    r->witnessesAfterWait = r->witnesses;
+    if (then == Then::RunOn) co_await WaitFrames(3);
+}
+
+TEST_F(RoutineTest, AWaitingPredicateIsGoneBeforeItsFrameHoweverTheWaitEnds) {
+    enum class End { Answered, Stopped, OwnerDestroyed };
+    struct Case {
+        const char* what;
+        bool whileForm;
+        End end;
+        Then then;
+    };
+    const Case cases[] = {
+        {"answered, then the routine ends", false, End::Answered, Then::End},
+        {"answered, then the routine runs on", false, End::Answered, Then::RunOn},
+        {"WaitWhile answered, then the routine ends", true, End::Answered, Then::End},
+        {"stopped while waiting", false, End::Stopped, Then::End},
+        {"WaitWhile stopped while waiting", true, End::Stopped, Then::End},
+        {"owner destroyed while waiting", false, End::OwnerDestroyed, Then::End},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WaitRecord r;
+        auto* owner = GameObject::Create("waiter")->AddComponent<Host>();
+        Coroutine handle = owner->StartCoroutine(WaitOnAFramePredicate(&r, c.whileForm, c.then));
+        Frames(2);
+        EXPECT_EQ(r.resumed, 0);
+        EXPECT_EQ(r.witnesses, 4) << "the frame's witness, both lambdas and the wait's copy";
+        switch (c.end) {
+            case End::Answered:
+                r.ready = true;
+                break;
+            case End::Stopped:
+                owner->StopCoroutine(handle);
+                break;
+            case End::OwnerDestroyed:
+                GameObject::Destroy(owner->gameObject());
+                break;
+        }
+        Frames(5);
+        EXPECT_FALSE(handle.IsRunning());
+        EXPECT_TRUE(r.frameGone);
+        EXPECT_EQ(r.witnesses, 0);
+        EXPECT_EQ(r.late, 0) << "a predicate outlived its frame";
+        if (c.end == End::Answered) {
+            EXPECT_EQ(r.resumed, 1);
+            EXPECT_EQ(r.witnessesAfterWait, 3) << "the wait's copy ends with the wait";
+        }
+    }
+}
+
+TEST(WaitPredicates, AClosureMadeInTheAwaitMayOwnNothing) {
+    auto owning = [p = std::make_shared<int>(1)] { return *p > 0; };
+    int local = 0;
+    auto byReference = [&local] { return local > 0; };
+    static_assert(!std::is_constructible_v<WaitUntil, decltype(owning)>,
+                  "a temporary closure that owns something is refused");
+    static_assert(!std::is_constructible_v<WaitWhile, decltype(owning)>);
+    static_assert(std::is_constructible_v<WaitUntil, decltype(owning)&>, "a named one is kept");
+    static_assert(std::is_constructible_v<WaitUntil, decltype(byReference)>);
+    static_assert(std::is_constructible_v<WaitWhile, bool (*)()>);
+    EXPECT_TRUE(WaitUntil(owning).await_ready());
+    EXPECT_TRUE(WaitWhile(byReference).await_ready());
 }
 
 TEST_F(RoutineTest, ResetIsNotSupported) {

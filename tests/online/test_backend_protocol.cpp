@@ -208,10 +208,13 @@ TEST(BackendProtocol, ForgivingReads) {
     ASSERT_TRUE(wire::FromJsonText(R"({"sequence":-1})", token));
     EXPECT_EQ(token.sequence, 0u);
 
-    // Not an object: nothing changes.
+    // Not an object, or nested deeper than an answer can be: nothing changes.
     c.name = "kept";
-    for (const char* bad : {"", "[]", "42", "{", "null", "\"text\""}) {
-        EXPECT_FALSE(wire::FromJsonText(bad, c)) << bad;
+    const std::string deep =
+        R"({"name":"deep","extra":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    for (std::string bad : {std::string(""), std::string("[]"), std::string("42"), std::string("{"),
+                            std::string("null"), std::string("\"text\""), deep}) {
+        EXPECT_FALSE(wire::FromJsonText(bad, c)) << bad.substr(0, 40);
         EXPECT_EQ(c.name, "kept");
     }
 

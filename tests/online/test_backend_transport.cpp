@@ -109,6 +109,30 @@ TEST_F(BackendTransport, RequestGoesOutAsTheProtocolSays) {
     EXPECT_FALSE(log.Contains("secret-token")) << "the session token is never logged";
 }
 
+TEST_F(BackendTransport, TheRequestLogShowsCredentialsByTheirFirstCharactersOnly) {
+    engine::Prefs::SetString(
+        "sessionTokenKey",
+        R"({"sequence":1,"token":"secret-token","expirationTimeUtc":"1/5/2030 10:00:00 PM"})");
+    engine::LogCapture log;
+    auto* client = MakeClient();
+    game::AuthenticateWithDeviceIdRequest login;
+    login.deviceId = "5f2c9a1e-0d4b-4c3a-9e7f-1234567890ab";
+    game::AuthenticateWithDeviceIdResponse loginAnswer;
+    client->SendRequest<game::AuthenticateWithDeviceIdRequest,
+                        game::AuthenticateWithDeviceIdResponse>(login, loginAnswer, nullptr);
+    game::ConnectWithFacebookRequest facebook;
+    facebook.facebookTokenString = "EAABwzLixnjYBAOZBZC";
+    game::ConnectWithFacebookResponse facebookAnswer;
+    client->SendRequest<game::ConnectWithFacebookRequest, game::ConnectWithFacebookResponse>(
+        facebook, facebookAnswer, nullptr);
+    Frames(3);
+    EXPECT_TRUE(log.Contains(R"(backend: POST authenticateWithDeviceId )"));
+    EXPECT_TRUE(log.Contains(R"("deviceId":"5f2c…")"));
+    EXPECT_TRUE(log.Contains(R"("facebookTokenString":"EAAB…")"));
+    for (const char* secret : {"9a1e", "0d4b", "wzLix", "secret-token"})
+        EXPECT_FALSE(log.Contains(secret)) << secret;
+}
+
 TEST_F(BackendTransport, NothingLeavesWithoutABaseAddress) {
     LoopbackServer server;
     engine::LogCapture log;

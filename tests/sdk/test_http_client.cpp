@@ -167,6 +167,36 @@ TEST_F(HttpClientTest, RefusedAddressesFailAtOnceWithoutTheNetwork) {
     }
 }
 
+// A proxy from the environment never carries plain http (which goes only to
+// this machine): the call reaches the loopback server itself and the proxy
+// sees nothing. https still takes the user's proxy.
+TEST_F(HttpClientTest, PlainHttpNeverGoesThroughTheUsersProxy) {
+    testsupport::ProxyRecorder proxy;
+    std::string url = proxy.Url();
+    testsupport::ScopedEnv vars[] = {
+        {"http_proxy", url.c_str()}, {"HTTPS_PROXY", url.c_str()}, {"https_proxy", url.c_str()},
+        {"ALL_PROXY", url.c_str()},  {"all_proxy", url.c_str()},   {"no_proxy", nullptr},
+        {"NO_PROXY", nullptr},
+    };
+    std::string port = std::to_string(server_.port());
+    for (std::string plain : {server_.Url("/hello"), "http://localhost:" + port + "/hello",
+                              "HTTP://127.0.0.1:" + port + "/hello"}) {
+        SCOPED_TRACE(plain);
+        HttpResponse r = Run(Req("GET", plain));
+        EXPECT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.body, "hello body");
+    }
+    HttpResponse posted = Run(Req("POST", server_.Url("/echo"), {}, "payload"));
+    EXPECT_EQ(posted.body, "payload");
+    EXPECT_TRUE(proxy.requests().empty()) << proxy.requests().front();
+
+    HttpResponse tunnelled = Run(Req("GET", "https://127.0.0.1:" + port + "/hello"));
+    EXPECT_FALSE(tunnelled.ok) << "the proxy refuses the tunnel";
+    ASSERT_EQ(proxy.requests().size(), 1u);
+    EXPECT_EQ(proxy.requests()[0].rfind("CONNECT 127.0.0.1:" + port + " ", 0), 0u)
+        << proxy.requests()[0];
+}
+
 TEST(HttpClientHelpers, EscapeAndDates) {
     EXPECT_EQ(HttpClient::Escape("1.2.3.4"), "1.2.3.4");
     EXPECT_EQ(HttpClient::Escape("a b&c=d/\xE4"), "a%20b%26c%3Dd%2F%E4");

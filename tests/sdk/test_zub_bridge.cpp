@@ -152,9 +152,13 @@ TEST_F(ZubBridgeTest, MalformedAnswersAreDroppedWithOneLine) {
     i->OnRedeemResult = [&](int, const std::string&, const std::string&) { ++receivers; };
     i->OnBlockedWordsResult = [&](bool, bool) { ++receivers; };
     i->OnVideoResult = [&](const AdParams&) { ++receivers; };
-    const char* bad[] = {
+    const std::string deep(100000, '[');
+    const std::string bad[] = {
         "",
         "not json",
+        deep,
+        R"({"type": 5, "msg": "1", "x": )" + deep,
+        R"({"type": 5, "msg": ")" + deep + "\"}",
         "[1, 2]",
         R"({"msg": "1"})",
         R"({"type": "seven", "msg": "1"})",
@@ -167,12 +171,12 @@ TEST_F(ZubBridgeTest, MalformedAnswersAreDroppedWithOneLine) {
         R"({"type": 14, "msg": "{\"adType\": \"four\"}"})",
         R"({"type": 14, "msg": "4"})",
     };
-    for (const char* text : bad) {
+    for (const std::string& text : bad) {
         engine::LogCapture log;
         Answer(text);
         int errors = 0;
         for (auto& line : log.Lines()) errors += line.level == engine::LogLevel::Error;
-        EXPECT_EQ(errors, 1) << text;
+        EXPECT_EQ(errors, 1) << text.substr(0, 80);
     }
     EXPECT_EQ(receivers, 0);
 }

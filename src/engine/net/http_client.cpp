@@ -64,6 +64,32 @@ std::string Trim(std::string s) {
     return s.substr(i);
 }
 
+// The lower-case scheme and the host of an address, as libcurl reads it;
+// nothing when it is not an address.
+std::optional<std::pair<std::string, std::string>> SchemeAndHost(std::string_view url) {
+    GlobalInit();
+    CURLU* u = curl_url();
+    std::string text(url);
+    if (curl_url_set(u, CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) {
+        curl_url_cleanup(u);
+        return std::nullopt;
+    }
+    char* scheme = nullptr;
+    char* host = nullptr;
+    curl_url_get(u, CURLUPART_SCHEME, &scheme, 0);
+    curl_url_get(u, CURLUPART_HOST, &host, 0);
+    std::pair<std::string, std::string> out{scheme ? Lower(scheme) : "", host ? host : ""};
+    curl_free(scheme);
+    curl_free(host);
+    curl_url_cleanup(u);
+    return out;
+}
+
+std::string SchemeOf(std::string_view url) {
+    auto parts = SchemeAndHost(url);
+    return parts ? parts->first : std::string();
+}
+
 }  // namespace
 
 const std::string* HttpResponse::FindHeader(std::string_view name) const {
@@ -92,6 +118,7 @@ struct Transfer {
     size_t maxBody = 0;
     long connectTimeout = 0;
     bool tooLarge = false;
+    bool plainHttp = false;
 };
 
 struct HttpClient::Worker {
@@ -171,6 +198,11 @@ struct HttpClient::Worker {
         curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        // Plain http goes only to this machine, so a proxy from the
+        // environment would carry it off the machine: never use one. An https
+        // request may take the user's proxy; the tunnel still ends in the real
+        // host's verified certificate.
+        if (t->plainHttp) curl_easy_setopt(e, CURLOPT_NOPROXY, "*");
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBody);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
@@ -285,6 +317,7 @@ HttpOperation HttpClient::Start(HttpRequest request) {
     }
     auto t = std::make_unique<Transfer>();
     t->op = op.state();
+    t->plainHttp = SchemeOf(request.url) == "http";
     t->request = std::move(request);
     long cap = Settings::GetInt("net.httpMaxBodyBytes", kDefaultMaxBody);
     t->maxBody = static_cast<size_t>(cap > 0 ? cap : kDefaultMaxBody);
@@ -314,22 +347,11 @@ void HttpClient::OnInput() {
 
 std::optional<std::string> HttpClient::CheckAddress(std::string_view url) {
     if (url.empty()) return std::string("no address given");
-    GlobalInit();
-    CURLU* u = curl_url();
     std::string text(url);
-    if (curl_url_set(u, CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) {
-        curl_url_cleanup(u);
-        return "not a valid address: " + text;
-    }
-    char* scheme = nullptr;
-    char* host = nullptr;
-    curl_url_get(u, CURLUPART_SCHEME, &scheme, 0);
-    curl_url_get(u, CURLUPART_HOST, &host, 0);
-    std::string s = scheme ? Lower(scheme) : "";
-    std::string h = host ? host : "";
-    curl_free(scheme);
-    curl_free(host);
-    curl_url_cleanup(u);
+    auto parts = SchemeAndHost(url);
+    if (!parts) return "not a valid address: " + text;
+    const std::string& s = parts->first;
+    const std::string& h = parts->second;
     if (h.empty()) return "no host in address: " + text;
     if (s == "https") return std::nullopt;
     if (s == "http") {

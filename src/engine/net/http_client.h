@@ -10,6 +10,8 @@
 // plain http only to this machine (localhost, 127.0.0.0/8, [::1]). Any other
 // address, an empty one or one without a host is refused: the operation is
 // done at once, with an error text. Redirects are followed only to https.
+// Plain http never goes through a proxy; https may take the user's proxy
+// from the environment, with the real host's certificate still verified.
 //
 // Limits: the request's own time-out when given (1 s or more); a connection
 // time-out ("net.httpConnectTimeoutSeconds"); a request that receives nothing

@@ -3,11 +3,14 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/files.h"
+#include "engine/json_input.h"
 #include "engine/log.h"
 
 namespace engine {
 
 namespace {
+// Names and a matrix of rows.
+constexpr int kLayerTableDepth = 4;
 
 // Names the game code asks for; the file normally says the same.
 constexpr std::array<std::string_view, 19> kBuiltinNames = {
@@ -28,9 +31,10 @@ LayerTable LayerTable::Builtin() {
 }
 
 bool LayerTable::Parse(std::string_view json, LayerTable& out, std::string& error) {
-    nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
+    std::string why = "not a JSON object";
+    nlohmann::json doc = ParseBoundedJson(json, kLayerTableDepth, &why);
     if (doc.is_discarded() || !doc.is_object()) {
-        error = "not a JSON object";
+        error = why;
         return false;
     }
     LayerTable t;
