@@ -179,6 +179,7 @@ void Transform::SetSiblingIndex(int index) {
     int cur = GetSiblingIndex();
     if (cur < 0) return;
     index = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
+    ++detail::treeVersion;
     auto item = std::move(list[static_cast<size_t>(cur)]);
     list.erase(list.begin() + cur);
     list.insert(list.begin() + index, std::move(item));
@@ -199,6 +200,7 @@ GameObject::GameObject(std::string name, Scene* scene)
 GameObject::~GameObject() {
     // Children and components go without hooks here: the hooks ran in
     // DestroyNow, or the engine is being torn down.
+    ++detail::treeVersion;
     children_.clear();
     components_.clear();
 }
@@ -207,6 +209,7 @@ GameObject* GameObject::Create(std::string name, GameObject* parent, bool active
     Scene* scene = parent ? parent->scene_ : &detail::TargetScene();
     std::unique_ptr<GameObject> obj(new GameObject(std::move(name), scene));
     GameObject* raw = obj.get();
+    ++detail::treeVersion;
     raw->activeSelf_ = active;
     raw->activeInHierarchy_ = active && (!parent || parent->activeInHierarchy_);
     if (parent) {
@@ -235,6 +238,7 @@ void Awaken(Component* c) {
 void GameObject::AttachComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->gameObject_ = this;
+    ++detail::treeVersion;
     components_.push_back(std::move(c));
     if (!activeInHierarchy_) return;
     raw->awoken_ = true;
@@ -305,6 +309,7 @@ void GameObject::DeactivateTree() {
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    ++detail::treeVersion;
     bool parentActive = !parent_ || parent_->activeInHierarchy_;
     bool now = active && parentActive;
     if (now == activeInHierarchy_) return;
@@ -315,6 +320,7 @@ void GameObject::SetActive(bool active) {
 }
 
 std::unique_ptr<GameObject> GameObject::Detach() {
+    ++detail::treeVersion;
     auto& list = parent_ ? parent_->children_ : scene_->roots_;
     // From the back: tear-downs go newest first.
     for (size_t i = list.size(); i-- > 0;) {
@@ -329,6 +335,7 @@ std::unique_ptr<GameObject> GameObject::Detach() {
 
 void GameObject::Adopt(std::unique_ptr<GameObject> child, int index) {
     child->parent_ = this;
+    ++detail::treeVersion;
     auto pos = index < 0 || index > static_cast<int>(children_.size()) ? children_.end()
                                                                        : children_.begin() + index;
     children_.insert(pos, std::move(child));
@@ -459,6 +466,7 @@ Component::~Component() {
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    ++detail::treeVersion;
     if (!gameObject_ || !gameObject_->activeInHierarchy_ || destroyed_) return;
     if (enabled) {
         if (!enableSeen_) {
@@ -516,6 +524,8 @@ void Component::Invoke(std::function<void()> action, float seconds) {
 
 namespace detail {
 
+uint64_t treeVersion = 0;
+
 namespace {
 // Children first, in reverse. Index loops re-read the lists, since hooks may
 // add to them.
@@ -539,6 +549,7 @@ void DestroyComponentNow(Component* c) {
     if (c->awoken_) c->OnDestroy();
     if (!c->routines_.empty()) c->StopAllCoroutines();
     c->destroyed_ = true;
+    ++treeVersion;
     if (c->registered_) In().Unregister(c);
 }
 

@@ -377,7 +377,7 @@ class Component : public Object {
     bool wantsLateUpdate_ = true;
     bool registered_ = false;
     bool startQueued_ = false;
-    size_t listIndex_ = 0;  // place in the engine's component list while registered
+    size_t listIndex_[3] = {0, 0, 0};  // places in the engine's hook lists while registered
     std::vector<std::shared_ptr<RoutineState>> routines_;
 };
 
