@@ -5,6 +5,7 @@
 
 #include "engine/detail/engine_internals.h"
 #include "engine/log.h"
+#include "engine/ui/rect_transform.h"
 
 namespace engine {
 
@@ -179,7 +180,7 @@ void Transform::SetSiblingIndex(int index) {
     int cur = GetSiblingIndex();
     if (cur < 0) return;
     index = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
-    ++detail::treeVersion;
+    if (owner_->touchesUi()) ++detail::treeVersion;
     auto item = std::move(list[static_cast<size_t>(cur)]);
     list.erase(list.begin() + cur);
     list.insert(list.begin() + index, std::move(item));
@@ -200,7 +201,7 @@ GameObject::GameObject(std::string name, Scene* scene)
 GameObject::~GameObject() {
     // Children and components go without hooks here: the hooks ran in
     // DestroyNow, or the engine is being torn down.
-    ++detail::treeVersion;
+    if (touchesUi()) ++detail::treeVersion;
     children_.clear();
     components_.clear();
 }
@@ -209,7 +210,7 @@ GameObject* GameObject::Create(std::string name, GameObject* parent, bool active
     Scene* scene = parent ? parent->scene_ : &detail::TargetScene();
     std::unique_ptr<GameObject> obj(new GameObject(std::move(name), scene));
     GameObject* raw = obj.get();
-    ++detail::treeVersion;
+    if (parent && parent->uiNode_) ++detail::treeVersion;
     raw->activeSelf_ = active;
     raw->activeInHierarchy_ = active && (!parent || parent->activeInHierarchy_);
     if (parent) {
@@ -238,7 +239,8 @@ void Awaken(Component* c) {
 void GameObject::AttachComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->gameObject_ = this;
-    ++detail::treeVersion;
+    if (!uiNode_ && dynamic_cast<RectTransform*>(raw)) uiNode_ = true;
+    if (touchesUi()) ++detail::treeVersion;
     components_.push_back(std::move(c));
     if (!activeInHierarchy_) return;
     raw->awoken_ = true;
@@ -309,7 +311,7 @@ void GameObject::DeactivateTree() {
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
-    ++detail::treeVersion;
+    if (touchesUi()) ++detail::treeVersion;
     bool parentActive = !parent_ || parent_->activeInHierarchy_;
     bool now = active && parentActive;
     if (now == activeInHierarchy_) return;
@@ -320,7 +322,7 @@ void GameObject::SetActive(bool active) {
 }
 
 std::unique_ptr<GameObject> GameObject::Detach() {
-    ++detail::treeVersion;
+    if (touchesUi()) ++detail::treeVersion;
     auto& list = parent_ ? parent_->children_ : scene_->roots_;
     // From the back: tear-downs go newest first.
     for (size_t i = list.size(); i-- > 0;) {
@@ -335,7 +337,7 @@ std::unique_ptr<GameObject> GameObject::Detach() {
 
 void GameObject::Adopt(std::unique_ptr<GameObject> child, int index) {
     child->parent_ = this;
-    ++detail::treeVersion;
+    if (child->touchesUi()) ++detail::treeVersion;
     auto pos = index < 0 || index > static_cast<int>(children_.size()) ? children_.end()
                                                                        : children_.begin() + index;
     children_.insert(pos, std::move(child));
@@ -466,7 +468,7 @@ Component::~Component() {
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
-    ++detail::treeVersion;
+    if (gameObject_ && gameObject_->touchesUi()) ++detail::treeVersion;
     if (!gameObject_ || !gameObject_->activeInHierarchy_ || destroyed_) return;
     if (enabled) {
         if (!enableSeen_) {
@@ -549,7 +551,7 @@ void DestroyComponentNow(Component* c) {
     if (c->awoken_) c->OnDestroy();
     if (!c->routines_.empty()) c->StopAllCoroutines();
     c->destroyed_ = true;
-    ++treeVersion;
+    if (c->gameObject_ && c->gameObject_->touchesUi()) ++treeVersion;
     if (c->registered_) In().Unregister(c);
 }
 

@@ -66,9 +66,9 @@ struct Engine::Internals {
 
 namespace detail {
 Engine::Internals& In();
-// Counts changes to the object trees' shape: objects made, moved, reordered
-// or freed, components added, enabled, disabled or destroyed, objects shown
-// or hidden. Whoever caches what a tree holds compares it.
+// Counts changes to the shape of the UI trees (GameObject::touchesUi): objects
+// made, moved, reordered or freed, components added, enabled, disabled or
+// destroyed, objects shown or hidden. The UI walk's cache compares it.
 extern uint64_t treeVersion;
 // Runs OnDisable/OnDestroy over the subtree and frees it at once. Only at
 // safe points (end of frame, scene unload, teardown).

@@ -82,11 +82,13 @@ UISystem* UISystem::Find() {
 }
 
 void UISystem::AddCanvas(Canvas* c) {
+    infoVersion_ = ~detail::treeVersion;  // a canvas's own tree may be new to the walk
     if (std::find(canvases_.begin(), canvases_.end(), c) == canvases_.end()) canvases_.push_back(c);
 }
 
 void UISystem::RemoveCanvas(Canvas* c) {
     std::erase(canvases_, c);
+    infoVersion_ = ~detail::treeVersion;
     units_.clear();  // may point into the canvas's tree
     built_ = false;
 }
