@@ -24,24 +24,35 @@ Engine::Internals& In() {
 void Engine::Internals::Register(Component* c) {
     if (c->registered_) return;
     c->registered_ = true;
-    c->listIndex_ = components.size();
-    components.push_back(c);
+    for (int h = 0; h < kHooks; ++h) {
+        c->listIndex_[h] = hooks[h].size();
+        hooks[h].push_back(c);
+    }
+}
+
+void Engine::Internals::DropHook(Component* c, int hook) {
+    auto& list = hooks[hook];
+    size_t i = c->listIndex_[hook];
+    if (i < list.size() && list[i] == c) {
+        list[i] = nullptr;
+        ++holes;
+    }
 }
 
 void Engine::Internals::Unregister(Component* c) {
     if (!c->registered_) return;
     c->registered_ = false;
-    // Leaves a hole; holes are compacted at the end of the frame.
-    if (c->listIndex_ < components.size() && components[c->listIndex_] == c) {
-        components[c->listIndex_] = nullptr;
-        ++holes;
-    }
+    // Leaves holes; they are compacted at the end of the frame.
+    for (int h = 0; h < kHooks; ++h) DropHook(c, h);
 }
 
 void Engine::Internals::Compact() {
     if (holes == 0) return;
-    std::erase(components, nullptr);
-    for (size_t i = 0; i < components.size(); ++i) components[i]->listIndex_ = i;
+    for (int h = 0; h < kHooks; ++h) {
+        auto& list = hooks[h];
+        std::erase(list, nullptr);
+        for (size_t i = 0; i < list.size(); ++i) list[i]->listIndex_[h] = i;
+    }
     holes = 0;
 }
 
@@ -107,7 +118,8 @@ void Engine::RunStarts() {
 }
 
 void Engine::RunPhase(int hook) {
-    auto& list = internals_->components;
+    auto& in = *internals_;
+    auto& list = in.hooks[hook];
     // Index loop: components added during the pass wait for the next one, and
     // entries removed during it read as holes.
     const size_t n = list.size();
@@ -116,15 +128,19 @@ void Engine::RunPhase(int hook) {
         if (!c || !c->started_ || !c->enabled_ || c->destroyed_ ||
             !c->gameObject_->activeInHierarchy_)
             continue;
+        // The base class's hook clears the flag: such a component leaves the list.
         switch (hook) {
             case kFixed:
-                if (c->wantsFixedUpdate_) c->FixedUpdate();
+                c->FixedUpdate();
+                if (!c->wantsFixedUpdate_) in.DropHook(c, hook);
                 break;
             case kUpdate:
-                if (c->wantsUpdate_) c->Update();
+                c->Update();
+                if (!c->wantsUpdate_) in.DropHook(c, hook);
                 break;
             case kLate:
-                if (c->wantsLateUpdate_) c->LateUpdate();
+                c->LateUpdate();
+                if (!c->wantsLateUpdate_) in.DropHook(c, hook);
                 break;
         }
     }

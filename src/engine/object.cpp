@@ -5,6 +5,7 @@
 
 #include "engine/detail/engine_internals.h"
 #include "engine/log.h"
+#include "engine/ui/rect_transform.h"
 
 namespace engine {
 
@@ -179,6 +180,7 @@ void Transform::SetSiblingIndex(int index) {
     int cur = GetSiblingIndex();
     if (cur < 0) return;
     index = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
+    if (owner_->touchesUi()) ++detail::treeVersion;
     auto item = std::move(list[static_cast<size_t>(cur)]);
     list.erase(list.begin() + cur);
     list.insert(list.begin() + index, std::move(item));
@@ -199,6 +201,7 @@ GameObject::GameObject(std::string name, Scene* scene)
 GameObject::~GameObject() {
     // Children and components go without hooks here: the hooks ran in
     // DestroyNow, or the engine is being torn down.
+    if (touchesUi()) ++detail::treeVersion;
     children_.clear();
     components_.clear();
 }
@@ -207,6 +210,7 @@ GameObject* GameObject::Create(std::string name, GameObject* parent, bool active
     Scene* scene = parent ? parent->scene_ : &detail::TargetScene();
     std::unique_ptr<GameObject> obj(new GameObject(std::move(name), scene));
     GameObject* raw = obj.get();
+    if (parent && parent->uiNode_) ++detail::treeVersion;
     raw->activeSelf_ = active;
     raw->activeInHierarchy_ = active && (!parent || parent->activeInHierarchy_);
     if (parent) {
@@ -235,6 +239,8 @@ void Awaken(Component* c) {
 void GameObject::AttachComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->gameObject_ = this;
+    if (!uiNode_ && dynamic_cast<RectTransform*>(raw)) uiNode_ = true;
+    if (touchesUi()) ++detail::treeVersion;
     components_.push_back(std::move(c));
     if (!activeInHierarchy_) return;
     raw->awoken_ = true;
@@ -305,6 +311,7 @@ void GameObject::DeactivateTree() {
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    if (touchesUi()) ++detail::treeVersion;
     bool parentActive = !parent_ || parent_->activeInHierarchy_;
     bool now = active && parentActive;
     if (now == activeInHierarchy_) return;
@@ -315,6 +322,7 @@ void GameObject::SetActive(bool active) {
 }
 
 std::unique_ptr<GameObject> GameObject::Detach() {
+    if (touchesUi()) ++detail::treeVersion;
     auto& list = parent_ ? parent_->children_ : scene_->roots_;
     // From the back: tear-downs go newest first.
     for (size_t i = list.size(); i-- > 0;) {
@@ -329,6 +337,7 @@ std::unique_ptr<GameObject> GameObject::Detach() {
 
 void GameObject::Adopt(std::unique_ptr<GameObject> child, int index) {
     child->parent_ = this;
+    if (child->touchesUi()) ++detail::treeVersion;
     auto pos = index < 0 || index > static_cast<int>(children_.size()) ? children_.end()
                                                                        : children_.begin() + index;
     children_.insert(pos, std::move(child));
@@ -459,6 +468,7 @@ Component::~Component() {
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    if (gameObject_ && gameObject_->touchesUi()) ++detail::treeVersion;
     if (!gameObject_ || !gameObject_->activeInHierarchy_ || destroyed_) return;
     if (enabled) {
         if (!enableSeen_) {
@@ -516,6 +526,8 @@ void Component::Invoke(std::function<void()> action, float seconds) {
 
 namespace detail {
 
+uint64_t treeVersion = 0;
+
 namespace {
 // Children first, in reverse. Index loops re-read the lists, since hooks may
 // add to them.
@@ -539,6 +551,7 @@ void DestroyComponentNow(Component* c) {
     if (c->awoken_) c->OnDestroy();
     if (!c->routines_.empty()) c->StopAllCoroutines();
     c->destroyed_ = true;
+    if (c->gameObject_ && c->gameObject_->touchesUi()) ++treeVersion;
     if (c->registered_) In().Unregister(c);
 }
 

@@ -252,6 +252,10 @@ class GameObject final : public Object {
     // Keeps a root object across scene loads.
     static void DontDestroyOnLoad(GameObject* obj);
 
+    // Engine internal: whether a change to this object can change what the
+    // UI walk finds (it is a UI element or a child of one).
+    bool touchesUi() const { return uiNode_ || (parent_ && parent_->uiNode_); }
+
   private:
     friend class Engine;
     friend class Scene;
@@ -282,6 +286,7 @@ class GameObject final : public Object {
     bool activeInHierarchy_ = false;
     bool markedForDestroy_ = false;
     bool pendingFree_ = false;
+    bool uiNode_ = false;  // has or had a RectTransform
     Transform transform_;
     GameObject* parent_ = nullptr;
     Scene* scene_ = nullptr;
@@ -377,7 +382,7 @@ class Component : public Object {
     bool wantsLateUpdate_ = true;
     bool registered_ = false;
     bool startQueued_ = false;
-    size_t listIndex_ = 0;  // place in the engine's component list while registered
+    size_t listIndex_[3] = {0, 0, 0};  // places in the engine's hook lists while registered
     std::vector<std::shared_ptr<RoutineState>> routines_;
 };
 

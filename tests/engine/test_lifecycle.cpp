@@ -169,6 +169,54 @@ TEST_F(Lifecycle, DisabledComponentGetsNoFrameHooksAndStartsWhenEnabled) {
               (std::vector<std::string>{"p.OnEnable", "p.Start", "p.Update", "p.LateUpdate"}));
 }
 
+// Components that override only some hooks, between ones that override all.
+class LateOnly : public Component {
+  public:
+    void LateUpdate() override { events.push_back("late.LateUpdate"); }
+};
+class UpdateOnly : public Component {
+  public:
+    void Update() override { events.push_back("update.Update"); }
+};
+
+TEST_F(Lifecycle, EachHookRunsOnlyItsOverridersInWakeOrder) {
+    events.clear();
+    auto* obj = GameObject::Create("x");
+    obj->AddComponent<Probe>("a");
+    obj->AddComponent<LateOnly>();
+    obj->AddComponent<UpdateOnly>();
+    auto* b = obj->AddComponent<Probe>("b");
+    Take();
+    const std::vector<std::string> frame{"a.Update",     "update.Update",   "b.Update",
+                                         "a.LateUpdate", "late.LateUpdate", "b.LateUpdate"};
+    // The first frame finds out who overrides what; later ones keep the order.
+    Frames(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"a.Start", "b.Start", "a.Update", "update.Update",
+                                                "b.Update", "a.LateUpdate", "late.LateUpdate",
+                                                "b.LateUpdate"}));
+    for (int i = 0; i < 3; ++i) {
+        Frames(1);
+        EXPECT_EQ(Take(), frame) << "frame " << i;
+    }
+    // Off and on again: it keeps its place and is not dropped for being off.
+    b->SetEnabled(false);
+    Frames(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"b.OnDisable", "a.Update", "update.Update",
+                                                "a.LateUpdate", "late.LateUpdate"}));
+    b->SetEnabled(true);
+    Take();
+    Frames(1);
+    EXPECT_EQ(Take(), frame);
+    // One woken later runs after the others.
+    obj->AddComponent<Probe>("c");
+    Take();
+    Frames(2);
+    auto got = Take();
+    ASSERT_EQ(got.size(), 1u + 8u + 8u);
+    EXPECT_EQ(got[got.size() - 1], "c.LateUpdate");
+    EXPECT_EQ(got[got.size() - 5], "c.Update");
+}
+
 TEST_F(Lifecycle, ReparentingUnderAnInactiveParentDisables) {
     events.clear();
     auto* off = GameObject::Create("off", nullptr, false);

@@ -2,11 +2,14 @@
 // layout groups; images and texts drawn.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 #include "engine/screen.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/rect_transform.h"
@@ -274,4 +277,44 @@ TEST_F(UiTest, NativeSizesAndAnchoredTweens) {
     EXPECT_NEAR(img.rect()->anchoredPosition().x, 75, 1e-3f);
     Frames(2, 0.25);
     EXPECT_EQ(img.rect()->anchoredPosition(), Vector2(100, -40));
+}
+
+TEST_F(UiTest, TheWalkSeesEveryChangeOfShape) {
+    // The walk keeps what each object holds between frames; each kind of
+    // change of the trees must still show in the next walk's list.
+    auto& ui = UISystem::Current();
+    UiNode panel = Root().AddPanel("Panel").Size(100, 100);
+    UiNode a = panel.AddImage("a").Stretch();
+    Frames(1);
+    const int base = ui.graphicCount();
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int delta;  // graphics listed against `base`
+    };
+    UiNode other = Root().AddPanel("Other").Size(10, 10);
+    UiNode b(nullptr);
+    const Step steps[] = {
+        {"image added", [&] { b = panel.AddImage("b"); }, 1},
+        {"graphic disabled", [&] { b.Get<Image>()->SetEnabled(false); }, 0},
+        {"graphic enabled", [&] { b.Get<Image>()->SetEnabled(true); }, 1},
+        {"object hidden", [&] { a.Active(false); }, 0},
+        {"object shown", [&] { a.Active(true); }, 1},
+        {"moved under an object without a rectangle",
+         [&] { b.object()->SetParent(GameObject::Create("bare")); }, 0},
+        {"moved back", [&] { b.object()->SetParent(other.object()); }, 1},
+        {"destroyed", [&] { GameObject::Destroy(b.object()); }, 0},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        Frames(2);  // a destruction lands at the end of the first
+        EXPECT_EQ(ui.graphicCount(), base + s.delta) << s.what;
+    }
+    // The order of the list follows a reordering of siblings.
+    UiNode c = panel.AddImage("c").Stretch();
+    Frames(1);
+    ASSERT_EQ(ui.RaycastTop(Vector2(400, 300)), c.object());
+    c.object()->transform().SetAsFirstSibling();
+    ui.ForceUpdateCanvases();
+    EXPECT_EQ(ui.RaycastTop(Vector2(400, 300)), a.object());
 }

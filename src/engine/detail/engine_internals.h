@@ -12,9 +12,13 @@
 namespace engine {
 
 struct Engine::Internals {
-    // Every awoken component, in wake order; holes (nullptr) are compacted at
-    // the end of the frame.
-    std::vector<Component*> components;
+    // Per hook (fixed step, frame, after frame), the awoken components that
+    // run it, in wake order. A component joins all three when it wakes and
+    // leaves a list the first time it turns out not to override that hook, so
+    // a phase walks only the components that do something in it. Holes
+    // (nullptr) are compacted at the end of the frame.
+    static constexpr int kHooks = 3;
+    std::vector<Component*> hooks[kHooks];
     size_t holes = 0;
     std::vector<Ref<Component>> startQueue;
 
@@ -55,11 +59,17 @@ struct Engine::Internals {
 
     void Register(Component* c);
     void Unregister(Component* c);
+    // Takes `c` out of one hook's list (it does not override that hook).
+    void DropHook(Component* c, int hook);
     void Compact();
 };
 
 namespace detail {
 Engine::Internals& In();
+// Counts changes to the shape of the UI trees (GameObject::touchesUi): objects
+// made, moved, reordered or freed, components added, enabled, disabled or
+// destroyed, objects shown or hidden. The UI walk's cache compares it.
+extern uint64_t treeVersion;
 // Runs OnDisable/OnDestroy over the subtree and frees it at once. Only at
 // safe points (end of frame, scene unload, teardown).
 void DestroyNow(GameObject* obj);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/detail/engine_internals.h"
 #include "engine/input/input.h"
 #include "engine/render/graphics.h"
 #include "engine/render/render_system.h"
@@ -81,11 +82,13 @@ UISystem* UISystem::Find() {
 }
 
 void UISystem::AddCanvas(Canvas* c) {
+    infoVersion_ = ~detail::treeVersion;  // a canvas's own tree may be new to the walk
     if (std::find(canvases_.begin(), canvases_.end(), c) == canvases_.end()) canvases_.push_back(c);
 }
 
 void UISystem::RemoveCanvas(Canvas* c) {
     std::erase(canvases_, c);
+    infoVersion_ = ~detail::treeVersion;
     units_.clear();  // may point into the canvas's tree
     built_ = false;
 }
@@ -99,6 +102,14 @@ int UISystem::graphicCount() const {
 // ---- the walk ---------------------------------------------------------------
 
 void UISystem::Build() {
+    // A change of shape made during a walk is seen by the next one, so what
+    // the walk holds stays valid under it.
+    if (!walking_ && infoVersion_ != detail::treeVersion) {
+        infos_.clear();
+        infoVersion_ = detail::treeVersion;
+    }
+    bool outer = !walking_;
+    walking_ = true;
     units_.clear();
     pending_.clear();
     for (Canvas* c : canvases_) {
@@ -130,6 +141,7 @@ void UISystem::Build() {
     std::stable_sort(units_.begin(), units_.end(), [](const Unit& a, const Unit& b) {
         return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
     });
+    if (outer) walking_ = false;
     built_ = true;
 }
 
@@ -137,39 +149,56 @@ void UISystem::BuildUnit(Unit& unit) {
     Visit(unit.canvas->gameObject(), unit.start, unit, true);
 }
 
-void UISystem::Visit(GameObject* obj, const WalkState& parent, Unit& unit, bool isUnitRoot) {
-    WalkState s = parent;
-    RectTransform* rt = nullptr;
-    Canvas* canvas = nullptr;
-    LayoutGroup* layout = nullptr;
-    bool mask = false;
+const UISystem::NodeInfo& UISystem::InfoOf(GameObject* obj) {
+    auto [it, added] = infos_.try_emplace(obj);
+    NodeInfo& info = it->second;
+    if (!added) return info;
     // One pass over the components finds everything the walk needs.
     for (auto& owned : obj->components()) {
         Component* c = owned.get();
-        if (!rt)
+        if (!info.rect)
             if (auto* r = dynamic_cast<RectTransform*>(c)) {
-                rt = r;
+                info.rect = r;
                 continue;
             }
         if (!c->enabled()) continue;
         if (auto* g = dynamic_cast<CanvasGroup*>(c)) {
-            if (g->ignoreParentGroups()) {
-                s.alpha = g->alpha();
-                s.interactable = g->interactable();
-                s.blocks = g->blocksRaycasts();
-            } else {
-                s.alpha *= g->alpha();
-                s.interactable = s.interactable && g->interactable();
-                s.blocks = s.blocks && g->blocksRaycasts();
-            }
+            info.groups.push_back(g);
         } else if (auto* cv = dynamic_cast<Canvas*>(c)) {
-            canvas = cv;
+            info.canvas = cv;
         } else if (auto* l = dynamic_cast<LayoutGroup*>(c)) {
-            layout = l;
+            info.layout = l;
         } else if (dynamic_cast<RectMask2D*>(c)) {
-            mask = true;
+            info.mask = true;
         }
     }
+    for (auto& owned : obj->components()) {
+        Component* c = owned.get();
+        if (!c->enabled()) continue;
+        if (auto* g = dynamic_cast<Graphic*>(c))
+            info.leaves.push_back({g, nullptr});
+        else if (auto* sel = dynamic_cast<Selectable*>(c))
+            info.leaves.push_back({nullptr, sel});
+    }
+    return info;
+}
+
+void UISystem::Visit(GameObject* obj, const WalkState& parent, Unit& unit, bool isUnitRoot) {
+    WalkState s = parent;
+    const NodeInfo& info = InfoOf(obj);
+    for (CanvasGroup* g : info.groups) {
+        if (g->ignoreParentGroups()) {
+            s.alpha = g->alpha();
+            s.interactable = g->interactable();
+            s.blocks = g->blocksRaycasts();
+        } else {
+            s.alpha *= g->alpha();
+            s.interactable = s.interactable && g->interactable();
+            s.blocks = s.blocks && g->blocksRaycasts();
+        }
+    }
+    RectTransform* rt = info.rect;
+    Canvas* canvas = info.canvas;
     if (!rt) return;
     if (!isUnitRoot) {
         Vector2 pivotPos = rt->PivotIn(parent.rect);
@@ -185,21 +214,18 @@ void UISystem::Visit(GameObject* obj, const WalkState& parent, Unit& unit, bool 
             return;
         }
     }
-    if (layout) layout->Arrange(s.rect);
-    if (mask) {
+    if (info.layout) info.layout->Arrange(s.rect);
+    if (info.mask) {
         Rect bounds = ScreenBounds(s.matrix, s.rect);
         s.clip = s.clipped ? Intersect(s.clip, bounds) : bounds;
         s.clipped = true;
     }
-    for (auto& owned : obj->components()) {
-        Component* c = owned.get();
-        if (!c->enabled()) continue;
-        if (auto* g = dynamic_cast<Graphic*>(c)) {
-            unit.items.push_back(
-                {g, s.matrix, s.rect, s.alpha, s.blocks, s.clipped, s.clip, s.pixelPerfect});
-        } else if (auto* sel = dynamic_cast<Selectable*>(c)) {
-            sel->ApplyState(s.interactable);
-        }
+    for (const NodeInfo::Leaf& leaf : info.leaves) {
+        if (leaf.graphic)
+            unit.items.push_back({leaf.graphic, s.matrix, s.rect, s.alpha, s.blocks, s.clipped,
+                                  s.clip, s.pixelPerfect});
+        else
+            leaf.selectable->ApplyState(s.interactable);
     }
     for (auto& child : obj->children())
         if (child->activeSelf()) Visit(child.get(), s, unit, false);

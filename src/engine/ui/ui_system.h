@@ -11,6 +11,7 @@
 // group that does not block raycasts lets them through.
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/engine.h"
@@ -21,7 +22,11 @@
 namespace engine {
 
 class Canvas;
+class CanvasGroup;
 class Graphic;
+class LayoutGroup;
+class RectTransform;
+class Selectable;
 
 class UISystem : public System {
   public:
@@ -91,6 +96,22 @@ class UISystem : public System {
         std::vector<Item> items;
     };
 
+    // What the walk needs of one object's components, found once per shape
+    // of the trees (see detail::treeVersion) instead of by casts every walk.
+    struct NodeInfo {
+        RectTransform* rect = nullptr;
+        Canvas* canvas = nullptr;
+        LayoutGroup* layout = nullptr;
+        bool mask = false;
+        std::vector<CanvasGroup*> groups;  // enabled ones, in component order
+        struct Leaf {
+            Graphic* graphic;  // or else
+            Selectable* selectable;
+        };
+        std::vector<Leaf> leaves;  // enabled ones, in component order
+    };
+    const NodeInfo& InfoOf(GameObject* obj);
+
     void Build();
     void EnsureBuilt() {
         if (!built_) Build();
@@ -103,6 +124,9 @@ class UISystem : public System {
     std::vector<Canvas*> canvases_;
     std::vector<Unit> units_;  // in drawing order after Build
     std::vector<Unit> pending_;
+    std::unordered_map<const GameObject*, NodeInfo> infos_;
+    uint64_t infoVersion_ = ~uint64_t{0};
+    bool walking_ = false;
     uint64_t sequence_ = 0;
     std::shared_ptr<UISystem*> self_;  // read by the drawing overlay
 
