@@ -6,12 +6,11 @@
 // of a match and hides it at the end. While it is active it listens to the
 // battle's thirteen events; the routines it hands back for the match start,
 // the end of a life, the boss's arrival and the arena introduction run on
-// this screen, so they stop when it is hidden.
+// this screen, so they stop when it is hidden: the revive offer
+// (RevivePopup) among them; the pause button opens the pause menu (PauseMenu).
 //
-// Not offered yet: the pause menu (the pause button stays hidden; the back
-// key still counts as a pause press), the revive offer (a life lost ends the
-// match after a short wait) and the battle introductions (the boss panel is
-// simply shown and bound; the arena starts at once).
+// Not offered yet: the battle introductions (the boss panel is simply shown
+// and bound; the arena starts at once).
 #include <vector>
 
 #include "core/game_types.h"
@@ -125,7 +124,6 @@ class GameMenu : public MenuBase<GameMenu> {
     static engine::Routine Await(engine::Coroutine running);
     static engine::Routine ScoreRoutine(GameMenu* self);
     static engine::Routine GameBeginRoutine(GameMenu* self, GameMode mode);
-    static engine::Routine GameEndRoutine(GameMenu* self, engine::Ref<TankGame> game);
     static engine::Routine BossPanelRoutine(GameMenu* self, engine::Ref<TankGame> game,
                                             Enemy* boss);
     static engine::Routine OneFrame();
