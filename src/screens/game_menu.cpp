@@ -181,10 +181,6 @@ engine::Routine GameMenu::OnGameEnd(TankGame* game, GameMode) {
         RevivePopup::Offer(engine::Ref<GameMenu>(this), engine::Ref<TankGame>(game))));
 }
 
-engine::Routine GameMenu::OnArenaIntro(TankGame*) {
-    return OneFrame();
-}
-
 engine::Routine GameMenu::GameBeginRoutine(GameMenu* self, GameMode mode) {
     if (self->coinsText) self->coinsText->Init(PlayerDataManager::GetCoins(), 0);
     SetActive(self->bossContainer, false);

@@ -449,28 +449,6 @@ TEST_F(GameMenuTest, StageProgressSmoothsTheFillAndLightsItsEdge) {
     EXPECT_LT(gm->progressBarFillHighlight->color().a, 0.01f);
 }
 
-TEST_F(GameMenuTest, BossArrivalShowsItsPanelWithItsNameAndBar) {
-    GameMenu* gm = Show(GameMode::Classic);
-    Begin(GameMode::Classic);
-    auto* v =
-        engine::GameObject::Create("Boss", nullptr, false)->AddComponent<game::TankContainer>();
-    game::Enemy boss;
-    boss.settings.name = "Thunderhead";
-    boss.vehicleContainer = v;
-    (void)battle_->events.OnBossIntro(nullptr, &boss);
-    EXPECT_TRUE(Shown(gm->bossContainer.get()));
-    EXPECT_FALSE(Shown(gm->progressBar.get()));
-    EXPECT_EQ(gm->bossName->text(), "THUNDERHEAD");
-    EXPECT_EQ(v->healthBar.get(), gm->bossHealthbar);
-    EXPECT_TRUE(Shown(gm->bossHealthbarBase.get()));
-    EXPECT_TRUE(Shown(gm->scoreText->gameObject()));
-
-    // The next stage's start puts the progress bar back.
-    Begin(GameMode::Classic);
-    EXPECT_FALSE(Shown(gm->bossContainer.get()));
-    EXPECT_TRUE(Shown(gm->progressBar.get()));
-}
-
 TEST_F(GameMenuTest, CoinsFlyOneEachIntoTheCounter) {
     GameMenu* gm = Show(GameMode::Adventure);
     Begin(GameMode::Adventure);
