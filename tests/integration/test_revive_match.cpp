@@ -16,7 +16,10 @@
 #include "core/loading_screen.h"
 #include "core/player_data_manager.h"
 #include "core/variables.h"
+#include "engine/native_bridge.h"
 #include "engine/platform/analytics.h"
+#include "engine/settings.h"
+#include "engine/simulated_ads_native.h"
 #include "engine/time.h"
 #include "engine/ui/button.h"
 #include "screens/game_end_menu.h"
@@ -121,6 +124,45 @@ TEST_F(ReviveMatch, ARevivePaidInGemsPlaysOnAndTheSecondDeathGetsNoOffer) {
         60 * 8);
     EXPECT_FALSE(offered);
     EXPECT_EQ(PlayerDataManager::GetGems(), gems - cost);
+}
+
+// The developer setting for simulated ads: the offer has its video, and a
+// video watched to its end brings the tank back.
+class ReviveMatchWithAds : public ReviveMatch {
+  protected:
+    void SetUp() override {
+        ReviveMatch::SetUp();
+        engine::Settings::Set("dev.simulatedAds", true);
+    }
+    void TearDown() override {
+        engine::Settings::Set("dev.simulatedAds", false);
+        ReviveMatch::TearDown();
+    }
+};
+
+TEST_F(ReviveMatchWithAds, AVideoWatchedToItsEndRevives) {
+    TankGame* battle = Battle();
+    ASSERT_NE(battle, nullptr);
+    ASSERT_NE(
+        dynamic_cast<engine::SimulatedAdsNative*>(&engine::NativeBridge::Current().platform()),
+        nullptr);
+    const int gems = PlayerDataManager::GetGems();
+    Destroy(battle);
+    RunUntil(Offered, 300);
+    game::RevivePopup* popup = game::RevivePopup::instance();
+    ASSERT_TRUE(popup->reviveAdsButton->gameObject()->activeSelf());
+    popup->reviveAdsButton->Press();
+    RunUntil(
+        [&] {
+            return battle->AllLivesUsed && battle->playerTankContainer &&
+                   battle->playerTankContainer->CurrentHealth > 0;
+        },
+        60 * 10);
+    EXPECT_TRUE(battle->ReviveUsed);
+    EXPECT_EQ(PlayerDataManager::GetGems(), gems);
+    Frames(60 * 5);
+    EXPECT_TRUE(TankGame::Running);
+    EXPECT_FALSE(Results());
 }
 
 TEST_F(ReviveMatch, LeavingFromThePauseMenuGoesHomeAndKeepsTheProfile) {
