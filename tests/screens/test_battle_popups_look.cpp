@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "battle/battle_fixture.h"
 #include "battle/tank_game.h"
@@ -57,13 +58,13 @@ class BattlePopupsLook : public battletest::BattleTest {
         BattleTest::TearDown();
     }
     // The frame just drawn differs from one colour and, when asked, is saved.
-    void Save(const std::string& name) {
+    void Save(const std::string& name, const std::string& size = "1280x720") {
         SDL_Surface* frame = eng().GetSystem<engine::RenderSystem>().lastFrame();
         ASSERT_NE(frame, nullptr);
         const char* dir = std::getenv("TREADFIRE_SHOTS");
         if (!dir) return;
         std::filesystem::create_directories(dir);
-        IMG_SavePNG(frame, (std::filesystem::path(dir) / (name + "_1280x720.png")).c_str());
+        IMG_SavePNG(frame, (std::filesystem::path(dir) / (name + "_" + size + ".png")).c_str());
     }
 };
 
@@ -109,6 +110,14 @@ TEST_F(BattlePopupsLook, Pictures) {
     Frames(30, kStep);
     EXPECT_TRUE(MenuController::IsShown<game::PauseMenu>());
     Save("pause_menu");
+    // Framed at 4:3 and 21:9 too.
+    auto& render = eng().GetSystem<engine::RenderSystem>();
+    for (auto [w, h] : {std::pair{1024, 768}, std::pair{2560, 1080}, std::pair{1280, 720}}) {
+        engine::Screen::SetSize(w, h);
+        ASSERT_TRUE(render.UseOffscreenTarget(w, h));
+        Frames(2, kStep);
+        if (w != 1280) Save("pause_menu", std::to_string(w) + "x" + std::to_string(h));
+    }
     game::PauseMenu::instance()->resumeButton->Press();
     Frames(5, kStep);
 
