@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/menu_scene.h"
 #include "battle/tank_game.h"
 #include "core/player_data_manager.h"
 #include "core/tank_prefs.h"
@@ -33,7 +34,6 @@
 #include "support/engine_fixture.h"
 #include "ui/audio_manager.h"
 #include "ui/menu_controller.h"
-#include "ui/menu_scene.h"
 #include "vehicles/tank_container.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "app/menu_scene.h"
 #include "battle/battle_fixture.h"
 #include "battle/tank_game.h"
 #include "core/player_data_manager.h"
@@ -23,7 +24,6 @@
 #include "screens/pause_menu.h"
 #include "screens/revive_popup.h"
 #include "ui/menu_controller.h"
-#include "ui/menu_scene.h"
 #include "vehicles/enemy.h"
 #include "vehicles/tank_container.h"
 
