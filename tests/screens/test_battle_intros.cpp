@@ -224,7 +224,9 @@ TEST_F(IntroTest, ABossWithoutStepsIsFramedOnceOnItself) {
     while (intro.IsRunning() && t < 10) {
         Frames(1, kFrame);
         t += float(kFrame);
-        if (std::abs(t - 2.45f) < 0.01f) EXPECT_NEAR(Rig().x, 30, 0.5f) << "on the boss";
+        if (std::abs(t - 2.45f) < 0.01f) {
+            EXPECT_NEAR(Rig().x, 30, 0.5f) << "on the boss";
+        }
     }
     // 1.5 + 0.5 travel + 0.5 hold + 0.5 + 1 + 0.5 + 0.5 + 0.25 + 0.25
     EXPECT_NEAR(t, 5.5f, 0.25f);
