@@ -28,6 +28,8 @@
 #include "screens/garage_menu.h"
 #include "screens/main_menu.h"
 #include "screens/out_of_currency_popup.h"
+#include "screens/pause_menu.h"
+#include "screens/revive_popup.h"
 #include "screens/side_menu.h"
 #include "ui/animated_currency_controller.h"
 #include "ui/audio_manager.h"
@@ -244,6 +246,8 @@ MenuController* BuildMenu() {
     BuildOutOfCurrency(container);
     BuildGameMenu(container);
     BuildGameEndMenu(container);
+    BuildRevivePopup(container);
+    BuildPauseMenu(container);
     SimplePopup(container, "ConnectionErrorPopup", "ConnectionErrorTitle", "ConnectionErrorText",
                 &MakePopup<ConnectionErrorPopup>);
     SimplePopup(container, "DiskFullPopup", "DiskFullTitle", "DiskFullText",

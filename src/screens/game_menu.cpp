@@ -23,6 +23,8 @@
 #include "screens/game_menu_stage_cleared.h"
 #include "screens/game_menu_touch_controls.h"
 #include "screens/main_menu.h"
+#include "screens/pause_menu.h"
+#include "screens/revive_popup.h"
 #include "sdk/ads_manager.h"
 #include "ui/count_text.h"
 #include "ui/menu_builders.h"
@@ -34,22 +36,12 @@
 
 namespace game {
 
-class PauseMenu;
-
 using engine::TextAnchor;
 using engine::UiNode;
 using engine::Vector2;
 namespace anchor = engine::anchor;
 using hud::SetActive;
 using menu::Spr;
-
-namespace {
-
-// With no revive to offer, the end of a life still leaves the wreck on screen
-// for a moment before the results.
-constexpr float kLifeLostWait = 1.5f;
-
-}  // namespace
 
 // ---------------------------------------------------------------- life cycle
 
@@ -159,7 +151,6 @@ engine::CanvasGroup* GameMenu::Group() const {
 // ---------------------------------------------------------------- buttons
 
 void GameMenu::Pause() {
-    // Until the pause menu is built a pause press is only the interstitial request.
     if (!pauseBlocked) MenuController::ShowMenuOf<PauseMenu>();
     AdsManager::ShowInterstitial();
 }
@@ -186,11 +177,8 @@ engine::Routine GameMenu::OnGameBegin(TankGame*, GameMode mode) {
 }
 
 engine::Routine GameMenu::OnGameEnd(TankGame* game, GameMode) {
-    return Await(StartCoroutine(GameEndRoutine(this, engine::Ref<TankGame>(game))));
-}
-
-engine::Routine GameMenu::OnArenaIntro(TankGame*) {
-    return OneFrame();
+    return Await(StartCoroutine(
+        RevivePopup::Offer(engine::Ref<GameMenu>(this), engine::Ref<TankGame>(game))));
 }
 
 engine::Routine GameMenu::GameBeginRoutine(GameMenu* self, GameMode mode) {
@@ -224,18 +212,6 @@ engine::Routine GameMenu::GameBeginRoutine(GameMenu* self, GameMode mode) {
     co_await engine::NextFrame();
 }
 
-// No revive is offered yet: a boss kill only changes the music; a lost life
-// closes the offer (declined) and ends after a moment.
-engine::Routine GameMenu::GameEndRoutine(GameMenu* self, engine::Ref<TankGame> game) {
-    TankContainer* player = game ? game->playerTankContainer.get() : nullptr;
-    if (player && player->CurrentHealth > 0) {
-        MusicManager::SetToBossEndMusic();
-        co_return;
-    }
-    if (game) game->ReviveTried = true;
-    co_await engine::WaitForSecondsRealtime(kLifeLostWait);
-}
-
 // ---------------------------------------------------------------- layout
 
 GameMenu* BuildGameMenu(UiNode container) {
@@ -247,8 +223,7 @@ GameMenu* BuildGameMenu(UiNode container) {
     // (the desktop keys hold the touch controls too).
     BuildReloadBar(gm, BuildTouchControls(gm, screen));
 
-    // Top left: the pause button and the coins in one row (the row
-    // closes up while the pause button is hidden)
+    // Top left: the pause button and the coins in one row
     UiNode row = screen.AddPanel("TopLeft")
                      .Anchor(anchor::TopLeft)
                      .Pivot({0, 1})
@@ -257,7 +232,6 @@ GameMenu* BuildGameMenu(UiNode container) {
                      .HorizontalLayout(16, {}, TextAnchor::UpperLeft);
     UiNode pause = row.AddButton("Pause", {}, Spr("gm_pause")).Size(96, 96);
     gm->pauseButton = pause.Get<engine::Button>();
-    pause.Active(false);  // no pause menu yet
     BuildCoinCounter(gm, row);
 
     // Everything but the boss panel: the PvE and the arena displays

@@ -6,12 +6,10 @@
 // of a match and hides it at the end. While it is active it listens to the
 // battle's thirteen events; the routines it hands back for the match start,
 // the end of a life, the boss's arrival and the arena introduction run on
-// this screen, so they stop when it is hidden.
-//
-// Not offered yet: the pause menu (the pause button stays hidden; the back
-// key still counts as a pause press), the revive offer (a life lost ends the
-// match after a short wait) and the battle introductions (the boss panel is
-// simply shown and bound; the arena starts at once).
+// this screen, so they stop when it is hidden: the introductions
+// (game_menu_intro.cpp), the revive offer (RevivePopup) and the pause menu
+// (PauseMenu) it opens.
+#include <string>
 #include <vector>
 
 #include "core/game_types.h"
@@ -106,6 +104,20 @@ class GameMenu : public MenuBase<GameMenu> {
     engine::Routine OnGameEnd(TankGame* game, GameMode mode);
     engine::Routine OnBossIntro(TankGame* game, Enemy* boss);
     engine::Routine OnArenaIntro(TankGame* game);
+
+    // ---- the introductions' name slides (real time)
+    // Slides each name in on its label, 0.4 s apart, holds, slides them out
+    // the same way and puts the labels back. A name without a label is skipped.
+    engine::Routine AnimateTextRoutine(std::vector<std::string> names,
+                                       std::vector<engine::Ref<engine::Label>> labels);
+    // In from one screen width to the right over 1 s; out one screen width to
+    // the left over 1 s, then hidden and back in place.
+    static engine::Routine AnimateTextIn(engine::Ref<engine::Label> label);
+    static engine::Routine AnimateTextOut(engine::Ref<engine::Label> label);
+    // The opponents and allies as the arena introduction names them: the
+    // player first, then the payload's ally (2v2); each through the name filter.
+    static std::vector<std::string> ArenaAllyNames(GameMode mode);
+    static std::vector<std::string> ArenaOpponentNames(GameMode mode);
     // Hears the thirteen events of `battle` (once, however often it is asked)
     // until the screen is hidden.
     void Listen(TankGame& battle);
@@ -125,10 +137,12 @@ class GameMenu : public MenuBase<GameMenu> {
     static engine::Routine Await(engine::Coroutine running);
     static engine::Routine ScoreRoutine(GameMenu* self);
     static engine::Routine GameBeginRoutine(GameMenu* self, GameMode mode);
-    static engine::Routine GameEndRoutine(GameMenu* self, engine::Ref<TankGame> game);
-    static engine::Routine BossPanelRoutine(GameMenu* self, engine::Ref<TankGame> game,
+    static engine::Routine BossIntroRoutine(GameMenu* self, engine::Ref<TankGame> game,
                                             Enemy* boss);
+    static engine::Routine ArenaIntroRoutine(GameMenu* self, engine::Ref<TankGame> game);
     static engine::Routine OneFrame();
+    static engine::Routine NameRoutine(GameMenu* self, std::vector<std::string> names,
+                                       std::vector<engine::Ref<engine::Label>> labels);
     engine::CanvasGroup* Group() const;
 };
 

@@ -22,6 +22,8 @@
 #include "engine/ui/ui_builder.h"
 #include "screens/game_menu.h"
 #include "screens/out_of_currency_popup.h"
+#include "screens/pause_menu.h"
+#include "screens/revive_popup.h"
 #include "sdk/ads_manager.h"
 #include "sdk/game_setting.h"
 #include "support/engine_fixture.h"
@@ -32,19 +34,12 @@
 #include "vehicles/enemy.h"
 #include "vehicles/tank_container.h"
 
-namespace game {
-class PauseMenu;
-}
-
 namespace {
 
 using game::GameMenu;
 using game::GameMode;
 using game::MenuController;
 using game::TankGame;
-
-// Stands in for the pause menu, which is not built yet.
-class PauseStandIn : public game::MenuBase<PauseStandIn> {};
 
 // Something to run routines on.
 class Runner : public engine::Component {};
@@ -119,12 +114,8 @@ class GameMenuTest : public testsupport::EngineTest {
         }
     }
 
-    engine::GameObject* AddPauseStandIn() {
-        engine::UiNode screen(nullptr);
-        game::menu::MakeScreen<PauseStandIn>(engine::UiNode(mc->menuContainer.get()), "PauseMenu",
-                                             game::menu::PopupSettings(), &screen);
-        MenuController::RegisterMenu<game::PauseMenu, PauseStandIn>();
-        return screen.object();
+    static engine::GameObject* PauseMenuObject() {
+        return MenuController::GetMenu<game::PauseMenu>()->gameObject();
     }
 
     MenuController* mc = nullptr;
@@ -342,7 +333,7 @@ TEST_F(GameMenuTest, PauseOpensThePauseMenuOnlyInPveButAlwaysAsksForAnInterstiti
     for (GameMode mode :
          {GameMode::Adventure, GameMode::Classic, GameMode::Arena, GameMode::Arena2v2}) {
         SCOPED_TRACE(TankGame::GameModeToString(mode));
-        engine::GameObject* pause = AddPauseStandIn();
+        engine::GameObject* pause = PauseMenuObject();
         const int asked = game::AdsManager::InterstitialsShown;
         GameMenu* gm = Show(mode);
         gm->pauseButton->onClick.Invoke();
@@ -351,16 +342,15 @@ TEST_F(GameMenuTest, PauseOpensThePauseMenuOnlyInPveButAlwaysAsksForAnInterstiti
         EXPECT_EQ(game::AdsManager::InterstitialsShown, asked + 1);
         if (pve) MenuController::HideNewestMenu();
         battle_->screens.hideGameMenu();
-        engine::GameObject::Destroy(pause);
         Frames(1);
     }
 }
 
 TEST_F(GameMenuTest, BackKeyPausesOnTopButClosesAPopupOverIt) {
-    engine::GameObject* pause = AddPauseStandIn();
+    engine::GameObject* pause = PauseMenuObject();
     GameMenu* gm = Show(GameMode::Adventure);
     ASSERT_TRUE(MenuController::IsShown<GameMenu>());
-    EXPECT_FALSE(gm->pauseButton->gameObject()->activeSelf());  // not offered yet
+    EXPECT_TRUE(gm->pauseButton->gameObject()->activeInHierarchy());
 
     // On top, the back key is a pause press.
     MenuController::HandleBackButton();
@@ -459,54 +449,6 @@ TEST_F(GameMenuTest, StageProgressSmoothsTheFillAndLightsItsEdge) {
     EXPECT_LT(gm->progressBarFillHighlight->color().a, 0.01f);
 }
 
-TEST_F(GameMenuTest, ALostLifeEndsAfterAMomentWithNoReviveAndABossKillOnlyChangesTheMusic) {
-    Show(GameMode::Adventure);
-    Battle b;
-    MakeBattle(b, false);
-    auto* runner = engine::GameObject::Create("Runner")->AddComponent<Runner>();
-    engine::Time::SetTimeScale(0);  // the wait is on real time
-    engine::Coroutine end =
-        runner->StartCoroutine(battle_->events.OnGameEnd(b.game, GameMode::Adventure));
-    Frames(140, 0.01);
-    EXPECT_TRUE(end.IsRunning());
-    Frames(20, 0.01);
-    EXPECT_FALSE(end.IsRunning());
-    EXPECT_TRUE(b.game->ReviveTried);
-    EXPECT_FALSE(b.game->ReviveUsed);
-
-    // The player alive (an Adventure boss kill): over at once.
-    auto* p = engine::GameObject::Create("Player", nullptr, false);
-    b.player = p->AddComponent<game::TankContainer>();
-    b.player->CurrentHealth = 5;
-    b.game->playerTankContainer = b.player;
-    b.game->ReviveTried = false;
-    end = runner->StartCoroutine(battle_->events.OnGameEnd(b.game, GameMode::Adventure));
-    EXPECT_FALSE(end.IsRunning());
-    EXPECT_FALSE(b.game->ReviveTried);
-}
-
-TEST_F(GameMenuTest, BossArrivalShowsItsPanelWithItsNameAndBar) {
-    GameMenu* gm = Show(GameMode::Classic);
-    Begin(GameMode::Classic);
-    auto* v =
-        engine::GameObject::Create("Boss", nullptr, false)->AddComponent<game::TankContainer>();
-    game::Enemy boss;
-    boss.settings.name = "Thunderhead";
-    boss.vehicleContainer = v;
-    (void)battle_->events.OnBossIntro(nullptr, &boss);
-    EXPECT_TRUE(Shown(gm->bossContainer.get()));
-    EXPECT_FALSE(Shown(gm->progressBar.get()));
-    EXPECT_EQ(gm->bossName->text(), "THUNDERHEAD");
-    EXPECT_EQ(v->healthBar.get(), gm->bossHealthbar);
-    EXPECT_TRUE(Shown(gm->bossHealthbarBase.get()));
-    EXPECT_TRUE(Shown(gm->scoreText->gameObject()));
-
-    // The next stage's start puts the progress bar back.
-    Begin(GameMode::Classic);
-    EXPECT_FALSE(Shown(gm->bossContainer.get()));
-    EXPECT_TRUE(Shown(gm->progressBar.get()));
-}
-
 TEST_F(GameMenuTest, CoinsFlyOneEachIntoTheCounter) {
     GameMenu* gm = Show(GameMode::Adventure);
     Begin(GameMode::Adventure);
@@ -557,9 +499,11 @@ TEST_F(GameMenuInBattle, AnAdventureMatchIsPlayedThroughTheScreen) {
     EXPECT_EQ(player->Movement, 1);
     gm->touchScreenController->buttonLeft->scriptedDown = false;
 
-    // A lost life: no revive is offered and the match ends, taking the screen down.
+    // A lost life: the revive offer comes up, runs out, and the match ends,
+    // taking the screen down.
     player->CurrentHealth = 0;
-    EXPECT_TRUE(RunUntil([] { return !MenuController::IsShown<GameMenu>(); }, 200));
+    EXPECT_TRUE(RunUntil([] { return MenuController::IsShown<game::RevivePopup>(); }, 200));
+    EXPECT_TRUE(RunUntil([] { return !MenuController::IsShown<GameMenu>(); }, 600));
     EXPECT_TRUE(battle->ReviveTried);
     EXPECT_FALSE(battle->ReviveUsed);
     EXPECT_EQ(EventsHeard(*battle), 0);
