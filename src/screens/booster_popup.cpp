@@ -74,7 +74,8 @@ void BoosterItem::SetData(const Booster& b, bool isSelected, int givenCount, boo
         Show(countText, false);
         Show(countTextWithLevelUp, false);
     } else {
-        const int have = b.Count - b.ThisLevelCount;
+        // A booster without cards reads 0, not below it.
+        const int have = std::max(0, b.Count - b.ThisLevelCount);
         const int need = b.NextLevelCount - b.ThisLevelCount;
         const std::string text = std::to_string(have) + "/" + std::to_string(need);
         Show(countText, !canLevel);
@@ -475,7 +476,7 @@ engine::Ref<engine::Button> ActionButton(UiNode parent, const char* name, const 
                                          engine::Ref<engine::Label>* label, const char* term) {
     UiNode b = parent.AddButton(name, {}, Spr(sprite)).Anchor(anchor::Top).Pos(0, y).Size(340, 104);
     if (icon) b.AddImage("Icon", Spr(icon)).Anchor(anchor::Left).Pos(58, 4).Size(58, 58);
-    UiNode text = term ? Term(b, "Label", term, 34) : b.AddText("Label", "", 38);
+    UiNode text = term ? Term(b, "Label", term, 28) : b.AddText("Label", "", 38);
     text.Stretch(icon ? 96 : 12, 10, 12, 0).Align(TextAnchor::MiddleCenter).Bold().TextColor(kInk);
     if (label) *label = text.Get<engine::Label>();
     return b.Get<engine::Button>();
@@ -520,20 +521,26 @@ BoosterPopup* BuildBoosterPopup(UiNode container) {
 
     UiNode grid =
         panel.AddPanel("Items").Anchor(anchor::Left).Pivot({0, 0.5f}).Pos(44, -30).Size(820, 540);
-    grid.Grid({190, 256}, {20, 24});
-    for (int i = 0; i < 7; ++i) p->boosterItems.emplace_back(Item(grid, i));
+    for (int i = 0; i < 7; ++i) {
+        BoosterItem* item = Item(grid, i);
+        // Four on the first row, three centred below.
+        const int row = i / 4, col = i % 4;
+        const float x = (col - (row == 0 ? 1.5f : 1.0f)) * 210;
+        UiNode(item->gameObject()).Pos(x, row == 0 ? 140 : -140).Size(190, 256);
+        p->boosterItems.emplace_back(item);
+    }
 
     UiNode side = panel.AddPanel("Selected")
                       .Anchor(anchor::Right)
                       .Pivot({1, 0.5f})
                       .Pos(-40, -40)
                       .Size(480, 700);
-    UiNode big = side.AddImage("BigCard", nullptr).Anchor(anchor::Top).Pos(0, -140).Size(180, 230);
+    UiNode big = side.AddImage("BigCard", nullptr).Anchor(anchor::Top).Pos(0, -130).Size(180, 230);
     big.RaycastTarget(false);
     p->boosterPopupBoosterIcon = big.Get<engine::Image>();
     UiNode name = side.AddText("Name", "", 34)
                       .Anchor(anchor::Top)
-                      .Pos(0, -290)
+                      .Pos(0, -272)
                       .Size(460, 50)
                       .Align(TextAnchor::MiddleCenter)
                       .Bold()
@@ -541,17 +548,16 @@ BoosterPopup* BuildBoosterPopup(UiNode container) {
     p->boosterPopupBoosterName = name.Get<engine::Label>();
 
     p->boosterUpgradeCoins = ActionButton(side, "LevelUpCoins", "garage_button_yellow", "coin",
-                                          -376, &p->boosterUpgradeCoinsText, nullptr);
+                                          -392, &p->boosterUpgradeCoinsText, nullptr);
     UiNode levelUp = Term(side, "LevelUpText", "LevelUp", 26)
                          .Anchor(anchor::Top)
-                         .Pos(0, -314)
+                         .Pos(0, -322)
                          .Size(340, 30)
                          .TextColor(engine::Color{0.96f, 0.77f, 0.26f, 1});
     levelUp.Active(true);
     p->boosterLevelUpText = levelUp.Get<engine::Label>();
-    UiNode(p->boosterLevelUpText->gameObject()).Pos(0, -318);
     p->boosterUpgradeVideoAd = ActionButton(side, "LevelUpVideo", "garage_button_blue",
-                                            "garage_icon_video", -492, nullptr, "LevelUpFree");
+                                            "garage_icon_video", -508, nullptr, "LevelUpFree");
     UiNode loading = UiNode(p->boosterUpgradeVideoAd->gameObject())
                          .AddImage("Loading", Spr("menu_spinner"))
                          .Anchor(anchor::Right)
@@ -560,9 +566,9 @@ BoosterPopup* BuildBoosterPopup(UiNode container) {
                          .RaycastTarget(false);
     p->adLoadingContainer = loading.object();
 
-    p->boosterUnlockText = Hint(side, "NoCards", "BoosterNoCardsHint", -350);
-    p->boosterUpgradeText = Hint(side, "MoreCards", "BoosterMoreCardsHint", -350);
-    p->boosterFullyUpgradedText = Hint(side, "FullyUpgraded", "BoosterFullyUpgraded", -350);
+    p->boosterUnlockText = Hint(side, "NoCards", "BoosterNoCardsHint", -372);
+    p->boosterUpgradeText = Hint(side, "MoreCards", "BoosterMoreCardsHint", -372);
+    p->boosterFullyUpgradedText = Hint(side, "FullyUpgraded", "BoosterFullyUpgraded", -372);
 
     UiNode cards = side.AddPanel("CardVideo").Anchor(anchor::Top).Pos(0, -500).Size(440, 200);
     p->cardVideoGroup = cards.object();

@@ -1,5 +1,6 @@
 #include "screens/classic_mode_menu.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/player_data_manager.h"
@@ -207,7 +208,7 @@ const char* const kLevelArt[] = {"classic_level_solstice", "classic_level_frost"
 ClassicModeButton* LevelCard(UiNode row, int index, const Variables::Level& level) {
     UiNode card = row.AddButton("Level" + std::to_string(index + 1), {},
                                 Spr(index < 5 ? kLevelArt[index] : kLevelArt[0]));
-    card.LayoutSize(254, 380);
+    card.Size(254, 380);
     auto* b = card.object()->AddComponent<ClassicModeButton>();
     b->leaderboard = static_cast<LeaderboardID>(index);
     b->button = card.Get<engine::Button>();
@@ -280,10 +281,15 @@ ClassicModeMenu* BuildClassicModeMenu(UiNode container) {
         .Size(1000, 90)
         .TextColor(engine::Color::white());
     UiNode row = screen.AddPanel("Levels").Pos(0, 70).Size(1400, 390);
-    row.HorizontalLayout(18);
     const auto& levels = PlayerDataManager::Config().levels;
-    for (int i = 0; i < static_cast<int>(levels.size()); ++i)
-        m->levelButtons.emplace_back(LevelCard(row, i, levels[i]));
+    const int n = static_cast<int>(levels.size());
+    // As many cards as fit the narrowest screen side by side.
+    const float step = n > 1 ? std::min(272.0f, 1380.0f / n) : 0;
+    for (int i = 0; i < n; ++i) {
+        ClassicModeButton* b = LevelCard(row, i, levels[i]);
+        UiNode(b->gameObject()).Pos((i - (n - 1) / 2.0f) * step, 0);
+        m->levelButtons.emplace_back(b);
+    }
 
     UiNode rush = screen.AddImage("BossRush", Spr("classic_boss_rush"))
                       .Anchor(anchor::Bottom)

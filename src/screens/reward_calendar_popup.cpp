@@ -259,12 +259,11 @@ RewardCalendarPopup* BuildRewardCalendarPopup(UiNode container) {
         .Size(1000, 90)
         .TextColor(kInk);
     UiNode row = panel.AddPanel("Days").Pos(0, 40).Size(1300, 300);
-    row.HorizontalLayout(14);
     for (int i = 0; i < kDays; ++i) {
         const bool last = i == kDays - 1;
         UiNode tile = row.AddImage("Day" + std::to_string(i + 1),
                                    Spr(last ? "calendar_tile_big" : "calendar_tile"));
-        tile.LayoutSize(174, 290);
+        tile.Pos((i - (kDays - 1) / 2.0f) * 188, 0).Size(174, 290);
         auto* day = tile.object()->AddComponent<RewardDay>();
         UiNode dayText = Term(tile, "DayText", "Day", 28)
                              .Anchor(anchor::Top)
