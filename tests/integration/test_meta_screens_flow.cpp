@@ -103,4 +103,34 @@ TEST_F(MetaScreensFlow, HubToEachScreenAndBackThenAClassicMatch) {
     EXPECT_NE(engine::SceneManager::GetSceneByName("Game"), nullptr);
 }
 
+TEST_F(MetaScreensFlow, PaidBossRushFromTheClassicMenuIsSpentWhenTheMatchBegins) {
+    BootToMenus();
+    Restart();
+    RunUntil([] { return MenuController::IsShown<game::RewardCalendarPopup>(); }, 120);
+    MenuController::HideMenu<game::RewardCalendarPopup>();
+    auto* hub = MenuController::GetMenu<game::MainMenu>();
+    const game::TransactionCost cost = PDM::Config().bossRushCost;
+    if (cost.currency == game::CurrencyType::Gems)
+        PDM::AddGems(cost.amount, false);
+    else
+        PDM::AddCoins(cost.amount, false, false);
+    const int before = PDM::GetCurrency(cost.currency);
+
+    hub->classicModeButton.button->Press();
+    Frames(2);
+    auto* classic = MenuController::GetMenu<game::ClassicModeMenu>();
+    ASSERT_TRUE(MenuController::IsShown<game::ClassicModeMenu>());
+    classic->bossRushBuyButton->Press();
+    Frames(2);
+    EXPECT_EQ(PDM::GetCurrency(cost.currency), before - cost.amount);
+    EXPECT_TRUE(PDM::IsNextBossRushFree());
+    ASSERT_TRUE(MenuController::IsShown<game::GarageMenu>());
+    EXPECT_EQ(PDM::SelectedGameMode, game::GameMode::BossRush);
+
+    MenuController::GetMenu<game::GarageMenu>()->playButton->Press();
+    RunUntil([] { return !game::LoadingScreen::IsLoading(); });
+    RunUntil([] { return TankGame::instance && !PDM::IsNextBossRushFree(); }, 600);
+    EXPECT_EQ(PDM::SelectedGameMode, game::GameMode::BossRush);
+}
+
 }  // namespace
