@@ -108,9 +108,20 @@ TEST_F(CalendarTest, ConsecutiveDaysAndAClaimAcrossMidnightInThreeTimeZones) {
         MenuController::HideMenu<RewardCalendarPopup>();
         EXPECT_EQ(PDM::GetGems(), gems + Amount(0) + Amount(1));
 
-        // The day after, local midnight opens the third tile.
+        // The day after, local midnight opens the third tile; chosen just
+        // before the next midnight, it is granted after it, and the fourth
+        // tile is that new day's.
         SetLocalNow(DateTime(2024, 3, 16, 0, 0, 0));
         EXPECT_EQ(PDM::GetDailyBonusIndex(), 2);
+        SetLocalNow(DateTime(2024, 3, 16, 23, 59, 59));
+        p = Open();
+        p->dailyRewardOkButton->Press();
+        SetLocalNow(DateTime(2024, 3, 17, 0, 0, 1));
+        Frames(150);
+        EXPECT_FALSE(MenuController::IsShown<RewardCalendarPopup>());
+        EXPECT_EQ(PDM::GetGems(), gems + Amount(0) + Amount(1) + Amount(2));
+        EXPECT_EQ(game::TankPrefs::GetString("nextDailyBonusBeginTime"), "03/17/2024 00:00:00");
+        EXPECT_EQ(PDM::GetDailyBonusIndex(), 3);
     }
 }
 
