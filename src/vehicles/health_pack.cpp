@@ -1,12 +1,12 @@
 #include "vehicles/health_pack.h"
 
-#include "battle/tank_game.h"
 #include "engine/physics/box_collider2d.h"
 #include "engine/physics/collision2d.h"
 #include "engine/physics/layer_mask.h"
 #include "engine/physics/rigidbody2d.h"
 #include "engine/render/art.h"
 #include "engine/render/sprite_renderer.h"
+#include "vehicles/battlefield.h"
 #include "vehicles/tank_container.h"
 
 namespace game {
@@ -32,7 +32,8 @@ void HealthPack::OnCollisionEnter2D(const engine::Collision2D& collision) {
     pickedUp_ = true;
     auto* tank = collision.collider->gameObject()->GetComponentInParent<TankContainer>();
     target = tank;
-    if (tank) TankGame::GivePlayerHealth(tank, percentage);
+    if (tank)
+        if (Battlefield* field = Battlefield::Current()) field->GivePlayerHealth(tank, percentage);
     // Once only: the box stops touching and shows nothing more.
     for (auto* c : gameObject()->GetComponents<engine::Collider2D>()) c->SetEnabled(false);
     if (auto* sprite = gameObject()->GetComponent<engine::SpriteRenderer>())

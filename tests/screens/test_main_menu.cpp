@@ -3,6 +3,7 @@
 // rules, and the out-of-currency popup.
 #include <gtest/gtest.h>
 
+#include "app/menu_scene.h"
 #include "battle/tank_game.h"
 #include "core/extensions.h"
 #include "core/player_data_manager.h"
@@ -25,7 +26,6 @@
 #include "ui/count_text.h"
 #include "ui/country_code.h"
 #include "ui/menu_controller.h"
-#include "ui/menu_scene.h"
 #include "ui/small_popups.h"
 #include "ui/tank_localization_params.h"
 
