@@ -23,6 +23,8 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_builder.h"
 #include "online/social_popups.h"
+#include "screens/booster_popup.h"
+#include "screens/classic_mode_menu.h"
 #include "screens/game_end_menu.h"
 #include "screens/game_menu.h"
 #include "screens/garage_menu.h"
@@ -30,6 +32,7 @@
 #include "screens/out_of_currency_popup.h"
 #include "screens/pause_menu.h"
 #include "screens/revive_popup.h"
+#include "screens/reward_calendar_popup.h"
 #include "screens/side_menu.h"
 #include "ui/animated_currency_controller.h"
 #include "ui/audio_manager.h"
@@ -243,6 +246,9 @@ MenuController* BuildMenu() {
     mc->menuContainer = container.object();
     BuildMainMenu(container);
     BuildGarageMenu(container);
+    BuildClassicModeMenu(container);
+    BuildBoosterPopup(container);
+    BuildRewardCalendarPopup(container);
     BuildOutOfCurrency(container);
     BuildGameMenu(container);
     BuildGameEndMenu(container);

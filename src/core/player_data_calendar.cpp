@@ -42,27 +42,24 @@ int StoredBonusIndex() {
     return index;
 }
 
-void StoreNextWindow(int nextIndex) {
-    const DateTime today = DateTime::Today();
+void StoreNextWindow(int nextIndex, DateTime asOf) {
+    const DateTime today = asOf.Date();
     StoreDate("nextDailyBonusBeginTime", today.AddDays(1));
     StoreDate("nextDailyBonusEndTime", today.AddDays(2));
     TankPrefs::SetInt("dailyBonusIndex", nextIndex);
 }
 
-}  // namespace
-
-DateTime PlayerDataManager::NextDailyBonusBeginTime() {
-    return ReadDate("nextDailyBonusBeginTime", DateTime::Now().AddMinutes(-1));
+DateTime WindowBegin(DateTime now) {
+    return ReadDate("nextDailyBonusBeginTime", now.AddMinutes(-1));
 }
 
-DateTime PlayerDataManager::NextDailyBonusEndTime() {
-    return ReadDate("nextDailyBonusEndTime", DateTime::Now().AddMinutes(1));
+DateTime WindowEnd(DateTime now) {
+    return ReadDate("nextDailyBonusEndTime", now.AddMinutes(1));
 }
 
-int PlayerDataManager::GetDailyBonusIndex() {
-    const DateTime now = DateTime::Now();
-    const DateTime begin = NextDailyBonusBeginTime();
-    const DateTime end = NextDailyBonusEndTime();
+int BonusIndexAt(DateTime now) {
+    const DateTime begin = WindowBegin(now);
+    const DateTime end = WindowEnd(now);
     if (begin <= now && end >= now) return StoredBonusIndex();
     if (end > now) return -1;
     // Whole calendar days since the window ended, so a missed day can be
@@ -70,6 +67,20 @@ int PlayerDataManager::GetDailyBonusIndex() {
     const int daysSinceEnd = (now.Date() - end.Date()).Days();
     const int d = daysSinceEnd + StoredBonusIndex();
     return d < 8 ? -2 : 0;
+}
+
+}  // namespace
+
+DateTime PlayerDataManager::NextDailyBonusBeginTime() {
+    return WindowBegin(DateTime::Now());
+}
+
+DateTime PlayerDataManager::NextDailyBonusEndTime() {
+    return WindowEnd(DateTime::Now());
+}
+
+int PlayerDataManager::GetDailyBonusIndex() {
+    return BonusIndexAt(DateTime::Now());
 }
 
 bool PlayerDataManager::IsTimeForDailyBonus() {
@@ -88,8 +99,8 @@ int PlayerDataManager::DailyBonusAmount(int index) {
     return amounts[index];
 }
 
-void PlayerDataManager::ClaimDailyBonus(int multiplier) {
-    const int i = GetDailyBonusIndex();
+void PlayerDataManager::ClaimDailyBonus(int multiplier, DateTime asOf) {
+    const int i = BonusIndexAt(asOf);
     if (i < 0) return;
     services::ResetNotificationBadge();
     services::RemoveNotificationsOfType("dailyReward");
@@ -100,24 +111,36 @@ void PlayerDataManager::ClaimDailyBonus(int multiplier) {
          at = text.find("{[DAY]}", at + day.size()))
         text.replace(at, 7, day);
     services::ScheduleNotification(text, "dailyReward", DateTime::Now().AddDays(1));
-    StoreNextWindow(next);
+    StoreNextWindow(next, asOf);
     const int amount = DailyBonusAmount(i);
     AddGems(amount * multiplier, true);
     services::DailyReward(i + 1, amount);
 }
 
 void PlayerDataManager::GetDailyBonusAndSetNext() {
-    ClaimDailyBonus(1);
+    ClaimDailyBonus(1, DateTime::Now());
 }
 
 void PlayerDataManager::GetDoubleDailyBonusAndSetNext() {
-    ClaimDailyBonus(2);
+    ClaimDailyBonus(2, DateTime::Now());
 }
 
 void PlayerDataManager::GetRetDailyBonusAndSetNext() {
-    if (GetDailyBonusIndex() != -2) return;
+    GetRetDailyBonusAndSetNext(DateTime::Now());
+}
+
+void PlayerDataManager::GetDailyBonusAndSetNext(DateTime asOf) {
+    ClaimDailyBonus(1, asOf);
+}
+
+void PlayerDataManager::GetDoubleDailyBonusAndSetNext(DateTime asOf) {
+    ClaimDailyBonus(2, asOf);
+}
+
+void PlayerDataManager::GetRetDailyBonusAndSetNext(DateTime asOf) {
+    if (BonusIndexAt(asOf) != -2) return;
     const int i = StoredBonusIndex();
-    StoreNextWindow((i + 1) % kCalendarDays);
+    StoreNextWindow((i + 1) % kCalendarDays, asOf);
     AddGems(DailyBonusAmount(i), true);
 }
 

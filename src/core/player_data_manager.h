@@ -326,6 +326,12 @@ class PlayerDataManager : public Manager<PlayerDataManager> {
     static void GetDailyBonusAndSetNext();
     static void GetDoubleDailyBonusAndSetNext();
     static void GetRetDailyBonusAndSetNext();
+    // The same claims as they stood at `asOf`, the moment the player chose
+    // them: the calendar grants as it hides, which may be past the midnight
+    // that closed the window. The next window follows asOf's day.
+    static void GetDailyBonusAndSetNext(engine::DateTime asOf);
+    static void GetDoubleDailyBonusAndSetNext(engine::DateTime asOf);
+    static void GetRetDailyBonusAndSetNext(engine::DateTime asOf);
     static bool IsDailyChestReady();
     static bool IsDailyGemReady();
     static void HandleDailyChestNotification();
@@ -403,7 +409,7 @@ class PlayerDataManager : public Manager<PlayerDataManager> {
 
     static void ApplyNegativeReward(const BackendReward& item);
     static void AddRewardItemSilently(const BackendReward& reward);
-    static void ClaimDailyBonus(int multiplier);
+    static void ClaimDailyBonus(int multiplier, engine::DateTime asOf);
     static int DailyBonusAmount(int index);
     static std::optional<int> ChestPointsNeeded(ChestProgressionType type);
 

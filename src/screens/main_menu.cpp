@@ -34,6 +34,7 @@
 #include "engine/ui/rect_transform.h"
 #include "online/backend_manager.h"
 #include "online/notification_manager.h"
+#include "screens/reward_calendar_popup.h"
 #include "sdk/tarvok_ad_manager.h"
 #include "sdk/zelto_sdk.h"
 #include "ui/animated_currency_controller.h"
@@ -625,8 +626,10 @@ engine::Routine MainMenu::AddStars(MainMenu* self) {
             co_await engine::WaitWhile([] { return AdsManager::ShowingAd; });
             // The stars wait for a due daily reward to be claimed first; with no
             // calendar to claim it in, waiting would hold them back for good.
-            co_await engine::WaitWhile(
-                [] { return showRewardCalendar && PlayerDataManager::IsTimeForDailyBonus(); });
+            co_await engine::WaitWhile([] {
+                return MenuController::GetMenu<RewardCalendarPopup>() &&
+                       PlayerDataManager::IsTimeForDailyBonus();
+            });
             co_await engine::WaitForSeconds(kStarWait);
             auto track = self->TrackOf(mode);
             if (!track) {
@@ -788,12 +791,11 @@ void MainMenu::OnEnter() {
     SetActive(eventLoadingContainer, false);
     if (eventMainButton) eventMainButton->SetInteractable(true);
     bool bonusDue = PlayerDataManager::IsTimeForDailyBonus();
-    if (bonusDue && showRewardCalendar && TankPrefs::GetInt("privacyPolicyAgreed") == 1 &&
-        !rewardCalendarShown_ && !TankGame::Running) {
+    if (bonusDue && MenuController::GetMenu<RewardCalendarPopup>() &&
+        TankPrefs::GetInt("privacyPolicyAgreed") == 1 && !rewardCalendarShown_ &&
+        !TankGame::Running) {
         rewardCalendarShown_ = true;
-        MenuController::Delay(0.25f, [] {
-            if (showRewardCalendar) showRewardCalendar();
-        });
+        MenuController::Delay(0.25f, [] { MenuController::ShowMenu<RewardCalendarPopup>(); });
     }
     if (!bonusDue) VersionManager::ShowWhatsNew();
 }

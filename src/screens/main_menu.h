@@ -137,8 +137,6 @@ class MainMenu : public MenuBase<MainMenu> {
     std::optional<CustomInfo> customInfo;
 
     // ---- seams to screens that come with their own work; unset: logged
-    // (the calendar: unset keeps its offer closed)
-    static inline std::function<void()> showRewardCalendar;
     static inline std::function<void()> showQuitDialog;
     static inline std::function<void(ChestProgressionType)> openProgressChest;
     static inline std::function<void()> openVideoChest;

@@ -90,6 +90,26 @@ TEST_F(ProfileTest, RetroClaimGrantsTheMissedDay) {
     EXPECT_EQ(PDM::GetGems(), 20);
 }
 
+TEST_F(ProfileTest, ClaimChosenBeforeMidnightIsGrantedAsOfThePress) {
+    // Chosen at 23:59:59 on the 14th, granted as the calendar hides just after
+    // midnight, when the window it was chosen in has closed.
+    SetLocalNow(DateTime(2024, 3, 14, 12, 0, 0));
+    WindowEndedOn(DateTime(2024, 3, 15), 2);
+    const DateTime pressed(2024, 3, 14, 23, 59, 59);
+    SetLocalNow(DateTime(2024, 3, 15, 0, 0, 1));
+    ASSERT_EQ(PDM::GetDailyBonusIndex(), -2);
+    PDM::GetDoubleDailyBonusAndSetNext(pressed);
+    EXPECT_EQ(PDM::GetGems(), 2 * 15);
+    EXPECT_EQ(Int("dailyBonusIndex"), 3);
+    // The next window is the press day's next one: today's tile is claimable.
+    EXPECT_EQ(Text("nextDailyBonusBeginTime"), "03/15/2024 00:00:00");
+    EXPECT_EQ(PDM::GetDailyBonusIndex(), 3);
+    // The same press granted twice gives nothing more.
+    PDM::GetDailyBonusAndSetNext(pressed);
+    PDM::GetRetDailyBonusAndSetNext(pressed);
+    EXPECT_EQ(PDM::GetGems(), 2 * 15);
+}
+
 TEST_F(ProfileTest, UnreadableCalendarValuesAreSafe) {
     TankPrefs::SetString("nextDailyBonusBeginTime", "yesterday");
     TankPrefs::SetString("nextDailyBonusEndTime", "13/45/2024 99:00:00");

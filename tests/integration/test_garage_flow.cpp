@@ -10,6 +10,7 @@
 #include "engine/ui/button.h"
 #include "screens/garage_menu.h"
 #include "screens/main_menu.h"
+#include "screens/reward_calendar_popup.h"
 #include "support/boot_fixture.h"
 #include "ui/menu_controller.h"
 #include "vehicles/tank_container.h"
@@ -27,6 +28,9 @@ TEST_F(GarageFlow, MainMenuToTheGarageToPlayIntoAMatch) {
     Restart();
     ASSERT_FALSE(TankGame::Running);
     ASSERT_TRUE(MenuController::IsShown<game::MainMenu>());
+    // The day's reward is offered over the hub first; closed unclaimed.
+    RunUntil([] { return MenuController::IsShown<game::RewardCalendarPopup>(); }, 120);
+    MenuController::HideMenu<game::RewardCalendarPopup>();
 
     auto* hub = MenuController::GetMenu<game::MainMenu>();
     hub->playAdventureButton.button->Press();

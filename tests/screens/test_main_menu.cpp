@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "app/menu_scene.h"
+#include "battle/tank_game.h"
+#include "core/extensions.h"
 #include "core/player_data_manager.h"
 #include "core/tank_prefs.h"
 #include "engine/net/http_client.h"
 #include "engine/render/art.h"
+#include "engine/time.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
@@ -16,6 +19,7 @@
 #include "engine/ui/ui_builder.h"
 #include "screens/main_menu.h"
 #include "screens/out_of_currency_popup.h"
+#include "screens/reward_calendar_popup.h"
 #include "sdk/tarvok_ad_manager.h"
 #include "support/engine_fixture.h"
 #include "ui/animated_currency_controller.h"
@@ -177,26 +181,49 @@ TEST_F(MenuSceneTest, ChestBarsAndTheVideoChest) {
     EXPECT_EQ(mm->videoChest->activeSelf(), ads && ads->GetVideoChestCountLeft() > 0);
 }
 
-TEST_F(MenuSceneTest, CalendarGateStaysClosedWithoutACalendar) {
+TEST_F(MenuSceneTest, CalendarGateOffersTheDueRewardOnceAQuarterSecondLater) {
     auto* mm = MenuController::GetMenu<MainMenu>();
-    game::TankPrefs::SetInt("privacyPolicyAgreed", 1);
-    MainMenu::showRewardCalendar = nullptr;
-    mm->OnEnter();
-    EXPECT_FALSE(mm->calendarOfferedThisActivation());
-    ASSERT_EQ(game::TankPrefs::GetInt("privacyPolicyAgreed"), 1);
-
-    int shown = 0;
-    MainMenu::showRewardCalendar = [&] { ++shown; };
-    if (game::PlayerDataManager::IsTimeForDailyBonus()) {
-        mm->OnEnter();
-        mm->OnEnter();  // offered once per activation
-        EXPECT_TRUE(mm->calendarOfferedThisActivation());
+    struct Case {
+        bool due, agreed, running, offered;
+    } cases[] = {{true, true, false, true},
+                 {false, true, false, false},
+                 {true, false, false, false},
+                 {true, true, true, false}};
+    for (const Case& c : cases) {
+        const engine::DateTime today = engine::DateTime::Today();
+        game::TankPrefs::SetString(
+            "nextDailyBonusBeginTime",
+            c.due ? "" : game::Extensions::DateTimeToString(today.AddDays(1)));
+        game::TankPrefs::SetString(
+            "nextDailyBonusEndTime",
+            c.due ? "" : game::Extensions::DateTimeToString(today.AddDays(2)));
+        game::TankPrefs::SetInt("privacyPolicyAgreed", c.agreed ? 1 : 0);
+        game::TankGame::Running = c.running;
+        MenuController::HideMenu<MainMenu>();
+        MenuController::ShowMenu<MainMenu>();
+        mm->OnEnter();  // a second top change in the same activation offers nothing more
+        EXPECT_EQ(mm->calendarOfferedThisActivation(), c.offered);
         Frames(10);
-        EXPECT_EQ(shown, 0);  // after a quarter second
+        EXPECT_FALSE(MenuController::IsShown<game::RewardCalendarPopup>());
         Frames(20);
-        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(MenuController::IsShown<game::RewardCalendarPopup>(), c.offered)
+            << c.due << c.agreed << c.running;
+        MenuController::HideMenu<game::RewardCalendarPopup>();
+        EXPECT_EQ(mc->visibleMenus.size(), 1u) << "opened once";
     }
-    MainMenu::showRewardCalendar = nullptr;
+    game::TankGame::Running = false;
+
+    // Held at time scale 0, the offer waits with the game clock.
+    game::TankPrefs::SetString("nextDailyBonusBeginTime", "");
+    game::TankPrefs::SetInt("privacyPolicyAgreed", 1);
+    MenuController::HideMenu<MainMenu>();
+    MenuController::ShowMenu<MainMenu>();
+    engine::Time::SetTimeScale(0);
+    Frames(60);
+    EXPECT_FALSE(MenuController::IsShown<game::RewardCalendarPopup>());
+    engine::Time::SetTimeScale(1);
+    Frames(20);
+    EXPECT_TRUE(MenuController::IsShown<game::RewardCalendarPopup>());
 }
 
 TEST_F(MenuSceneTest, OutOfCurrencyPopupShowsTheMissingCurrencyAndLeadsToTheShop) {

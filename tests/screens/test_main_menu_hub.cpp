@@ -63,9 +63,17 @@ class HubTest : public testsupport::EngineTest {
         Frames(2);
         mm = MenuController::GetMenu<MainMenu>();
         ASSERT_TRUE(MenuController::IsShown<MainMenu>());
+        // Today's daily reward is taken, so no star waits for the calendar.
+        SetCalendarDue(false);
+    }
+    static void SetCalendarDue(bool due) {
+        const engine::DateTime today = engine::DateTime::Today();
+        game::TankPrefs::SetString("nextDailyBonusBeginTime",
+                                   due ? "" : game::Extensions::DateTimeToString(today.AddDays(1)));
+        game::TankPrefs::SetString("nextDailyBonusEndTime",
+                                   due ? "" : game::Extensions::DateTimeToString(today.AddDays(2)));
     }
     void TearDown() override {
-        MainMenu::showRewardCalendar = nullptr;
         MainMenu::eventRunState = nullptr;
         game::SideMenu::showPlatformAchievements = nullptr;
         MenuController::ResetForTests();
@@ -169,10 +177,10 @@ TEST_F(HubTest, StarsWaitForAnAdAndForADueCalendarAndAreDroppedWithTheHub) {
     RunFor(2);
     EXPECT_EQ(mm->pvpChest.counter->currentCount(), 1);
 
-    // A fresh profile's daily reward is due: with a calendar to claim it the
-    // stars wait; hiding the hub drops them, the stored progress stays.
+    // A daily reward that is due: with the calendar to claim it in, the stars
+    // wait; hiding the hub drops them, the stored progress stays.
+    SetCalendarDue(true);
     ASSERT_TRUE(PlayerDataManager::IsTimeForDailyBonus());
-    MainMenu::showRewardCalendar = [] {};
     ReturnFromMatchWithStar(GameMode::Arena, ChestProgressionType::Pvp, 1);
     RunFor(3);
     EXPECT_TRUE(mm->HaveStarsToAdd());
