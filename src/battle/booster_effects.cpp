@@ -8,6 +8,7 @@
 #include "battle/tank_game.h"
 #include "core/player_data_manager.h"
 #include "core/variables.h"
+#include "engine/animation_curve.h"
 #include "engine/audio/audio_source.h"
 #include "engine/mathf.h"
 #include "engine/physics/box_collider2d.h"
@@ -93,6 +94,8 @@ engine::ParticleSystem* Flames(GameObject* parent, const char* name, float rate,
     main.startSpeed = {0.4f, 1.2f};
     main.startSize = {size * 0.6f, size};
     main.startRotation = {0, 360};
+    ps->sizeOverLifetime().enabled = true;
+    ps->sizeOverLifetime().size = engine::AnimationCurve::Linear(0, 1, 1, 0.2f);
     main.startColor = {1, 0.75f, 0.2f, 1};
     main.startColor2 = {1, 0.3f, 0.1f, 1};
     main.gravityModifier = -0.08f;
@@ -506,7 +509,8 @@ void NapalmBulletBehaviour::Burst() {
     effect->transform().SetPosition(pos);
     auto* burst = Flames(effect, "Burst", 0, 0.7f, 72);
     burst->main().loop = false;
-    burst->main().startSpeed = {2, 6};
+    burst->main().startSpeed = {1.5f, 4};
+    burst->main().startLifetime = {0.25f, 0.45f};
     burst->emission().bursts = {{0, 30, 1, 0.01f}};
     burst->Play();
     GameObject::Destroy(effect, 10);
@@ -538,7 +542,7 @@ GameObject* NapalmFireBehaviour::Build(GameObject* parent) {
     auto* obj = GameObject::Create("Napalm Fire", parent, false);
     obj->SetLayer(LayerMask::NameToLayer("Scrap"));
     engine::Rigidbody2DDef def;
-    def.mass = 0.05f;
+    def.mass = 1;
     def.gravityScale = 1;
     obj->AddComponent<engine::Rigidbody2D>(def);
     auto* shape = obj->AddComponent<engine::CircleCollider2D>();
