@@ -23,6 +23,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/screen.h"
 #include "engine/time.h"
+#include "engine/tween/tween.h"
 #include "vehicles/booster_behaviour.h"
 #include "vehicles/bullet.h"
 #include "vehicles/health_pack.h"
@@ -194,6 +195,10 @@ TEST_P(BoosterTable, EffectMeasuredOnFlatGround) {
         }
         case BoosterGameplayType::RepairKit: {
             player->CurrentHealth = full * 0.25f;
+            // A screen's tween running beside the wrench show.
+            engine::GameObject* other = engine::GameObject::Create("Other");
+            float otherValue = 0;
+            engine::Tween::Value(other, 0, 1, 30, [&](float v) { otherValue = v; });
             PlayerUses(b);
             EXPECT_TRUE(RunUntil([&] { return !All<game::HealthPack>().empty(); }, 5));
             game::HealthPack* pack = nullptr;
@@ -211,6 +216,10 @@ TEST_P(BoosterTable, EffectMeasuredOnFlatGround) {
                         0.2f);
             Frames(250, kStep);
             EXPECT_FALSE(wrench) << "the wrench is gone 5 s after the pick-up";
+            EXPECT_TRUE(engine::Tween::IsTweening(other)) << "only the wrench's tweens end";
+            const float v = otherValue;
+            Frames(5, kStep);
+            EXPECT_GT(otherValue, v);
             EXPECT_NEAR(player->CurrentHealth, full * (0.25f + value), full * 0.01f)
                 << "one pack heals once";
             break;
@@ -527,6 +536,38 @@ TEST_F(Boosters, ShockwaveKicksAreHalvedInTwoVersusTwo) {
     game::PlayerDataManager::SelectedGameMode = GameMode::Arena;
     EXPECT_GT(one, 0);
     EXPECT_NEAR(two, one * 0.5f, one * 0.01f);
+}
+
+// A computer tank's wave sits on the right-hand side's layer, and its mine
+// hides from the player two seconds after it is laid.
+TEST_F(Boosters, TheRightHandSidesWaveAndMine) {
+    Begin();
+    TankContainer* enemy = Target(kPlayerX + 10);
+    Frames(20, kStep);
+    enemy->Booster = Make(BoosterGameplayType::Shockwave, 7);
+    TankGame::DoBooster(enemy);
+    Frames(1, kStep);
+    auto* wave = enemy->GetComponentInChildren<game::Shockwave>();
+    ASSERT_NE(wave, nullptr);
+    EXPECT_EQ(wave->gameObject()->layer(), engine::LayerMask::NameToLayer("ShockwaveRight"));
+    EXPECT_FLOAT_EQ(wave->transform().position().z, -0.5f);
+    EXPECT_EQ(wave->Owner.get(), enemy);
+
+    enemy->Booster = Make(BoosterGameplayType::Mine, 7);
+    TankGame::DoBooster(enemy);
+    Frames(2, kStep);
+    engine::Ref<game::Mine> mine;
+    for (auto* m : All<game::Mine>()) mine = m;
+    ASSERT_TRUE(mine);
+    EXPECT_TRUE(mine->mainSprite->enabled());
+    Frames(110, kStep);
+    ASSERT_TRUE(mine);
+    EXPECT_FALSE(mine->mainSprite->enabled()) << "the other side's mine is hidden";
+    Place(enemy, kPlayerX + 20);
+    Place(player, mine->transform().position().x);
+    Frames(3, kStep);
+    ASSERT_TRUE(mine);
+    EXPECT_TRUE(mine->mainSprite->enabled()) << "shown when set off";
 }
 
 // --------------------------------------------------------------- the looks
