@@ -10,10 +10,11 @@
 #include <chrono>
 #include <filesystem>
 
+#include "app/core_scenes.h"
+#include "app/menu_scene.h"
 #include "battle/battle_scenes.h"
 #include "battle/tank_game.h"
 #include "core/config_loader.h"
-#include "core/core_scenes.h"
 #include "core/loading_screen.h"
 #include "core/player_data_manager.h"
 #include "core/variables.h"
@@ -25,7 +26,6 @@
 #include "engine/scene.h"
 #include "engine/settings.h"
 #include "support/run_state.h"
-#include "ui/menu_scene.h"
 
 namespace {
 

@@ -5,14 +5,13 @@
 
 #include <filesystem>
 
+#include "app/core_scenes.h"
 #include "battle/tank_game.h"
 #include "core/config_loader.h"
-#include "core/core_scenes.h"
 #include "core/loading_screen.h"
 #include "core/player_data_manager.h"
 #include "core/tank_prefs.h"
 #include "core/variables.h"
-#include "core/zelto_init.h"
 #include "engine/engine.h"
 #include "engine/files.h"
 #include "engine/prefs.h"
@@ -23,6 +22,7 @@
 #include "sdk/iap_manager.h"
 #include "sdk/tarvok_ad_manager.h"
 #include "sdk/tarvok_analytics_manager.h"
+#include "sdk/zelto_init.h"
 #include "support/run_state.h"
 
 namespace {

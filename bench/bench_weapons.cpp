@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "battle/projectile_pool.h"
 #include "battle/shot_prediction.h"
 #include "engine/engine.h"
 #include "engine/object.h"
@@ -16,6 +15,7 @@
 #include "engine/physics/polygon_collider2d.h"
 #include "engine/physics/rigidbody2d.h"
 #include "vehicles/enemy.h"
+#include "vehicles/projectile_pool.h"
 #include "vehicles/vehicle.h"
 #include "vehicles/weapon_effects.h"
 

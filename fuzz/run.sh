@@ -9,7 +9,12 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${BUILD:-$ROOT/build}
 OUT=$BUILD/fuzz
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release > /dev/null
-cmake --build "$BUILD" -j "${JOBS:-4}" --target treadfire_game
+cmake --build "$BUILD" -j "${JOBS:-4}" --target treadfire_app
+# One library per layer, the highest first as the linker reads them.
+LAYER_LIBS=()
+for layer in app screens battle vehicles online ui sdk core engine; do
+    LAYER_LIBS+=("$BUILD/libtreadfire_$layer.a")
+done
 
 SOURCES=(fuzz/save_file_fuzzer.cpp src/core/save_json.cpp src/core/save_dictionary.cpp
          src/core/tank_prefs.cpp src/core/save_file_system.cpp src/core/extensions.cpp
@@ -23,8 +28,7 @@ for src in "${SOURCES[@]}"; do
         -c "$ROOT/$src" -o "$obj"
     OBJECTS+=("$obj")
 done
-clang++ -fsanitize=fuzzer,address "${OBJECTS[@]}" "$BUILD/libtreadfire_game.a" \
-    "$BUILD/libtreadfire_engine.a" \
+clang++ -fsanitize=fuzzer,address "${OBJECTS[@]}" "${LAYER_LIBS[@]}" \
     $(pkg-config --libs sdl2 SDL2_image SDL2_ttf SDL2_mixer box2d fontconfig libcurl libutf8proc fmt) \
     -lpthread -o "$OUT/save_file_fuzzer"
 

@@ -4,9 +4,11 @@
 #include <optional>
 #include <string>
 
+#include "app/command_line_match.h"
+#include "app/core_scenes.h"
+#include "app/menu_scene.h"
 #include "battle/battle_scenes.h"
 #include "core/config_loader.h"
-#include "core/core_scenes.h"
 #include "core/variables.h"
 #include "engine/command_line.h"
 #include "engine/engine.h"
@@ -18,8 +20,6 @@
 #include "engine/scene.h"
 #include "engine/settings.h"
 #include "engine/window.h"
-#include "ui/command_line_match.h"
-#include "ui/menu_scene.h"
 
 int main(int argc, char** argv) {
     engine::CommandLine cl;

@@ -7,7 +7,6 @@
 #include "battle/booster_effects.h"
 #include "battle/coin.h"
 #include "battle/level_blueprint.h"
-#include "battle/projectile_pool.h"
 #include "battle/scripted_input.h"
 #include "battle/tank_game.h"
 #include "core/variables.h"
@@ -19,6 +18,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/scene.h"
 #include "vehicles/health_pack.h"
+#include "vehicles/projectile_pool.h"
 
 namespace game {
 

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle/impact.h"
-#include "battle/projectile_pool.h"
 #include "battle/tank_game.h"
 #include "core/player_data_manager.h"
 #include "core/variables.h"
@@ -27,6 +25,8 @@
 #include "ui/audio_map.h"
 #include "vehicles/bullet.h"
 #include "vehicles/helicopter.h"
+#include "vehicles/impact.h"
+#include "vehicles/projectile_pool.h"
 #include "vehicles/vehicle.h"
 #include "vehicles/vehicle_config.h"
 

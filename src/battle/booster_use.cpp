@@ -5,8 +5,6 @@
 
 #include "battle/battle_template.h"
 #include "battle/booster_effects.h"
-#include "battle/impact.h"
-#include "battle/projectile_pool.h"
 #include "battle/tank_game.h"
 #include "core/player_data_manager.h"
 #include "core/variables.h"
@@ -20,6 +18,8 @@
 #include "ui/audio_map.h"
 #include "vehicles/bullet.h"
 #include "vehicles/health_pack.h"
+#include "vehicles/impact.h"
+#include "vehicles/projectile_pool.h"
 #include "vehicles/tank_container.h"
 #include "vehicles/vehicle.h"
 #include "vehicles/weapon.h"

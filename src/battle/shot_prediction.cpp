@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "battle/projectile_pool.h"
 #include "core/extensions.h"
 #include "core/variables.h"
 #include "engine/physics/collider2d.h"
 #include "engine/physics/physics2d.h"
 #include "engine/time.h"
+#include "vehicles/projectile_pool.h"
 #include "vehicles/vehicle.h"
 #include "vehicles/vehicle_config.h"
 

@@ -5,8 +5,8 @@
 // the short-range guns.
 #include <limits>
 
+#include "core/bullet_definition.h"
 #include "engine/math_types.h"
-#include "vehicles/bullet_definition.h"
 
 namespace game {
 

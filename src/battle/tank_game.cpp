@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "battle/battle_links.h"
 #include "battle/modes/match_mode.h"
 #include "battle/parallax_layer.h"
-#include "battle/projectile_pool.h"
 #include "battle/theme.h"
 #include "core/game_mode_traits.h"
 #include "core/loading_screen.h"
@@ -27,6 +27,7 @@
 #include "sdk/tarvok_analytics_manager.h"
 #include "vehicles/base_controller.h"
 #include "vehicles/enemy.h"
+#include "vehicles/projectile_pool.h"
 #include "vehicles/rigidbody_rotation_constraint.h"
 #include "vehicles/tank_container.h"
 #include "vehicles/vehicle_builder.h"
@@ -95,6 +96,7 @@ void TankGame::Awake() {
     instance = this;
     if (!variables) variables = Variables::instance();
     Variables::SetSelectedLevelSource([] { return TankGame::SelectedLevel; });
+    ConnectBattleLinks();
     if (const Binder& binder = BinderSlot()) binder(*this);
 }
 

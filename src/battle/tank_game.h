@@ -36,6 +36,7 @@
 
 #include "battle/ground_generator.h"
 #include "core/game_types.h"
+#include "core/loading_screen.h"
 #include "core/tank.h"
 #include "engine/event.h"
 #include "engine/math_types.h"
@@ -141,6 +142,8 @@ class TankGame : public engine::Component {
         // Shows the end-of-match screen over the battle and fills its PvE results.
         std::function<void(int highscore, int oldXp, int score, int coins, bool bossDefeated)>
             showGameEndPvE;
+        // The main menu's stars for a mode, shown when the player is back.
+        std::function<void(GameMode mode, int count)> addStarsFromGameMode;
     };
     // This battle's seams, filled by the binder when the battle wakes.
     Screens screens;
@@ -155,8 +158,9 @@ class TankGame : public engine::Component {
     // ---- class-wide state ----
     // The controller of the running battle scene; empty outside a battle.
     static inline engine::Ref<TankGame> instance;
-    // A match is running (set before the battle scene loads, cleared at its end).
-    static inline bool Running = false;
+    // A match is running (set before the battle scene loads, cleared at its
+    // end). The loading screen below the battle owns the flag.
+    static inline bool& Running = LoadingScreen::BattleRunning;
     // Index of the loaded level in the configuration's levels.
     static inline int SelectedLevel = 0;
     // The class-wide state back to a fresh run's (no battle, no binder).

@@ -1,12 +1,12 @@
 // The battle camera: the container carrying the in-game cameras follows its
 // target with a spring, leads the player's tank, and carries a decaying
 // displacement and a noise shake that weapons and blasts feed.
-#include "battle/projectile_pool.h"
 #include "battle/tank_game.h"
 #include "core/player_data_manager.h"
 #include "core/variables.h"
 #include "engine/mathf.h"
 #include "engine/time.h"
+#include "vehicles/projectile_pool.h"
 #include "vehicles/tank_container.h"
 
 namespace game {

@@ -4,13 +4,13 @@
 // Each keeps the contract the match routine and the loop rely on.
 #include <algorithm>
 
-#include "battle/projectile_pool.h"
 #include "battle/tank_game.h"
 #include "core/player_data_manager.h"
 #include "core/variables.h"
 #include "engine/log.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/time.h"
+#include "vehicles/projectile_pool.h"
 #include "vehicles/tank_container.h"
 
 namespace game {

@@ -3,7 +3,7 @@
 // the profile: one recorded player for a duel, several for 2v2 and the event.
 #include <vector>
 
-#include "online/challenge.h"
+#include "core/challenge.h"
 
 namespace game {
 

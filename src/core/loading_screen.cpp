@@ -2,16 +2,12 @@
 
 #include <algorithm>
 
-#include "battle/tank_game.h"
 #include "core/player_data_manager.h"
 #include "core/tank_prefs.h"
 #include "engine/log.h"
 #include "engine/mathf.h"
 #include "engine/scene.h"
 #include "engine/time.h"
-#include "online/backend_manager.h"
-#include "sdk/tarvok_ad_manager.h"
-#include "sdk/tarvok_analytics_manager.h"
 
 namespace game {
 
@@ -44,8 +40,7 @@ engine::Routine LoadingScreen::FirstStart(LoadingScreen* self) {
     co_await engine::NextFrame();
     self->loadingRoutine = self->StartCoroutine(StartRoutine(self));
     Log::Info("zyq log loading start");
-    TarvokAnalyticsManager::Instance();
-    TarvokAdManager::Instance()->Init();
+    if (StartAdServices) StartAdServices();
 }
 
 void LoadingScreen::Update() {
@@ -105,7 +100,7 @@ engine::Routine LoadingScreen::StartRoutine(LoadingScreen* self) {
     while ((selectedGameMode == GameMode::Arena ||
             PlayerDataManager::SelectedGameMode == GameMode::Event) &&
            !PlayerDataManager::ArenaMatchData) {
-        if (!BackendManager::IsRequestingChallenge && RequestChallenge)
+        if (!(IsRequestingChallenge && IsRequestingChallenge()) && RequestChallenge)
             RequestChallenge(PlayerDataManager::GetRating(GameMode::Arena));
         co_await engine::NextFrame();
     }
@@ -113,7 +108,7 @@ engine::Routine LoadingScreen::StartRoutine(LoadingScreen* self) {
 
     // 6: two-against-two opponents
     while (selectedGameMode == GameMode::Arena2v2 && !PlayerDataManager::ArenaMultiMatchData) {
-        if (!BackendManager::IsRequestingChallenge && RequestChallenges)
+        if (!(IsRequestingChallenge && IsRequestingChallenge()) && RequestChallenges)
             RequestChallenges(PlayerDataManager::GetRating(selectedGameMode),
                               PlayerDataManager::ArenaMultiplayerAICount);
         co_await engine::NextFrame();
@@ -135,7 +130,7 @@ engine::Routine LoadingScreen::StartRoutine(LoadingScreen* self) {
     Log::Info("zyq log start 666");
 
     // 10: a new battle, when one is to run
-    if (TankGame::Running) {
+    if (BattleRunning) {
         Log::Info("zyq log start 777");
         auto load =
             engine::SceneManager::LoadSceneAsync("Game", engine::LoadSceneMode::Additive, 100);
@@ -157,7 +152,7 @@ engine::Routine LoadingScreen::StartRoutine(LoadingScreen* self) {
             PlayerDataManager::AppJustStarted = false;
             PlayerDataManager::SelectedGameMode = GameMode::Adventure;
             PlayerDataManager::IsFirstTimeUser = true;
-            TankGame::Running = true;
+            BattleRunning = true;
             newReloadAction = [] {
                 HideMenu("MainMenu");
                 TankPrefs::SetInt("privacyPolicyAgreed", 1);
@@ -200,7 +195,7 @@ void LoadingScreen::CancelWaitingForOpponent() {
     const GameMode mode = PlayerDataManager::SelectedGameMode;
     StopCoroutine(loadingRoutine);
     isLoading_ = false;
-    TankGame::Running = false;
+    BattleRunning = false;
     PlayerDataManager::SelectedGameMode = GameMode::Adventure;
     ReloadGame([mode] {
         PlayerDataManager::SelectedGameMode = mode;

@@ -10,8 +10,6 @@
 
 namespace game {
 
-class LoadingScreenView;
-
 class LoadingScreen : public engine::Component {
   public:
     // What the overlay shows; its view draws these.
@@ -53,6 +51,16 @@ class LoadingScreen : public engine::Component {
     // rating, or for the opponents of a two-against-two match.
     static inline std::function<void(int rating)> RequestChallenge;
     static inline std::function<void(int rating, int aiCount)> RequestChallenges;
+    // Filled by the backend client: a request for opponents is under way, so
+    // the wait asks for none. Unset, none is.
+    static inline std::function<bool()> IsRequestingChallenge;
+    // Filled by the publisher SDK: its analytics and ad managers start when the
+    // first load begins.
+    static inline std::function<void()> StartAdServices;
+
+    // A battle is to run: the reload loads "Game" while it is set. The battle
+    // reads and clears it as TankGame::Running.
+    static inline bool BattleRunning = false;
 
     float loadingProgress = 0;
     Overlay overlay;

@@ -5,10 +5,10 @@
 
 #include "core/game_mode_traits.h"
 #include "core/player_data_manager.h"
+#include "core/player_data_services.h"
 #include "core/tank_prefs.h"
 #include "core/utc.h"
 #include "core/variables.h"
-#include "online/backend_manager.h"
 
 namespace game {
 
@@ -82,7 +82,7 @@ void PlayerDataManager::AdvanceWinStreak(GameMode mode) {
 }
 
 int PlayerDataManager::GetEventWeek() {
-    DateTime start = BackendManager::eventStartTime;
+    DateTime start = profileservices::EventStartTime();
     if (start == DateTime::MinValue()) start = DateTime::UtcNow().AddDays(-1);
     return Utc::GetWeekInvariant(start, engine::DayOfWeek::Monday);
 }

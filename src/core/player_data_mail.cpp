@@ -5,6 +5,7 @@
 #include <limits>
 #include <set>
 
+#include "core/backend_protocol.h"
 #include "core/player_data_keys.h"
 #include "core/player_data_manager.h"
 #include "core/player_data_services.h"
@@ -12,8 +13,6 @@
 #include "core/variables.h"
 #include "engine/log.h"
 #include "engine/system_info.h"
-#include "online/backend_manager.h"
-#include "online/backend_protocol.h"
 
 namespace game {
 
@@ -130,7 +129,8 @@ void PlayerDataManager::AddRewardItem(const BackendReward& item) {
 
 void PlayerDataManager::HandleSilentMailboxItems() {
     PlayerDataManager* self = instance();
-    if (!self || !BackendManager::mailbox || BackendManager::mailbox->empty()) return;
+    std::optional<std::vector<Mail>>* mailbox = services::Mailbox();
+    if (!self || !mailbox || !*mailbox || (*mailbox)->empty()) return;
     self->StartCoroutine(SilentClaimRoutine());
 }
 
@@ -138,36 +138,33 @@ engine::Routine PlayerDataManager::SilentClaimRoutine() {
     while (!TankPrefs::IsInitialized()) co_await engine::NextFrame();
     updateCloud_ = false;
     std::set<std::string> removed;
-    const std::vector<Mail> mails = BackendManager::mailbox.value_or(std::vector<Mail>{});
+    std::optional<std::vector<Mail>>* mailbox = services::Mailbox();
+    const std::vector<Mail> mails =
+        mailbox ? mailbox->value_or(std::vector<Mail>{}) : std::vector<Mail>{};
     for (const Mail& mail : mails) {
         const auto type = static_cast<MailboxType>(mail.mailType);
-        BackendManager* backend = BackendManager::instance();
         if (type == MailboxType::ModifySaveData || type == MailboxType::Silent) {
             removed.insert(mail.mailId);
-            if (backend) {
-                BackendReward reward = mail.reward;
-                if (type == MailboxType::ModifySaveData)
-                    backend->ClaimMailboxItem(
-                        mail.mailId,
-                        [reward](const ClaimMailboxItemResponse& r) { OnSaveKeyReply(r, reward); },
-                        true);
-                else
-                    backend->ClaimMailboxItem(
-                        mail.mailId,
-                        [reward](const ClaimMailboxItemResponse& r) {
-                            OnSilentRewardReply(r, reward);
-                        },
-                        true);
-            } else {
-                Log::Warningf("profile: no backend client to claim mail {}", mail.mailId);
-            }
+            BackendReward reward = mail.reward;
+            bool asked;
+            if (type == MailboxType::ModifySaveData)
+                asked = services::ClaimMailboxItem(
+                    mail.mailId,
+                    [reward](const ClaimMailboxItemResponse& r) { OnSaveKeyReply(r, reward); },
+                    true);
+            else
+                asked = services::ClaimMailboxItem(
+                    mail.mailId,
+                    [reward](const ClaimMailboxItemResponse& r) { OnSilentRewardReply(r, reward); },
+                    true);
+            if (!asked) Log::Warningf("profile: no backend client to claim mail {}", mail.mailId);
         }
         co_await engine::WaitForSeconds(1);
     }
     if (updateCloud_) TankPrefs::SaveAndSendToCloud(true);
-    if (BackendManager::mailbox) {
-        std::erase_if(*BackendManager::mailbox,
-                      [&](const Mail& m) { return removed.count(m.mailId) > 0; });
+    mailbox = services::Mailbox();
+    if (mailbox && *mailbox) {
+        std::erase_if(**mailbox, [&](const Mail& m) { return removed.count(m.mailId) > 0; });
     }
 }
 

@@ -16,7 +16,6 @@
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/time.h"
-#include "online/backend_manager.h"
 
 namespace game {
 
@@ -147,7 +146,7 @@ engine::Routine PlayerDataManager::StartUpRoutine() {
     TankPrefs::Save();
 
     co_await engine::NextFrame();
-    if (BackendManager::fetchingMailbox) co_await engine::NextFrame();
+    if (services::FetchingMailbox()) co_await engine::NextFrame();
 
     services::ProcessVersion();
 

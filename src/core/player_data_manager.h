@@ -23,24 +23,24 @@
 #include <vector>
 
 #include "core/arena_match_data.h"
+#include "core/backend_records.h"
 #include "core/booster.h"
 #include "core/chest_generation_settings.h"
 #include "core/chest_rewards.h"
 #include "core/game_types.h"
 #include "core/manager.h"
 #include "core/player_collection.h"
+#include "core/product.h"
 #include "core/shop_item.h"
 #include "core/tank.h"
 #include "core/transaction_cost.h"
 #include "engine/datetime.h"
 #include "engine/random.h"
 #include "engine/routine.h"
-#include "online/backend_records.h"
 
 namespace game {
 
 class Variables;
-struct Product;
 struct FetchCountryCodeResponse;
 struct ClaimMailboxItemResponse;
 

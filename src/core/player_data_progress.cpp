@@ -5,14 +5,13 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/backend_protocol.h"
 #include "core/extensions.h"
 #include "core/player_data_manager.h"
 #include "core/player_data_services.h"
 #include "core/tank_prefs.h"
 #include "core/variables.h"
 #include "engine/log.h"
-#include "online/backend_manager.h"
-#include "online/backend_protocol.h"
 
 namespace game {
 
@@ -128,16 +127,12 @@ void PlayerDataManager::SetCountryCode(const std::string& code) {
 
 void PlayerDataManager::FetchCountryCode(bool forced) {
     if (!forced && !GetCountryCode().empty()) return;
-    BackendManager* backend = BackendManager::instance();
-    if (!backend) {
-        Log::Warning("profile: no backend client to ask for the country code");
-        return;
-    }
-    backend->FetchCountryCode([](const FetchCountryCodeResponse& response) {
+    const bool asked = services::FetchCountryCode([](const FetchCountryCodeResponse& response) {
         if (response.error != BackendError::Ok) return;
         SetCountryCode(response.countryCode);
         TankPrefs::SaveAtEndOfFrame();
     });
+    if (!asked) Log::Warning("profile: no backend client to ask for the country code");
 }
 
 }  // namespace game

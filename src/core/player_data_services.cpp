@@ -1,16 +1,10 @@
-// The profile's calls into the services around it.
+// The profile's calls into the services around it, through the links the
+// services fill in.
 #include "core/player_data_services.h"
 
 #include "core/loading_screen.h"
 #include "core/player_data_manager.h"
 #include "core/version_manager.h"
-#include "core/zelto_init.h"
-#include "online/notification_manager.h"
-#include "online/platform_manager.h"
-#include "online/tank_analytics.h"
-#include "sdk/ads_manager.h"
-#include "sdk/iap_manager.h"
-#include "sdk/tarvok_ad_manager.h"
 
 namespace game::profileservices {
 
@@ -18,67 +12,83 @@ using engine::DateTime;
 
 void NewAttributionEvent(Attribution event, int value) {
     OnAttribution.Invoke(event, value);
-    TankAnalytics::NewAttributionEvent(
-        static_cast<TankAnalytics::AttributionEvent>(static_cast<int>(event)), value);
+    if (links.attribution) links.attribution(event, value);
 }
 
 void ConnectAnalytics() {
-    TankAnalytics::currencyBalance = [](CurrencyType c) {
-        return PlayerDataManager::GetCurrency(c);
-    };
+    if (links.connectAnalytics) links.connectAnalytics();
 }
 
 void LeveledUpTank(const Tank& tank, int level) {
-    TankAnalytics::LeveledUpTank(tank, level);
+    if (links.leveledUpTank) links.leveledUpTank(tank, level);
 }
 void BoughtWithSoftCurrency(std::string_view productType, std::string_view product, int price) {
-    TankAnalytics::BoughtWithSoftCurrency(productType, product, price);
+    if (links.boughtWithSoftCurrency) links.boughtWithSoftCurrency(productType, product, price);
 }
 void BoosterCardsRewarded(const std::string& booster, int count) {
-    TankAnalytics::BoosterCardsRewarded(booster, count);
+    if (links.boosterCardsRewarded) links.boosterCardsRewarded(booster, count);
 }
 void BoosterUpgraded(const std::string& booster, int cardsUsed) {
-    TankAnalytics::BoosterUpgraded(booster, cardsUsed);
+    if (links.boosterUpgraded) links.boosterUpgraded(booster, cardsUsed);
 }
 void DailyReward(int day, int amount) {
-    TankAnalytics::DailyReward(day, amount);
+    if (links.dailyReward) links.dailyReward(day, amount);
 }
 
 void ScheduleNotification(const std::string& text, std::string_view type, DateTime when) {
-    NotificationManager::ScheduleNotification(text, type, when);
+    if (links.scheduleNotification) links.scheduleNotification(text, type, when);
 }
 void RemoveNotificationsOfType(std::string_view type) {
-    NotificationManager::RemoveNotificationsOfType(type);
+    if (links.removeNotificationsOfType) links.removeNotificationsOfType(type);
 }
 void ResetNotificationBadge() {
-    NotificationManager::ResetNotificationBadge();
+    if (links.resetNotificationBadge) links.resetNotificationBadge();
 }
 
 void ReportAchievement(AchievementID id) {
-    PlatformManager::ReportAchievement(id);
+    if (links.reportAchievement) links.reportAchievement(id);
 }
 void ReportHighscore(int score, const std::string& leaderboardId) {
-    PlatformManager::ReportHighscore(score, leaderboardId);
+    if (links.reportHighscore) links.reportHighscore(score, leaderboardId);
+}
+
+std::optional<std::vector<Mail>>* Mailbox() {
+    return links.mailbox ? links.mailbox() : nullptr;
+}
+bool FetchingMailbox() {
+    return links.fetchingMailbox && links.fetchingMailbox();
+}
+DateTime EventStartTime() {
+    return links.eventStartTime ? links.eventStartTime() : DateTime::MinValue();
+}
+bool ClaimMailboxItem(const std::string& mailId,
+                      std::function<void(const ClaimMailboxItemResponse&)> answer, bool silent) {
+    return links.claimMailboxItem && links.claimMailboxItem(mailId, std::move(answer), silent);
+}
+bool FetchCountryCode(std::function<void(const FetchCountryCodeResponse&)> answer) {
+    return links.fetchCountryCode && links.fetchCountryCode(std::move(answer));
 }
 
 DateTime DailyChestVideoNextOpenTime() {
-    return TarvokAdManager::Instance()->GetDailyChestVideoNextOpenTime();
+    return links.dailyChestVideoNextOpenTime ? links.dailyChestVideoNextOpenTime()
+                                             : DateTime::MinValue();
 }
 DateTime DailyGemVideoNextOpenTime() {
-    return TarvokAdManager::Instance()->GetDailyGemVideoNextOpenTime();
+    return links.dailyGemVideoNextOpenTime ? links.dailyGemVideoNextOpenTime()
+                                           : DateTime::MinValue();
 }
 int DailyGemVideoCountLeft() {
-    return TarvokAdManager::Instance()->GetDailyGemVideoCountLeft();
+    return links.dailyGemVideoCountLeft ? links.dailyGemVideoCountLeft() : 0;
 }
 bool DailyChestVideoAvailable() {
-    return AdsManager::VideoAdAvailable(VideoAdPlacement::DailyChest);
+    return links.dailyChestVideoAvailable && links.dailyChestVideoAvailable();
 }
 
 bool PurchasingInitialized() {
-    return IAPManager::PurchasingInitialized;
+    return links.purchasingInitialized && links.purchasingInitialized();
 }
 const Product* GetProduct(const std::string& productId) {
-    return IAPManager::GetIAPInfo(productId);
+    return links.getProduct ? links.getProduct(productId) : nullptr;
 }
 std::vector<std::string> PayoutSubtypes(const Product& product) {
     std::vector<std::string> out;
@@ -90,7 +100,7 @@ void ProcessVersion() {
     VersionManager::Process();
 }
 bool IsLoggedIn() {
-    return ZeltoInit::IsLogin;
+    return links.isLoggedIn && links.isLoggedIn();
 }
 void LoadMenu() {
     LoadingScreen::LoadMenu();

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/bullet_definition.h"
 #include "core/collectible.h"
-#include "vehicles/bullet_definition.h"
 
 namespace game {
 

@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "core/booster.h"
+#include "core/bullet_definition.h"
 #include "core/chest_generation_settings.h"
 #include "core/chest_rewards.h"
+#include "core/driver_uniform.h"
 #include "core/game_types.h"
 #include "core/min_max.h"
 #include "core/tank.h"
@@ -24,8 +26,6 @@
 #include "engine/animation_curve.h"
 #include "engine/math_types.h"
 #include "engine/random.h"
-#include "vehicles/bullet_definition.h"
-#include "vehicles/driver_uniform.h"
 
 namespace game {
 

@@ -2,9 +2,14 @@
 
 #include <SDL2/SDL.h>
 
+#include <chrono>
+#include <thread>
+
+#include "engine/frame_pacer.h"
 #include "engine/input/input.h"
 #include "engine/log.h"
 #include "engine/render/render_system.h"
+#include "engine/settings.h"
 #include "engine/window.h"
 
 namespace engine {
@@ -47,9 +52,19 @@ int RunMainLoop(Engine& engine, const CommandLine& cl) {
     }
     engine.GetSystem<InputSystem>();
     engine.GetSystem<RenderSystem>();
+    // A target that waits for the display paces itself; the rest sleep
+    // between frames instead of spinning.
+    const bool paced = !window.renderTarget()->hasVsync();
+    FramePacer pacer(Settings::GetFloat("render.refreshRate", 60));
     uint64_t freq = SDL_GetPerformanceFrequency();
     uint64_t last = SDL_GetPerformanceCounter();
     for (int i = 0; (cl.frames < 0 || i < cl.frames) && !engine.quitRequested(); ++i) {
+        if (paced) {
+            double now =
+                static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(freq);
+            double wait = pacer.Next(now);
+            if (i > 0 && wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        }
         uint64_t now = SDL_GetPerformanceCounter();
         double dt = static_cast<double>(now - last) / static_cast<double>(freq);
         last = now;
@@ -58,6 +73,14 @@ int RunMainLoop(Engine& engine, const CommandLine& cl) {
             captured = true;
         }
         engine.Frame(i == 0 ? 1.0 / 60.0 : dt);
+        // A vsync target paces itself only when it presents; a frame left
+        // undrawn (nothing changed) waits out its period here instead.
+        if (!paced && !engine.GetSystem<RenderSystem>().lastFramePresented()) {
+            double spent =
+                static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);
+            if (spent < pacer.period())
+                std::this_thread::sleep_for(std::chrono::duration<double>(pacer.period() - spent));
+        }
     }
     CaptureIfMissed(engine, cl, captured);
     if (!engine.quitRequested()) engine.SendApplicationQuit();

@@ -7,6 +7,7 @@
 #include "engine/input/input.h"
 #include "engine/log.h"
 #include "engine/screen.h"
+#include "engine/settings.h"
 
 namespace engine {
 
@@ -35,8 +36,11 @@ bool Window::Open(const std::string& title, int width, int height, std::string* 
         if (error) *error = SDL_GetError();
         return false;
     }
-    target_ = RenderTarget::ForWindow(window_, true, error);
+    auto backend = ParseRenderBackend(Settings::GetString("render.backend", "auto"));
+    target_ = RenderTarget::ForWindow(window_, true, error, backend);
     if (!target_) return false;
+    Log::Infof("render: drawing with {}{}", target_->description(),
+               target_->hasVsync() ? " (vsync)" : "");
     SDL_SetWindowMinimumSize(window_, 320, 180);
     SyncScreenSize();
     return true;

@@ -17,13 +17,13 @@
 #include <string_view>
 #include <vector>
 
+#include "core/backend_protocol.h"
 #include "core/cloud_save_service.h"
 #include "core/game_types.h"
 #include "core/manager.h"
 #include "engine/datetime.h"
 #include "engine/event.h"
 #include "engine/routine.h"
-#include "online/backend_protocol.h"
 #include "online/backend_transport.h"
 #include "online/backend_wire.h"
 #include "online/day_and_time.h"

@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "core/game_types.h"
+#include "core/match_result.h"
 #include "core/tank.h"
-#include "online/match_result.h"
 
 namespace game {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "core/match_result.h"
 #include "core/variables.h"
 #include "engine/object.h"
 #include "engine/routine.h"
-#include "online/match_result.h"
 #include "ui/menu_base.h"
 
 namespace engine {

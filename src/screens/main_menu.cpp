@@ -273,6 +273,12 @@ void MainMenu::Wire() {
     if (wired_) return;
     wired_ = true;
     SetInstance(this);
+    // The screen stack below comes home here.
+    MenuController::ShowHome = [] { MenuController::ShowMenu<MainMenu>(); };
+    MenuController::RefreshHome = [] {
+        if (auto* mm = MenuController::GetMenu<MainMenu>(); mm && mm->isActiveAndEnabled())
+            mm->UpdatePlayMenu(!mm->HaveStarsToAdd());
+    };
     starsToAddPerGameMode.fill(0);
     pvpChest.type = ChestProgressionType::Pvp;
     adventureChest.type = ChestProgressionType::Adventure;

@@ -7,7 +7,6 @@
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/tween/tween.h"
-#include "online/tank_analytics.h"
 #include "sdk/iap_manager.h"
 #include "sdk/tarvok_ad_manager.h"
 #include "sdk/zelto_sdk.h"
@@ -74,7 +73,7 @@ void AdsManager::ShowInterstitial() {
     engine::Tween::DelayedCall(2.0f, [] {
         TarvokAdManager::Instance()->ShowInterstitialOnly([](TarvokIntersitialStatus) {
             PlayerDataManager::InterstitialShown();
-            TankAnalytics::InterstitialShown();
+            if (ReportInterstitialShown) ReportInterstitialShown();
         });
     });
 }

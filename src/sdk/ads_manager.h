@@ -47,6 +47,8 @@ class AdsManager : public Manager<AdsManager> {
     static inline engine::DateTime ApplicationPausedAt{};
     static inline int InterstitialsShown = 0;
     static inline bool ShowingAd = false;
+    // Filled by the analytics above: told of every interstitial shown.
+    static inline std::function<void()> ReportInterstitialShown;
 
     // Sets the instance and waits for the purchase facade before arming the
     // forced-ad time.

@@ -7,36 +7,9 @@
 #include <vector>
 
 #include "core/manager.h"
+#include "core/product.h"
 
 namespace game {
-
-enum class SubscriptionType { None = 0, DoubleChestRewards = 1 };
-enum class ProductType { Subscription = 0 };
-
-struct PayoutDefinition {
-    double quantity = 0;
-    std::string subtype;  // "gems", "coins", or a tank id followed by "Cards"
-};
-
-struct ProductDefinition {
-    std::string id;
-    ProductType type = ProductType::Subscription;
-    PayoutDefinition payout;
-    std::vector<PayoutDefinition> payouts;
-};
-
-struct ProductMetadata {
-    std::string localizedPriceString;
-    std::string isoCurrencyCode;
-    double localizedPrice = 0;
-    std::string localizedDescription;
-};
-
-struct Product {
-    ProductDefinition definition;
-    ProductMetadata metadata;
-    std::string receipt;
-};
 
 class IAPManager : public Manager<IAPManager> {
   public:

@@ -5,7 +5,6 @@
 
 #include <fmt/format.h>
 
-#include "battle/tank_game.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
 #include "engine/engine.h"
@@ -196,7 +195,7 @@ engine::AudioSource* AudioMap::PlayClipAt(const std::optional<AudioClipWithVolum
         return nullptr;
     }
     engine::GameObject* parent = nullptr;
-    if (TankGame* battle = TankGame::instance.get()) parent = battle->gameObject();
+    if (SoundParent) parent = SoundParent();
     auto* obj = engine::GameObject::Create(clip->audioClip->name(), parent);
     obj->transform().SetPosition(pos);
     auto* source = obj->AddComponent<engine::AudioSource>(clip->audioClip);

@@ -29,6 +29,7 @@
 namespace engine {
 class AudioSource;
 class Component;
+class GameObject;
 struct AudioMixerGroup;
 }  // namespace engine
 
@@ -194,6 +195,10 @@ class AudioMap {
     // controller, set by the screen stack. Unset or answering null: the
     // source runs its own fade.
     static inline std::function<engine::Component*()> RoutineHost;
+    // The object a one-shot sound is parented to, so that it goes with its
+    // scene: the running battle's controller, set by the battle. Unset or
+    // answering null: the sound has no parent.
+    static inline std::function<engine::GameObject*()> SoundParent;
 
   private:
     std::map<std::string, ClipList, std::less<>> lists_;

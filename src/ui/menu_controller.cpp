@@ -18,7 +18,6 @@
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
-#include "screens/main_menu.h"
 #include "ui/animated_currency_controller.h"
 #include "ui/count_text.h"
 #include "ui/country_code.h"
@@ -188,8 +187,7 @@ void MenuController::ApplyNewestMenuSettings() {
         g->SetInteractable(true);
         g->SetAlpha(1);
     }
-    if (auto* mm = GetMenu<MainMenu>(); mm && mm->isActiveAndEnabled())
-        mm->UpdatePlayMenu(!mm->HaveStarsToAdd());
+    if (RefreshHome) RefreshHome();
     if (mc->mainCanvas) mc->mainCanvas->SetPixelPerfect(s.pixelPerfect);
     if (s.onEnter) s.onEnter();
 }
@@ -445,7 +443,7 @@ void MenuController::Update() {
     // A screen destroyed while stacked leaves no entry behind for the steps below.
     DropDestroyed();
     if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) HandleBackButton();
-    if (visibleMenus.empty()) ShowMenu<MainMenu>();
+    if (visibleMenus.empty() && ShowHome) ShowHome();
 }
 
 void MenuController::OnDestroy() {

@@ -163,6 +163,12 @@ class MenuController : public engine::Component {
     static inline std::function<void(int section)> openShopSection;
     // The subscription management popup; its owner fills this.
     static inline std::function<void()> openSubscriptionManage;
+    // The home screen (the main menu) sits above the stack and fills these
+    // when it wakes: ShowHome opens it when the stack has run empty, and
+    // RefreshHome updates its play panel, if it is up, whenever a screen
+    // comes to the top.
+    static inline std::function<void()> ShowHome;
+    static inline std::function<void()> RefreshHome;
 
     // Registers the screen of class T for ShowMenuOf<Key> and HideMenuOf<Key>
     // (Key is T unless a stand-in takes the place of a screen not built yet).

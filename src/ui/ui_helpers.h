@@ -6,6 +6,7 @@
 
 #include "engine/math_types.h"
 #include "engine/object.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 
 namespace engine {

@@ -4,8 +4,8 @@
 // projectile object to its record.
 #include <memory>
 
+#include "core/bullet_definition.h"
 #include "engine/object.h"
-#include "vehicles/bullet_definition.h"
 
 namespace game {
 

@@ -2,8 +2,8 @@
 // Dresses the crew figure (the seated figure and its ragdoll) in a uniform.
 #include <memory>
 
+#include "core/driver_uniform.h"
 #include "engine/object.h"
-#include "vehicles/driver_uniform.h"
 
 namespace engine {
 class Sprite;

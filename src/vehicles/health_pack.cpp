@@ -1,6 +1,5 @@
 #include "vehicles/health_pack.h"
 
-#include "battle/tank_game.h"
 #include "engine/physics/box_collider2d.h"
 #include "engine/physics/collision2d.h"
 #include "engine/physics/layer_mask.h"
@@ -9,6 +8,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/time.h"
 #include "engine/tween/tween.h"
+#include "vehicles/battlefield.h"
 #include "vehicles/tank_container.h"
 
 namespace game {
@@ -39,13 +39,13 @@ void HealthPack::OnCollisionEnter2D(const engine::Collision2D& collision) {
     pickedUp_ = true;
     auto* tank = collision.collider->gameObject()->GetComponentInParent<TankContainer>();
     target = tank;
-    if (tank) TankGame::GivePlayerHealth(tank, percentage);
+    if (tank)
+        if (Battlefield* field = Battlefield::Current()) field->GivePlayerHealth(tank, percentage);
     if (engine::GameObject* w = wrench.get()) {
         using engine::Ease;
         using engine::Tween;
-        engine::GameObject* battle =
-            TankGame::instance ? TankGame::instance->gameObject() : nullptr;
-        w->transform().SetParent(battle ? &battle->transform() : nullptr, true);
+        // Under the pack's parent: the battle that dropped it.
+        w->transform().SetParent(transform().parent(), true);
         w->transform().SetRotation(0);
         w->SetActive(true);
         engine::Vector3 s = w->transform().localScale();

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle/tank_game.h"
 #include "engine/mathf.h"
 #include "engine/physics/rigidbody2d.h"
 #include "engine/random.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/time.h"
+#include "vehicles/battlefield.h"
 #include "vehicles/tank_container.h"
 
 namespace game {
@@ -50,13 +50,13 @@ engine::Routine Helicopter::HelicopterRoutine(Helicopter* self) {
         Vector2 pos = rb->position();
         float x = pos.x + (self->ExtraMove.x + self->currentSpeed * self->currentMovement) * h;
         float y = pos.y + h * self->ExtraMove.y;
-        TankGame* game = TankGame::instance.get();
-        TankContainer* player = game ? game->playerTankContainer.get() : nullptr;
+        Battlefield* field = Battlefield::Current();
+        TankContainer* player = field ? field->PlayerTank() : nullptr;
         if (player) {
-            float battleX = game->transform().position().x;
+            float battleX = field->OriginX();
             float target =
                 std::max(player->transform().position().y + self->unitsAbovePlayer,
-                         TankGame::GetGroundHeight(pos.x - battleX, true) + 2) +
+                         Battlefield::GroundHeightAt(pos.x - battleX, true) + 2) +
                 std::cos(2 * Mathf::PI * self->heightOscillationTime * t) * self->heightOscillation;
             y = Mathf::SmoothDamp(pos.y, target, yVelocity, 1, Mathf::Infinity, h) +
                 h * self->ExtraMove.y;

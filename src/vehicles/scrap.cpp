@@ -1,15 +1,15 @@
 #include "vehicles/scrap.h"
 
-#include "battle/tank_game.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/time.h"
+#include "vehicles/battlefield.h"
 #include "vehicles/vehicle_config.h"
 
 namespace game {
 
 void Scrap::SetActive(ScrapMode fade) {
     isActive_ = true;
-    TankGame::AddScrap(1);
+    if (Battlefield* field = Battlefield::Current()) field->AddScrap(1);
     FadeOut(fade);
 }
 
@@ -32,7 +32,8 @@ void Scrap::OnCollisionEnter2D(const engine::Collision2D&) {
 }
 
 void Scrap::OnDisable() {
-    if (isActive_) TankGame::AddScrap(-1);
+    if (isActive_)
+        if (Battlefield* field = Battlefield::Current()) field->AddScrap(-1);
 }
 
 engine::Routine Scrap::FadeOutRoutine(Scrap* self, bool immediate) {

@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "core/booster.h"
+#include "core/bullet_definition.h"
 #include "core/tank.h"
 #include "engine/event.h"
 #include "engine/math_types.h"
 #include "engine/object.h"
 #include "engine/render/gradient.h"
-#include "vehicles/bullet_definition.h"
 
 namespace engine {
 class AudioSource;

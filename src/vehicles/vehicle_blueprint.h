@@ -17,9 +17,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/bullet_definition.h"
 #include "core/game_types.h"
 #include "engine/math_types.h"
-#include "vehicles/bullet_definition.h"
 
 namespace game {
 

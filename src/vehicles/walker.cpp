@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "battle/tank_game.h"
 #include "core/extensions.h"
 #include "core/player_data_manager.h"
 #include "engine/mathf.h"
@@ -14,6 +13,7 @@
 #include "engine/physics/spring_joint2d.h"
 #include "engine/render/particle_system.h"
 #include "engine/time.h"
+#include "vehicles/battlefield.h"
 #include "vehicles/enemy.h"
 
 namespace game {
@@ -65,22 +65,25 @@ void Walker::Start() {
 
 void Walker::WalkerStart() {
     VehicleStart();
-    inGarage = gameObject()->layer() == LayerMask::NameToLayer("GarageTank") || !TankGame::instance;
+    inGarage =
+        gameObject()->layer() == LayerMask::NameToLayer("GarageTank") || !Battlefield::Current();
     if (inGarage) return;
     if (animator) animator->SetFloat("Speed", 0);
     if (Rigidbody) {
         Vector2 p = Rigidbody->position();
-        Vector2 placed{p.x, TankGame::GetGroundHeight(p.x, true) + centerOffset.y};
+        Vector2 placed{p.x, Battlefield::GroundHeightAt(p.x, true) + centerOffset.y};
         Rigidbody->SetPosition(placed);
         Vector3 t = transform().position();
         transform().SetPosition({placed.x, placed.y, t.z});
     }
-    TankGame* game = TankGame::instance.get();
-    float min = game->backBlockerContainer ? game->backBlockerContainer->transform().position().x
-                                           : -std::numeric_limits<float>::infinity();
+    Battlefield* field = Battlefield::Current();
+    engine::GameObject* backBlocker = field->BackBlocker();
+    float min = backBlocker ? backBlocker->transform().position().x
+                            : -std::numeric_limits<float>::infinity();
     float max = std::numeric_limits<float>::infinity();
-    if (PlayerDataManager::IsSelectedGameModePvP() && game->frontBlockerContainer)
-        max = game->frontBlockerContainer->transform().position().x;
+    if (PlayerDataManager::IsSelectedGameModePvP())
+        if (engine::GameObject* frontBlocker = field->FrontBlocker())
+            max = frontBlocker->transform().position().x;
     moveBoundaries = MinMaxFloat(min, max);
     activeCollisions.clear();
     WalkingStep();
@@ -99,8 +102,8 @@ void Walker::WalkingStep() {
     if (!pivotBack || !pivotFront || !Rigidbody) return;
     back = Pos2(pivotBack);
     front = Pos2(pivotFront);
-    back.y = TankGame::GetGroundHeight(back.x, false);
-    front.y = TankGame::GetGroundHeight(front.x, false);
+    back.y = Battlefield::GroundHeightAt(back.x, false);
+    front.y = Battlefield::GroundHeightAt(front.x, false);
     Vector2 s = front - back;
     Vector2 n = Vector2{-s.y, s.x}.Normalized();
     Vector2 c =
@@ -138,9 +141,9 @@ void Walker::Update() {
 void Walker::WalkerUpdate() {
     UpdateReload();
     if (inGarage || destroyed) return;
-    if (TankGame* game = TankGame::instance.get())
-        if (game->backBlockerContainer)
-            moveBoundaries.min = game->backBlockerContainer->transform().position().x;
+    if (Battlefield* field = Battlefield::Current())
+        if (engine::GameObject* backBlocker = field->BackBlocker())
+            moveBoundaries.min = backBlocker->transform().position().x;
     UpdateCollisions();
     UpdateAnimation();
 }
@@ -155,8 +158,8 @@ void Walker::UpdateCollisions() {
         return Vector2(d.x, d.y).SqrMagnitude() > collisionRadius + entry.second;
     });
     CollisionMatrix m;
-    TankGame* game = TankGame::instance.get();
-    std::shared_ptr<::game::Enemy> boss = game ? game->boss : nullptr;
+    Battlefield* field = Battlefield::Current();
+    std::shared_ptr<::game::Enemy> boss = field ? field->Boss() : nullptr;
     for (auto& [partner, q] : activeCollisions) {
         bool left = partner->transform().position().x <= a;
         // An empty record equals an empty boss, as the rule was written.

@@ -19,6 +19,7 @@
 #include "engine/render/trail_renderer.h"
 #include "engine/time.h"
 #include "vehicles/bullet.h"
+#include "vehicles/projectile_pool.h"
 #include "vehicles/vehicle.h"
 #include "vehicles/vehicle_config.h"
 #include "vehicles/weapon_battery.h"

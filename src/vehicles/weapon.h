@@ -12,10 +12,10 @@
 #include <memory>
 #include <string_view>
 
+#include "core/bullet_definition.h"
 #include "engine/math_types.h"
 #include "engine/object.h"
 #include "engine/routine.h"
-#include "vehicles/bullet_definition.h"
 
 namespace engine {
 class AudioSource;

@@ -3,10 +3,10 @@
 // homing rocket and the driver of the lightning bolt's path.
 #include <vector>
 
+#include "core/bullet_definition.h"
 #include "engine/math_types.h"
 #include "engine/object.h"
 #include "engine/routine.h"
-#include "vehicles/bullet_definition.h"
 
 namespace engine {
 class LineRenderer;

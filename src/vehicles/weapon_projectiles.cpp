@@ -2,7 +2,7 @@
 // weapons reach the pool.
 #include "vehicles/weapon_projectiles.h"
 
-#include "battle/projectile_pool.h"
+#include "vehicles/projectile_pool.h"
 
 namespace game {
 

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "battle/parallax_layer.h"
-#include "battle/projectile_pool.h"
 #include "battle/theme.h"
 #include "battle_fixture.h"
 #include "engine/log.h"
@@ -14,6 +13,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/time.h"
+#include "vehicles/projectile_pool.h"
 
 namespace {
 

@@ -13,8 +13,6 @@
 #include <vector>
 
 #include "battle/booster_effects.h"
-#include "battle/impact.h"
-#include "battle/projectile_pool.h"
 #include "battle_fixture.h"
 #include "engine/physics/circle_collider2d.h"
 #include "engine/physics/layer_mask.h"
@@ -27,6 +25,8 @@
 #include "vehicles/booster_behaviour.h"
 #include "vehicles/bullet.h"
 #include "vehicles/health_pack.h"
+#include "vehicles/impact.h"
+#include "vehicles/projectile_pool.h"
 #include "vehicles/weapon.h"
 
 namespace {

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "battle/projectile_pool.h"
 #include "core/variables.h"
 #include "engine/animation_curve.h"
 #include "engine/object.h"
@@ -20,6 +19,7 @@
 #include "engine/time.h"
 #include "support/engine_fixture.h"
 #include "vehicles/enemy.h"
+#include "vehicles/projectile_pool.h"
 #include "vehicles/vehicle.h"
 #include "vehicles/weapon_sound.h"
 

@@ -2,12 +2,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle/impact.h"
-#include "battle/projectile_pool.h"
 #include "battle/test_projectile_fixture.h"
 #include "engine/physics/circle_collider2d.h"
 #include "engine/physics/rigidbody2d.h"
 #include "vehicles/bullet.h"
+#include "vehicles/impact.h"
+#include "vehicles/projectile_pool.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "battle/coin.h"
-#include "battle/projectile_pool.h"
 #include "battle/theme.h"
 #include "battle_fixture.h"
 #include "engine/log.h"
@@ -17,6 +16,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "vehicles/enemy.h"
 #include "vehicles/health_pack.h"
+#include "vehicles/projectile_pool.h"
 #include "vehicles/scrap.h"
 #include "vehicles/vehicle_builder.h"
 

@@ -7,7 +7,6 @@
 #include <limits>
 #include <set>
 
-#include "battle/projectile_pool.h"
 #include "battle/scripted_input.h"
 #include "battle/theme.h"
 #include "battle_fixture.h"
@@ -16,6 +15,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/time.h"
 #include "vehicles/enemy.h"
+#include "vehicles/projectile_pool.h"
 #include "vehicles/vehicle.h"
 
 namespace {

@@ -17,11 +17,13 @@
 #include "core/save_file_system.h"
 #include "core/tank_prefs.h"
 #include "core/variables.h"
-#include "core/zelto_init.h"
 #include "engine/datetime.h"
 #include "engine/object.h"
 #include "engine/random.h"
 #include "online/backend_manager.h"
+#include "online/online_links.h"
+#include "sdk/sdk_links.h"
+#include "sdk/zelto_init.h"
 #include "support/engine_fixture.h"
 #include "support/memory_save_files.h"
 
@@ -130,6 +132,9 @@ class ProfileTest : public testsupport::EngineTest {
         game::Globals::Load();
         config_ = MakeProfileConfig();
         game::Variables::SetInstance(&config_);
+        // The services the profile reports to, as the start-up connects them.
+        game::ConnectSdkLinks();
+        game::ConnectOnlineLinks();
         SetLocalNow(DateTime(2024, 3, 14, 18, 5, 9));
         TankPrefs::ResetForTests();
         TankPrefs::SetFileSystem(&files_);

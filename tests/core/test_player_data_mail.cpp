@@ -1,6 +1,6 @@
 // Mailbox rewards, shown and silent, the save-key mails, the bundle gate
 // and the prompt gates.
-#include "online/backend_protocol.h"
+#include "core/backend_protocol.h"
 #include "player_data_fixture.h"
 
 namespace profiletest {

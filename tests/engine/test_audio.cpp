@@ -11,6 +11,8 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_synth.h"
 #include "engine/audio/detail/audio_device.h"
+#include "engine/command_line.h"
+#include "engine/disk_cache.h"
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/time.h"
@@ -314,3 +316,96 @@ TEST_F(AudioTest, ShippedRecipesLoadAndNamesStayInTheirFolder) {
     EXPECT_FALSE(AudioClip::Load("no_such_clip"));
     EXPECT_EQ(log.Lines().size(), 2u);
 }
+
+namespace {
+
+// Ends a test with the cache folder and the command line as they were.
+struct CacheFolder {
+    testsupport::TempDir dir;
+    CacheFolder() {
+        engine::DiskCache::SetDir(dir.path());
+        AudioClip::ClearCache();
+    }
+    ~CacheFolder() {
+        engine::DiskCache::SetDir({});
+        AudioClip::ClearCache();
+        engine::CommandLine::SetCurrent({});
+    }
+    std::vector<std::filesystem::path> Files() const {
+        std::vector<std::filesystem::path> out;
+        for (auto& e : std::filesystem::directory_iterator(dir.path())) out.push_back(e.path());
+        return out;
+    }
+};
+
+// A clip read back from the disk cache is the clip the recipe renders; a
+// damaged or cut-short file is rendered again and rewritten.
+TEST(AudioClipCache, CachedClipEqualsAFreshOneAndDamageIsRebuilt) {
+    CacheFolder cache;
+    auto path = engine::Paths::AssetsDir() / "audio" / "clips" / "bodyThud.json";
+    auto recipe = nlohmann::json::parse(*engine::Files::Read(path));
+    auto fresh = AudioClip::FromRecipe("bodyThud", recipe);
+    ASSERT_NE(fresh, nullptr);
+
+    auto first = AudioClip::Load("bodyThud");
+    ASSERT_NE(first, nullptr);
+    auto files = cache.Files();
+    ASSERT_EQ(files.size(), 1u);
+    for (const char* damage : {"flip", "cut"}) {
+        AudioClip::ClearCache();
+        auto fromDisk = AudioClip::Load("bodyThud");
+        ASSERT_NE(fromDisk, nullptr);
+        EXPECT_EQ(fromDisk->data(), fresh->data()) << damage;
+        EXPECT_EQ(fromDisk->frequency(), fresh->frequency());
+        std::string bytes = *engine::Files::Read(files[0]);
+        if (std::string(damage) == "flip")
+            bytes[bytes.size() / 2] ^= 0x40;
+        else
+            bytes.resize(bytes.size() - 3);
+        ASSERT_FALSE(engine::Files::WriteAtomic(files[0], bytes));
+        AudioClip::ClearCache();
+        auto rebuilt = AudioClip::Load("bodyThud");
+        ASSERT_NE(rebuilt, nullptr);
+        EXPECT_EQ(rebuilt->data(), fresh->data()) << damage;
+    }
+    // The rewritten file is whole again.
+    std::string bytes = *engine::Files::Read(files[0]);
+    EXPECT_GT(bytes.size(), fresh->data().size() * sizeof(float));
+}
+
+// Headless, a clip is measured but never rendered: the same length, no samples.
+TEST(AudioClipCache, HeadlessClipsKeepTheirLengthWithoutSamples) {
+    CacheFolder cache;
+    auto full = AudioClip::Load("bodyThud");
+    ASSERT_NE(full, nullptr);
+    AudioClip::ClearCache();
+    engine::CommandLine cl;
+    cl.headless = true;
+    engine::CommandLine::SetCurrent(cl);
+    auto silent = AudioClip::Load("bodyThud");
+    ASSERT_NE(silent, nullptr);
+    EXPECT_EQ(silent->samples(), 0);
+    EXPECT_FLOAT_EQ(silent->length(), full->length());
+}
+
+// Exponential pitch and cutoff sweeps end where the recipe says: a rising
+// sine crosses zero ever more often, and the last stretch runs at the end
+// frequency.
+TEST(AudioSynth, ExponentialSweepReachesItsEndFrequency) {
+    auto r = AudioSynth::Render(nlohmann::json::parse(R"({
+        "duration": 2, "layers": [{"wave": "sine", "frequency": 200, "frequencyEnd": 3200,
+        "envelope": {"attack": 0, "release": 0}}]})"));
+    ASSERT_TRUE(r.ok()) << r.error;
+    auto crossings = [&](double from, double to) {
+        size_t a = size_t(from * r.sampleRate), b = size_t(to * r.sampleRate);
+        int n = 0;
+        for (size_t i = a + 1; i < b; ++i) n += (r.samples[i - 1] < 0) != (r.samples[i] < 0);
+        return n / (2 * (to - from));
+    };
+    // 200 * 16^t: 200 Hz at the start, 800 Hz halfway, 3200 Hz at the end.
+    EXPECT_NEAR(crossings(0, 0.02), 200 * std::pow(16.0, 0.005), 30);
+    EXPECT_NEAR(crossings(0.99, 1.01), 800, 30);
+    EXPECT_NEAR(crossings(1.98, 2.0), 3200 * std::pow(16.0, -0.005), 60);
+}
+
+}  // namespace

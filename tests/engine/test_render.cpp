@@ -5,11 +5,16 @@
 #include <filesystem>
 
 #include "engine/files.h"
+#include "engine/frame_pacer.h"
 #include "engine/log.h"
+#include "engine/random.h"
+#include "engine/render/detail/soft_raster.h"
 #include "engine/render/graphics.h"
 #include "engine/render/screen_capture.h"
 #include "engine/render/sorting_layer.h"
+#include "engine/render/trail_renderer.h"
 #include "engine/screen.h"
+#include "engine/settings.h"
 #include "engine/window.h"
 #include "render_fixture.h"
 
@@ -258,6 +263,34 @@ TEST_F(RenderCapture, WindowUnderTheDummyDriverDrawsWithTheSoftwareRenderer) {
     EXPECT_EQ(b, 0);
 }
 
+// A Mesa CPU rasteriser behind SDL's "accelerated" renderer is no GPU; the
+// setting picks a backend and anything unknown falls back to choosing.
+TEST(RenderBackendChoice, CpuRasterisersAreToldFromRealGpus) {
+    for (const char* soft : {"llvmpipe (LLVM 15.0.6, 256 bits)", "Mesa softpipe",
+                             "Software Rasterizer swrast", "LLVMPIPE"})
+        EXPECT_TRUE(IsSoftwareGlRenderer(soft)) << soft;
+    for (const char* gpu : {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)",
+                            "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", ""})
+        EXPECT_FALSE(IsSoftwareGlRenderer(gpu)) << gpu;
+    EXPECT_EQ(ParseRenderBackend("gpu"), RenderBackend::Gpu);
+    EXPECT_EQ(ParseRenderBackend("software"), RenderBackend::Software);
+    EXPECT_EQ(ParseRenderBackend("auto"), RenderBackend::Auto);
+    EXPECT_EQ(ParseRenderBackend("vulkan"), RenderBackend::Auto);
+}
+
+TEST_F(RenderCapture, SoftwareBackendSettingDrawsTheWindowOurselves) {
+    ASSERT_TRUE(Settings::Set("render.backend", "software"));
+    LogCapture log;
+    auto& window = eng().GetSystem<Window>();
+    std::string error;
+    ASSERT_TRUE(window.Open("test", 320, 180, &error)) << error;
+    ASSERT_NE(window.renderTarget(), nullptr);
+    EXPECT_NE(window.renderTarget()->canvas(), nullptr);
+    EXPECT_FALSE(window.renderTarget()->hasVsync());
+    EXPECT_TRUE(log.Contains("render: drawing with software"));
+    Settings::Set("render.backend", "auto");
+}
+
 class RenderOverlay : public testsupport::RenderTest {};
 
 TEST_F(RenderOverlay, OverlaysDrawInOrderOverTheCamerasAndHonourClipRects) {
@@ -313,6 +346,157 @@ TEST(TextureDecode, PicturesFromOutsideAreCheckedBeforeDecoding) {
     EXPECT_EQ(Texture::Decode("GIF89a not really", 2048, "gif"), nullptr);
     EXPECT_EQ(Texture::Decode("", 2048, "empty"), nullptr);
     EXPECT_TRUE(log.Contains("not a PNG or JPEG"));
+}
+
+}  // namespace
+
+namespace {
+
+// Frames start one period apart; a late frame starts at once, and a loop
+// far behind starts afresh rather than rushing frames to catch up.
+TEST(FramePacerTiming, BooksEachFrameOnePeriodAfterTheLast) {
+    FramePacer pacer(50);  // 20 ms
+    EXPECT_DOUBLE_EQ(pacer.period(), 0.02);
+    struct Step {
+        double now, wait;
+    };
+    const Step steps[] = {
+        {1.000, 0.020},  // the first frame books the next at 1.020
+        {1.005, 0.035},  // a quick frame waits for its slot at 1.040
+        {1.050, 0.010},  // a bit late: the slot at 1.060 holds
+        {1.075, 0.005},  // slot 1.080
+        {1.200, 0.000},  // far behind: start afresh from now
+        {1.210, 0.010},  // slot 1.220
+    };
+    for (const auto& s : steps) EXPECT_NEAR(pacer.Next(s.now), s.wait, 1e-9) << s.now;
+    EXPECT_DOUBLE_EQ(FramePacer(0).period(), 1.0 / 60);
+}
+
+// A window drawn in software presents a frame only when its picture differs
+// from the one on screen: anything that moves or changes is drawn, a still
+// screen is not.
+TEST_F(RenderCapture, StillWindowIsNotRedrawnUntilSomethingChanges) {
+    ASSERT_TRUE(Settings::Set("render.backend", "software"));
+    auto& window = eng().GetSystem<Window>();
+    std::string error;
+    ASSERT_TRUE(window.Open("test", 320, 180, &error)) << error;
+    auto* cam = GameObject::Create("cam")->AddComponent<Camera>();
+    cam->SetOrthographicSize(4.5f);
+    cam->SetBackgroundColor(Color::black());
+    auto* sprite = GameObject::Create("s")->AddComponent<SpriteRenderer>(
+        testsupport::SolidSprite(Color::red()));
+    auto& rs = eng().GetSystem<RenderSystem>();
+    auto presented = [&] {
+        Frames(1);
+        return rs.lastFramePresented();
+    };
+    auto pixel = [&](int x, int y) {
+        SDL_Surface* c = window.renderTarget()->canvas();
+        return static_cast<Uint32*>(c->pixels)[y * (c->pitch / 4) + x] & 0xFFFFFFu;
+    };
+    EXPECT_TRUE(presented());
+    EXPECT_FALSE(presented());
+    EXPECT_FALSE(presented());
+    EXPECT_EQ(pixel(160, 90), 0xFF0000u);
+
+    sprite->transform().SetPosition({3, 0, 0});
+    EXPECT_TRUE(presented());
+    EXPECT_EQ(pixel(160, 90), 0u);
+    EXPECT_FALSE(presented());
+
+    sprite->SetColor({0.5f, 1, 1, 1});
+    EXPECT_TRUE(presented());
+    EXPECT_NEAR(static_cast<int>(pixel(220, 90) >> 16), 128, 1);
+
+    // New pixels in the same texture.
+    sprite->SetColor(Color::white());
+    Texture& tex = *sprite->sprite()->texture();
+    SDL_FillRect(tex.surface(), nullptr, SDL_MapRGBA(tex.surface()->format, 0, 0, 255, 255));
+    tex.MarkDirty();
+    EXPECT_TRUE(presented());
+    EXPECT_EQ(pixel(220, 90), 0x0000FFu);
+    EXPECT_FALSE(presented());
+
+    rs.RequestRedraw();
+    EXPECT_TRUE(presented());
+    rs.RequestCapture(dataDir() / "shot.png");
+    EXPECT_TRUE(presented());
+    EXPECT_TRUE(std::filesystem::exists(dataDir() / "shot.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// The fast paths (four pixels at a time, nothing drawn under a later opaque
+// layer) must give the very same picture as drawing every pixel one at a
+// time: opaque, clear and half-clear texels, tints, gradients, odd widths
+// that leave one to three pixels at the end of a row, layers that hide
+// others wholly or in part.
+class RenderFastPaths : public testsupport::RenderTest {};
+
+TEST_F(RenderFastPaths, GiveTheSamePixelsAsThePortablePath) {
+    Random::InitState(5);
+    camera->SetBackgroundColor({0.3f, 0.5f, 0.9f, 1});
+    // A texture with every kind of texel: opaque, clear and in between.
+    auto tex = Texture::Create(13, 7, "mixed");
+    SDL_Surface* s = tex->surface();
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 13; ++x) {
+            Uint8 a = static_cast<Uint8>((x * 37 + y * 91) % 5 == 0 ? 0
+                                         : (x + y) % 3 == 0         ? 255
+                                                                    : x * 19);
+            static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] = SDL_MapRGBA(
+                s->format, static_cast<Uint8>(x * 20), static_cast<Uint8>(y * 30), 200, a);
+        }
+    tex->MarkDirty();
+    auto mixed = Sprite::Create(tex, {0.5f, 0.5f}, 3);
+    for (int i = 0; i < 40; ++i) {
+        auto* o = GameObject::Create("part");
+        o->transform().SetPosition({Random::Range(-8.0f, 8.0f), Random::Range(-4.5f, 4.5f), 0});
+        o->transform().SetRotation(Random::Range(0.0f, 360.0f));
+        float k = Random::Range(0.3f, 2.5f);
+        o->transform().SetLocalScale({k, k * Random::Range(0.5f, 1.5f), 1});
+        auto* r = o->AddComponent<SpriteRenderer>(
+            i % 4 == 0 ? testsupport::SolidSprite({0.9f, 0.2f, 0.1f, 1}, 7, 5) : mixed);
+        r->SetSortingOrder(i);
+        if (i % 3 == 0)
+            r->SetColor({Random::Range(0.0f, 1.0f), 0.7f, 0.4f, Random::Range(0.2f, 1.0f)});
+        if (i % 7 == 0) r->SetColor({0.5f, 0.9f, 1, 1});  // tinted but opaque: hides what is below
+    }
+    auto* trail = GameObject::Create("trail")->AddComponent<TrailRenderer>();
+    trail->SetTime(100);
+    trail->SetWidth(0.6f, 0.1f);
+    trail->SetColors(Color{1, 1, 0.8f, 0.9f}, Color{1, 0, 1, 0});
+    trail->SetMinVertexDistance(0);
+    for (int k = 0; k < 12; ++k) {
+        trail->transform().SetPosition({-7 + k * 1.1f, std::sin(k * 0.7f) * 3, 0});
+        trail->LateUpdate();
+    }
+    auto frame = [&](bool fast) {
+        detail::SoftRaster::SetFastPaths(fast);
+        render().DrawFrame();
+        detail::SoftRaster::SetFastPaths(true);
+        SurfacePtr copy(
+            SDL_ConvertSurfaceFormat(render().lastFrame(), SDL_PIXELFORMAT_ARGB8888, 0));
+        return copy;
+    };
+    Frames(1);
+    for (int threads : {1, 0}) {
+        detail::SoftRaster::SetThreadLimit(threads);
+        SurfacePtr fast = frame(true), portable = frame(false);
+        detail::SoftRaster::SetThreadLimit(0);
+        ASSERT_TRUE(fast && portable);
+        int differ = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                auto at = [&](SDL_Surface* f) {
+                    return static_cast<Uint32*>(f->pixels)[y * (f->pitch / 4) + x];
+                };
+                differ += at(fast.get()) != at(portable.get());
+            }
+        EXPECT_EQ(differ, 0) << "threads " << threads;
+    }
 }
 
 }  // namespace

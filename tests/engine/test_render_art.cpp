@@ -2,6 +2,9 @@
 // sprite drawn from a description on screen.
 #include <nlohmann/json.hpp>
 
+#include <cstring>
+
+#include "engine/disk_cache.h"
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/render/art.h"
@@ -177,6 +180,42 @@ TEST_F(ArtTest, SpriteDrawnFromADescriptionShowsInTheWorld) {
     EXPECT_LT(c1.b, 120);
     EXPECT_GT(c2.r, 200);
     EXPECT_GT(c2.g, 150);
+}
+
+}  // namespace
+
+namespace {
+
+// Art drawn on an earlier start comes back from the disk cache with the
+// very same pixels; a damaged file is drawn again.
+TEST_F(ArtTest, CachedArtEqualsFreshlyDrawnAndDamageIsRebuilt) {
+    testsupport::TempDir dir;
+    DiskCache::SetDir(dir.path());
+    const char* text = R"({"size": [23, 17], "shapes": [
+        {"type": "circle", "center": [11, 8], "radius": 7, "fill": "olive", "outline": true}]})";
+    auto fresh = Draw(text);
+    ASSERT_TRUE(fresh);
+    auto same = [&](SDL_Surface* s) {
+        if (!s || s->w != fresh->w || s->h != fresh->h) return false;
+        for (int y = 0; y < s->h; ++y)
+            if (std::memcmp(static_cast<uint8_t*>(s->pixels) + y * s->pitch,
+                            static_cast<uint8_t*>(fresh->pixels) + y * fresh->pitch, s->w * 4))
+                return false;
+        return true;
+    };
+    std::string error;
+    EXPECT_TRUE(same(Art::RasterizeCached(json::parse(text), &error).get()));  // drawn and stored
+    std::vector<std::filesystem::path> files;
+    for (auto& e : std::filesystem::directory_iterator(dir.path())) files.push_back(e.path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(same(Art::RasterizeCached(json::parse(text), &error).get()));  // read back
+    std::string bytes = *Files::Read(files[0]);
+    bytes[bytes.size() - 10] ^= 0x7f;
+    ASSERT_FALSE(Files::WriteAtomic(files[0], bytes));
+    EXPECT_TRUE(same(Art::RasterizeCached(json::parse(text), &error).get()));  // drawn again
+    EXPECT_NE(*Files::Read(files[0]), bytes);
+    EXPECT_TRUE(same(Art::RasterizeCached(json::parse(text), &error).get()));
+    DiskCache::SetDir({});
 }
 
 }  // namespace

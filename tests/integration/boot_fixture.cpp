@@ -2,15 +2,15 @@
 
 #include <memory>
 
+#include "app/core_scenes.h"
+#include "app/menu_scene.h"
 #include "battle/battle_scenes.h"
 #include "battle/tank_game.h"
 #include "core/config_loader.h"
-#include "core/core_scenes.h"
 #include "core/loading_screen.h"
 #include "core/player_data_manager.h"
 #include "core/tank_prefs.h"
 #include "core/variables.h"
-#include "core/zelto_init.h"
 #include "engine/command_line.h"
 #include "engine/datetime.h"
 #include "engine/prefs.h"
@@ -20,9 +20,9 @@
 #include "sdk/iap_manager.h"
 #include "sdk/tarvok_ad_manager.h"
 #include "sdk/tarvok_analytics_manager.h"
+#include "sdk/zelto_init.h"
 #include "support/boot_fixture.h"
 #include "support/run_state.h"
-#include "ui/menu_scene.h"
 
 namespace testsupport {
 

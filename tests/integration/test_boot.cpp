@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "app/core_scenes.h"
+#include "app/main_manager.h"
 #include "battle/tank_game.h"
-#include "core/core_scenes.h"
 #include "core/loading_screen.h"
-#include "core/main_manager.h"
 #include "core/player_data_manager.h"
 #include "core/tank_prefs.h"
-#include "core/zelto_init.h"
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "engine/time.h"
+#include "sdk/zelto_init.h"
 #include "support/boot_fixture.h"
 
 using namespace engine;
@@ -100,7 +100,7 @@ TEST_F(Boot, ReloadStaysUpOneSecondAndRestoresTimeScale) {
 
 }  // namespace
 
-#include "core/main_manager.h"
+#include "app/main_manager.h"
 #include "engine/datetime.h"
 #include "sdk/ads_manager.h"
 

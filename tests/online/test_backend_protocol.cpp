@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "online/backend_protocol.h"
+#include "core/backend_protocol.h"
 #include "online/backend_wire.h"
 
 namespace {

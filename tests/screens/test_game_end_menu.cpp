@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "app/menu_scene.h"
 #include "battle/battle_fixture.h"
 #include "battle/tank_game.h"
 #include "core/config_loader.h"
@@ -40,7 +41,6 @@
 #include "ui/audio_map.h"
 #include "ui/fill_target.h"
 #include "ui/menu_controller.h"
-#include "ui/menu_scene.h"
 
 namespace {
 

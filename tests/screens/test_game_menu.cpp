@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/menu_scene.h"
 #include "battle/battle_fixture.h"
 #include "battle/tank_game.h"
 #include "core/player_data_manager.h"
@@ -28,7 +29,6 @@
 #include "ui/count_text.h"
 #include "ui/menu_builders.h"
 #include "ui/menu_controller.h"
-#include "ui/menu_scene.h"
 #include "vehicles/enemy.h"
 #include "vehicles/tank_container.h"
 

@@ -6,6 +6,7 @@
 // 6 Crawler, 7 Wraith (laser), 8 Volta (lightning), 9 Golem (battery).
 #include <gtest/gtest.h>
 
+#include "app/menu_scene.h"
 #include "battle/tank_game.h"
 #include "core/config_loader.h"
 #include "core/player_data_manager.h"
@@ -20,7 +21,6 @@
 #include "sdk/tarvok_ad_manager.h"
 #include "support/engine_fixture.h"
 #include "ui/menu_controller.h"
-#include "ui/menu_scene.h"
 #include "ui/ui_helpers.h"
 #include "vehicles/tank_container.h"
 

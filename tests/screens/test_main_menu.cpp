@@ -3,6 +3,7 @@
 // rules, and the out-of-currency popup.
 #include <gtest/gtest.h>
 
+#include "app/menu_scene.h"
 #include "core/player_data_manager.h"
 #include "core/tank_prefs.h"
 #include "engine/net/http_client.h"
@@ -21,7 +22,6 @@
 #include "ui/count_text.h"
 #include "ui/country_code.h"
 #include "ui/menu_controller.h"
-#include "ui/menu_scene.h"
 #include "ui/small_popups.h"
 #include "ui/tank_localization_params.h"
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/menu_scene.h"
 #include "core/config_loader.h"
 #include "core/extensions.h"
 #include "core/player_data_manager.h"
@@ -34,7 +35,6 @@
 #include "ui/animated_currency_controller.h"
 #include "ui/count_text.h"
 #include "ui/menu_controller.h"
-#include "ui/menu_scene.h"
 #include "ui/small_popups.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/menu_scene.h"
 #include "core/config_loader.h"
 #include "core/tank_prefs.h"
 #include "core/variables.h"
@@ -25,7 +26,6 @@
 #include "support/engine_fixture.h"
 #include "support/run_state.h"
 #include "ui/menu_controller.h"
-#include "ui/menu_scene.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include "core/loading_screen.h"
 #include "core/player_data_manager.h"
 #include "core/tank_prefs.h"
-#include "core/zelto_init.h"
 #include "online/backend_manager.h"
 #include "sdk/ads_manager.h"
 #include "sdk/iap_manager.h"
 #include "sdk/tarvok_ad_manager.h"
 #include "sdk/tarvok_analytics_manager.h"
+#include "sdk/zelto_init.h"
 
 namespace testsupport {
 

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <typeindex>
 
-#include "battle/projectile_pool.h"
 #include "battle/test_projectile_fixture.h"
 #include "engine/log.h"
 #include "engine/physics/rigidbody2d.h"
 #include "engine/render/line_renderer.h"
 #include "vehicles/bullet.h"
 #include "vehicles/enemy.h"
+#include "vehicles/projectile_pool.h"
 #include "vehicles/weapon.h"
 #include "vehicles/weapon_battery.h"
 #include "vehicles/weapon_cannon.h"

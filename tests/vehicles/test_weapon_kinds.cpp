@@ -1,6 +1,6 @@
 // Every weapon kind, held on a target standing on flat ground, hits it.
-#include "battle/projectile_pool.h"
 #include "battle/test_projectile_fixture.h"
+#include "vehicles/projectile_pool.h"
 #include "vehicles/weapon_effects.h"
 
 namespace {

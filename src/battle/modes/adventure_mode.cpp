@@ -4,7 +4,6 @@
 #include "core/player_data_manager.h"
 #include "core/variables.h"
 #include "online/tank_analytics.h"
-#include "screens/main_menu.h"
 #include "sdk/tarvok_ad_manager.h"
 #include "sdk/tarvok_analytics_manager.h"
 
@@ -42,7 +41,8 @@ engine::Routine AdventureMode::AfterBoss(TankGame* self) const {
                                     self->playerTank ? self->playerTank->name : "");
         PlayerDataManager::SetCurrentStage(stage + 1);
     }
-    if (MainMenu* menu = MainMenu::instance()) menu->AddStarsFromGameMode(GameMode::Adventure, 1);
+    if (self->screens.addStarsFromGameMode)
+        self->screens.addStarsFromGameMode(GameMode::Adventure, 1);
     PlayerDataManager::AddToChestProgress(ChestProgressionType::Adventure, 1);
     self->ExitLevel(true);
 }

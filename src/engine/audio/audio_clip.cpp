@@ -3,7 +3,11 @@
 #include <map>
 #include <mutex>
 
+#include <cstring>
+
 #include "engine/audio/audio_synth.h"
+#include "engine/command_line.h"
+#include "engine/disk_cache.h"
 #include "engine/files.h"
 #include "engine/log.h"
 
@@ -24,12 +28,58 @@ bool PlainName(std::string_view name) {
     }
     return true;
 }
+// Sample rate and samples, as the disk cache keeps them.
+std::string Pack(const AudioClip& clip) {
+    std::string out(4 + clip.data().size() * sizeof(float), '\0');
+    int32_t rate = clip.frequency();
+    std::memcpy(out.data(), &rate, 4);
+    std::memcpy(out.data() + 4, clip.data().data(), clip.data().size() * sizeof(float));
+    return out;
+}
+
+std::shared_ptr<const AudioClip> Unpack(std::string name, const std::string& bytes) {
+    if (bytes.size() < 4 || (bytes.size() - 4) % sizeof(float) != 0) return nullptr;
+    int32_t rate = 0;
+    std::memcpy(&rate, bytes.data(), 4);
+    if (rate < 8000 || rate > 96000) return nullptr;
+    std::vector<float> samples((bytes.size() - 4) / sizeof(float));
+    std::memcpy(samples.data(), bytes.data() + 4, samples.size() * sizeof(float));
+    return std::make_shared<AudioClip>(std::move(name), std::move(samples), rate);
+}
+
+// A clip for Load: measured only when headless, else from the disk cache or
+// rendered (and cached).
+std::shared_ptr<const AudioClip> Make(std::string name, const nlohmann::json& recipe,
+                                      std::string* error) {
+    if (CommandLine::Current().headless) {
+        auto r = AudioSynth::Render(recipe, false);
+        if (!r.ok()) {
+            if (error) *error = r.error;
+            return nullptr;
+        }
+        return AudioClip::Silent(std::move(name), r.frames, r.sampleRate);
+    }
+    const uint64_t key = DiskCache::Hash(recipe.dump(), DiskCache::Hash(AudioSynth::kVersion));
+    if (auto bytes = DiskCache::Load("clip", key))
+        if (auto clip = Unpack(name, *bytes)) return clip;
+    auto clip = AudioClip::FromRecipe(std::move(name), recipe, error);
+    if (clip) DiskCache::Store("clip", key, Pack(*clip));
+    return clip;
+}
+
 }  // namespace
 
 AudioClip::AudioClip(std::string name, std::vector<float> samples, int frequency)
     : name_(std::move(name)),
       samples_(std::move(samples)),
-      frequency_(frequency > 0 ? frequency : 44100) {}
+      frequency_(frequency > 0 ? frequency : 44100),
+      frames_(samples_.size()) {}
+
+std::shared_ptr<const AudioClip> AudioClip::Silent(std::string name, size_t frames, int frequency) {
+    auto clip = std::make_shared<AudioClip>(std::move(name), std::vector<float>{}, frequency);
+    clip->frames_ = frames;
+    return clip;
+}
 
 std::shared_ptr<const AudioClip> AudioClip::FromRecipe(std::string name,
                                                        const nlohmann::json& recipe,
@@ -64,7 +114,7 @@ std::shared_ptr<const AudioClip> AudioClip::Load(std::string_view name) {
         return nullptr;
     }
     std::string error;
-    auto clip = FromRecipe(std::string(name), recipe, &error);
+    auto clip = Make(std::string(name), recipe, &error);
     if (!clip) {
         Log::Warningf("audio: the recipe of \"{}\" is refused: {}", name, error);
         return nullptr;

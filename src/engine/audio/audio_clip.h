@@ -13,10 +13,14 @@ namespace engine {
 class AudioClip {
   public:
     AudioClip(std::string name, std::vector<float> samples, int frequency);
+    // A clip of that many samples' length whose samples were never made
+    // (headless runs time sounds but never hear them).
+    static std::shared_ptr<const AudioClip> Silent(std::string name, size_t frames, int frequency);
 
     // The clip made from assets/audio/clips/<name>.json, rendered once and
-    // kept. Nothing (and one log line) when the recipe is missing or bad, or
-    // when the name is not a plain file name.
+    // kept, in memory and in the disk cache (engine/disk_cache.h) for the
+    // next start; headless, only measured. Nothing (and one log line) when
+    // the recipe is missing or bad, or when the name is not a plain file name.
     static std::shared_ptr<const AudioClip> Load(std::string_view name);
     // Renders a recipe held in memory; nothing (and the reason) when it is bad.
     static std::shared_ptr<const AudioClip> FromRecipe(std::string name,
@@ -27,8 +31,9 @@ class AudioClip {
 
     const std::string& name() const { return name_; }
     // Seconds.
-    float length() const { return frequency_ > 0 ? float(samples_.size()) / float(frequency_) : 0; }
+    float length() const { return frequency_ > 0 ? float(frames_) / float(frequency_) : 0; }
     int frequency() const { return frequency_; }
+    // The samples held (none for a silent clip).
     int samples() const { return int(samples_.size()); }
     const std::vector<float>& data() const { return samples_; }
 
@@ -36,6 +41,7 @@ class AudioClip {
     std::string name_;
     std::vector<float> samples_;
     int frequency_;
+    size_t frames_;
 };
 
 using AudioClipPtr = std::shared_ptr<const AudioClip>;

@@ -213,19 +213,27 @@ void RenderNote(const Layer& l, double f0, double f1, double length, size_t firs
     Biquad filter;
     const size_t count = size_t(std::llround(length * rate));
     double phase = 0;
+    // Exponential sweeps advance by one ratio a sample (a running product,
+    // not a pow per sample); the cutoff does the same every 16 samples.
+    const double perSample = length > 0 ? 1.0 / (length * rate) : 0;
+    const double step = std::pow(f1 / f0, perSample);
+    double expF = f0;
+    const Filter& fl = l.filter;
+    const double cutoffStep = std::pow(fl.cutoffEnd / fl.cutoff, 16 * perSample);
+    double cutoff = fl.cutoff;
     for (size_t i = 0; i < count && first + i < out.size(); ++i) {
         double t = double(i) / rate;
         double u = length > 0 ? t / length : 0;
-        double f = l.sweep == Sweep::Linear ? f0 + (f1 - f0) * u : f0 * std::pow(f1 / f0, u);
+        double f = l.sweep == Sweep::Linear ? f0 + (f1 - f0) * u : expF;
+        expF *= step;
         double s = WaveAt(l.wave, phase, l.duty, noise);
         phase += f / rate;
         phase -= std::floor(phase);
         if (l.filter.type != FilterType::None) {
             // Cutoff sweeps are smooth enough refreshed every 16 samples.
             if (i % 16 == 0) {
-                const Filter& fl = l.filter;
-                double c = fl.cutoff * std::pow(fl.cutoffEnd / fl.cutoff, u);
-                filter.Set(fl.type, c, fl.q, rate);
+                filter.Set(fl.type, cutoff, fl.q, rate);
+                cutoff *= cutoffStep;
             }
             s = filter.Process(s);
         }
@@ -235,7 +243,7 @@ void RenderNote(const Layer& l, double f0, double f1, double length, size_t firs
 
 }  // namespace
 
-AudioSynth::Result AudioSynth::Render(const nlohmann::json& recipe) {
+AudioSynth::Result AudioSynth::Render(const nlohmann::json& recipe, bool samples) {
     Result r;
     try {
         if (!recipe.is_object()) throw RecipeError{"a recipe must be an object"};
@@ -261,7 +269,9 @@ AudioSynth::Result AudioSynth::Render(const nlohmann::json& recipe) {
         }
         double duration = Number(recipe, "duration", end, 0, kMaxDuration);
         if (duration <= 0) throw RecipeError{"the clip has no length"};
-        r.samples.assign(size_t(std::llround(duration * rate)), 0.0f);
+        r.frames = size_t(std::llround(duration * rate));
+        if (!samples) return r;
+        r.samples.assign(r.frames, 0.0f);
 
         for (size_t li = 0; li < layers.size(); ++li) {
             const Layer& l = layers[li];

@@ -18,13 +18,17 @@ class AudioSynth {
 
     struct Result {
         std::vector<float> samples;  // mono, [-1, 1]
+        size_t frames = 0;           // the clip's length in samples, even when not rendered
         int sampleRate = kDefaultSampleRate;
         std::string error;  // empty on success
         bool ok() const { return error.empty(); }
     };
 
     // Renders a recipe. A malformed recipe answers no samples and the reason.
-    static Result Render(const nlohmann::json& recipe);
+    // Without `samples`, only checks the recipe and measures the clip.
+    static Result Render(const nlohmann::json& recipe, bool samples = true);
+    // Changes whenever the same recipe would render different samples.
+    static constexpr const char* kVersion = "synth-2";
 };
 
 }  // namespace engine

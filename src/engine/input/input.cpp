@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/log.h"
+#include "engine/render/render_system.h"
 #include "engine/screen.h"
 #include "engine/time.h"
 #include "engine/window.h"
@@ -156,9 +157,15 @@ void InputSystem::ProcessEvent(const SDL_Event& e) {
                     eng->SendApplicationPause(true);
                     break;
                 case SDL_WINDOWEVENT_RESTORED:
+                    if (auto* rs = eng->FindSystem<RenderSystem>()) rs->RequestRedraw();
                     eng->SendApplicationPause(false);
                     break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    if (auto* rs = eng->FindSystem<RenderSystem>()) rs->RequestRedraw();
+                    break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    if (auto* rs = eng->FindSystem<RenderSystem>()) rs->RequestRedraw();
                     if (window)
                         window->SyncScreenSize();
                     else

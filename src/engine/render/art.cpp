@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
 
+#include "engine/disk_cache.h"
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/render/detail/vector_raster.h"
@@ -392,6 +394,54 @@ bool Art::AddSprite(const std::string& name, const json& d, std::string* error) 
     return true;
 }
 
+namespace {
+
+// Everything besides a description that shapes its pixels: the palette and
+// the outline style.
+uint64_t StyleKey() {
+    auto& lib = Lib();
+    std::string text = Art::kVersion;
+    for (auto& [name, c] : lib.palette)
+        text += fmt::format("|{}={},{},{},{}", name, c.r, c.g, c.b, c.a);
+    text += fmt::format("|outline={},{},{},{},{}", lib.outlineColor.r, lib.outlineColor.g,
+                        lib.outlineColor.b, lib.outlineColor.a, lib.outlineWidth);
+    return DiskCache::Hash(text);
+}
+
+}  // namespace
+
+SurfacePtr Art::RasterizeCached(const json& d, std::string* error, const std::string& name) {
+    const uint64_t key = DiskCache::Hash(d.dump(), StyleKey());
+    if (auto bytes = DiskCache::Load("art", key); bytes && bytes->size() >= 8) {
+        int32_t w = 0, h = 0;
+        std::memcpy(&w, bytes->data(), 4);
+        std::memcpy(&h, bytes->data() + 4, 4);
+        if (w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide &&
+            bytes->size() == 8 + static_cast<size_t>(w) * h * 4) {
+            SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+            if (s) {
+                for (int y = 0; y < h; ++y)
+                    std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch,
+                                bytes->data() + 8 + static_cast<size_t>(y) * w * 4,
+                                static_cast<size_t>(w) * 4);
+                return s;
+            }
+        }
+    }
+    SurfacePtr s = Rasterize(d, error, name);
+    if (!s) return s;
+    std::string out(8 + static_cast<size_t>(s->w) * s->h * 4, '\0');
+    int32_t w = s->w, h = s->h;
+    std::memcpy(out.data(), &w, 4);
+    std::memcpy(out.data() + 4, &h, 4);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(out.data() + 8 + static_cast<size_t>(y) * w * 4,
+                    static_cast<const uint8_t*>(s->pixels) + y * s->pitch,
+                    static_cast<size_t>(w) * 4);
+    DiskCache::Store("art", key, out);
+    return s;
+}
+
 SurfacePtr Art::Rasterize(const json& d, std::string* error, const std::string& name) {
     Vector2 size;
     if (!d.is_object() || !d.contains("size") || !ReadVec(d["size"], size) || size.x < 1 ||
@@ -428,7 +478,7 @@ std::shared_ptr<Sprite> Art::GetSprite(std::string_view name) {
     Entry& e = it->second;
     if (!e.sprite) {
         std::string error;
-        SurfacePtr s = Rasterize(e.description, &error, it->first);
+        SurfacePtr s = RasterizeCached(e.description, &error, it->first);
         if (!s) {
             Log::Warningf("art: cannot draw \"{}\": {}", name, error);
             return nullptr;

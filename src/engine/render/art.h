@@ -48,6 +48,13 @@ class Art {
     // Draws a description into pixels without caching it.
     static SurfacePtr Rasterize(const nlohmann::json& description, std::string* error = nullptr,
                                 const std::string& name = {});
+    // The same pixels, from the disk cache (engine/disk_cache.h) when they
+    // were drawn on an earlier start with the same palette, else drawn and
+    // stored there.
+    static SurfacePtr RasterizeCached(const nlohmann::json& description,
+                                      std::string* error = nullptr, const std::string& name = {});
+    // Changes whenever the same description would give other pixels.
+    static constexpr const char* kVersion = "art-1";
 };
 
 }  // namespace engine

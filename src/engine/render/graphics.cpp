@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "engine/log.h"
@@ -13,6 +14,32 @@
 
 namespace engine {
 namespace {
+
+struct GpuOp {
+    enum Kind { Clip, NoClip, Clear, Fill, Geometry } kind;
+    SDL_Rect rect;
+    SDL_FRect frect;
+    SDL_Color color;
+    SDL_Texture* texture;
+    int firstVertex, vertexCount, firstIndex, indexCount;
+};
+
+// A word-at-a-time hash of what a frame draws.
+inline uint64_t Mix(uint64_t h, uint64_t w) {
+    h ^= w + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return h * 0xFF51AFD7ED558CCDull;
+}
+uint64_t MixBytes(uint64_t h, const void* data, size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (; n >= 8; n -= 8, p += 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = Mix(h, w);
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, p, n);
+    return Mix(h, tail ^ (static_cast<uint64_t>(n) << 56));
+}
 
 struct State {
     RenderTarget* target = nullptr;
@@ -28,11 +55,80 @@ struct State {
     std::vector<int> indices;
     int batches = 0;
     bool reportedGeometryError = false;
+    // What the software canvas last showed.
+    uint64_t lastHash = 0;
+    uint64_t lastCanvas = 0;
+    // SDL's renderer: the frame is recorded, hashed and only then sent, so
+    // a frame like the last one shown can be dropped whole.
+    std::vector<GpuOp> ops;
+    std::vector<SDL_Vertex> opVertices;
+    std::vector<int> opIndices;
+    uint64_t gpuHash = 0;
+    bool gpuSentEarly = false;  // part of this frame already went to SDL
+    uint64_t lastGpuHash = 0;
+    uint64_t lastGpuTarget = 0;
 };
 
 State& S() {
     static State s;
     return s;
+}
+
+void Record(const GpuOp& op, uint64_t stamp = 0) {
+    auto& s = S();
+    s.ops.push_back(op);
+    uint64_t h = Mix(s.gpuHash, op.kind);
+    h = MixBytes(h, &op.rect, sizeof op.rect);
+    h = MixBytes(h, &op.frect, sizeof op.frect);
+    h = MixBytes(h, &op.color, sizeof op.color);
+    h = Mix(h, reinterpret_cast<uintptr_t>(op.texture));
+    h = Mix(h, stamp);
+    if (op.kind == GpuOp::Geometry) {
+        h = MixBytes(h, s.opVertices.data() + op.firstVertex, op.vertexCount * sizeof(SDL_Vertex));
+        h = MixBytes(h, s.opIndices.data() + op.firstIndex, op.indexCount * sizeof(int));
+    }
+    s.gpuHash = h;
+}
+
+// Sends what was recorded to SDL.
+void Replay() {
+    auto& s = S();
+    SDL_Renderer* r = s.target->sdl();
+    for (const GpuOp& op : s.ops) {
+        switch (op.kind) {
+            case GpuOp::Clip:
+                SDL_RenderSetClipRect(r, &op.rect);
+                break;
+            case GpuOp::NoClip:
+                SDL_RenderSetClipRect(r, nullptr);
+                break;
+            case GpuOp::Clear:
+                SDL_RenderSetClipRect(r, nullptr);
+                SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(r, op.color.r, op.color.g, op.color.b, 255);
+                SDL_RenderClear(r);
+                SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+                break;
+            case GpuOp::Fill:
+                SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(r, op.color.r, op.color.g, op.color.b, 255);
+                SDL_RenderFillRectF(r, &op.frect);
+                SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+                break;
+            case GpuOp::Geometry:
+                if (SDL_RenderGeometry(r, op.texture, s.opVertices.data() + op.firstVertex,
+                                       op.vertexCount, s.opIndices.data() + op.firstIndex,
+                                       op.indexCount) != 0 &&
+                    !s.reportedGeometryError) {
+                    s.reportedGeometryError = true;
+                    Log::Errorf("drawing: {}", SDL_GetError());
+                }
+                break;
+        }
+    }
+    s.ops.clear();
+    s.opVertices.clear();
+    s.opIndices.clear();
 }
 
 SDL_Color ToSdl(Color c) {
@@ -79,7 +175,10 @@ void ApplyClip() {
     }
     // SDL treats an empty clip rect as "no clip", so clip to one dead pixel.
     if (have && (r.w <= 0 || r.h <= 0)) r = {-2, -2, 1, 1};
-    SDL_RenderSetClipRect(s.target->sdl(), have ? &r : nullptr);
+    GpuOp op{};
+    op.kind = have ? GpuOp::Clip : GpuOp::NoClip;
+    if (have) op.rect = r;
+    Record(op);
 }
 
 void Bind(Texture* texture) {
@@ -124,25 +223,57 @@ void Graphics::Begin(RenderTarget& target) {
     s.indices.clear();
     s.batches = 0;
     s.software = target.canvas() != nullptr;
-    if (s.software)
+    s.ops.clear();
+    s.opVertices.clear();
+    s.opIndices.clear();
+    s.gpuHash = Mix(0, target.serial());
+    s.gpuSentEarly = false;
+    if (s.software) {
         s.soft.Begin(target.canvas());
-    else
-        SDL_RenderSetClipRect(target.sdl(), nullptr);
+    } else {
+        GpuOp op{};
+        op.kind = GpuOp::NoClip;
+        Record(op);
+    }
 }
 
-void Graphics::End() {
+bool Graphics::End(bool skipIfUnchanged) {
     auto& s = S();
-    if (!s.target) return;
+    if (!s.target) return false;
     Flush();
-    if (s.software)
-        s.soft.Finish();
-    else
-        SDL_RenderSetClipRect(s.target->sdl(), nullptr);
+    bool drawn = true;
+    if (s.software) {
+        uint64_t hash = s.soft.Hash();
+        uint64_t canvas = s.target->canvasSerial();
+        if (skipIfUnchanged && hash == s.lastHash && canvas == s.lastCanvas) {
+            s.soft.Discard();
+            drawn = false;
+        } else {
+            s.soft.Finish();
+            s.lastHash = hash;
+            s.lastCanvas = canvas;
+        }
+    } else {
+        uint64_t target = s.target->serial();
+        if (skipIfUnchanged && !s.gpuSentEarly && s.gpuHash == s.lastGpuHash &&
+            target == s.lastGpuTarget) {
+            s.ops.clear();
+            s.opVertices.clear();
+            s.opIndices.clear();
+            drawn = false;
+        } else {
+            Replay();
+            SDL_RenderSetClipRect(s.target->sdl(), nullptr);
+            s.lastGpuHash = s.gpuHash;
+            s.lastGpuTarget = target;
+        }
+    }
     s.target = nullptr;
     s.texture = nullptr;
     s.sdlTexture = nullptr;
     s.clips.clear();
     s.deviceClip = false;
+    return drawn;
 }
 
 void Graphics::Flush() {
@@ -153,7 +284,8 @@ void Graphics::Flush() {
         return;
     }
     if (s.software) {
-        s.soft.Triangles(s.texture ? s.texture->sharedSurface() : nullptr, s.vertices.data(),
+        s.soft.Triangles(s.texture ? s.texture->sharedSurface() : nullptr,
+                         s.texture ? s.texture->stamp() : 0, s.vertices.data(),
                          static_cast<int>(s.vertices.size()), s.indices.data(),
                          static_cast<int>(s.indices.size()));
         ++s.batches;
@@ -165,13 +297,16 @@ void Graphics::Flush() {
             v.tex_coord.x = std::clamp(v.tex_coord.x, 0.0f, 1.0f);
             v.tex_coord.y = std::clamp(v.tex_coord.y, 0.0f, 1.0f);
         }
-        if (SDL_RenderGeometry(s.target->sdl(), s.sdlTexture, s.vertices.data(),
-                               static_cast<int>(s.vertices.size()), s.indices.data(),
-                               static_cast<int>(s.indices.size())) != 0 &&
-            !s.reportedGeometryError) {
-            s.reportedGeometryError = true;
-            Log::Errorf("drawing: {}", SDL_GetError());
-        }
+        GpuOp op{};
+        op.kind = GpuOp::Geometry;
+        op.texture = s.sdlTexture;
+        op.firstVertex = static_cast<int>(s.opVertices.size());
+        op.vertexCount = static_cast<int>(s.vertices.size());
+        op.firstIndex = static_cast<int>(s.opIndices.size());
+        op.indexCount = static_cast<int>(s.indices.size());
+        s.opVertices.insert(s.opVertices.end(), s.vertices.begin(), s.vertices.end());
+        s.opIndices.insert(s.opIndices.end(), s.indices.begin(), s.indices.end());
+        Record(op, s.texture ? s.texture->stamp() : 0);
         ++s.batches;
     }
     s.vertices.clear();
@@ -282,12 +417,10 @@ void Graphics::ClearDevice(Color color) {
         s.soft.Clear(c);
         return;
     }
-    SDL_Renderer* r = s.target->sdl();
-    SDL_RenderSetClipRect(r, nullptr);
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r, c.r, c.g, c.b, 255);
-    SDL_RenderClear(r);
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    GpuOp op{};
+    op.kind = GpuOp::Clear;
+    op.color = c;
+    Record(op);
     ApplyClip();
 }
 
@@ -302,12 +435,23 @@ void Graphics::FillDeviceRect(Rect d, Color color) {
                           c);
         return;
     }
-    SDL_Renderer* r = s.target->sdl();
-    SDL_FRect fr{d.x, d.y, d.width, d.height};
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r, c.r, c.g, c.b, 255);
-    SDL_RenderFillRectF(r, &fr);
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    GpuOp op{};
+    op.kind = GpuOp::Fill;
+    op.frect = {d.x, d.y, d.width, d.height};
+    op.color = c;
+    Record(op);
+}
+
+void Graphics::ReleasingTexture(SDL_Texture* texture) {
+    auto& s = S();
+    if (!s.target || s.software || !texture) return;
+    for (const GpuOp& op : s.ops)
+        if (op.kind == GpuOp::Geometry && op.texture == texture) {
+            // It is drawn in this frame: send what was recorded while it lives.
+            Replay();
+            s.gpuSentEarly = true;
+            return;
+        }
 }
 
 void Graphics::SetDeviceClip(const Rect* deviceRect) {

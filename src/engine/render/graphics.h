@@ -15,6 +15,7 @@
 #include "engine/math_types.h"
 
 struct SDL_Vertex;
+struct SDL_Texture;
 
 namespace engine {
 
@@ -64,13 +65,19 @@ class Graphics {
 
     // Engine internal: bracket a frame on a target.
     static void Begin(RenderTarget& target);
-    static void End();
+    // Ends the frame; answers whether it was drawn. With `skipIfUnchanged`, a
+    // frame that would give the same picture as the last one drawn on that
+    // target is dropped: not rasterised (software) or not sent to SDL.
+    static bool End(bool skipIfUnchanged = false);
     // Engine internal: the whole surface, or an opaque device-space rect
     // (inside the clip), replaced by a colour; camera backgrounds.
     static void ClearDevice(Color color);
     static void FillDeviceRect(Rect deviceRect, Color color);
     // Engine internal: device-space clip for camera viewports (empty = none).
     static void SetDeviceClip(const Rect* deviceRect);
+    // Engine internal: an SDL texture is about to be destroyed or given new
+    // pixels; a frame being recorded that draws it is sent to SDL first.
+    static void ReleasingTexture(SDL_Texture* texture);
     // Draw calls sent to SDL since Begin.
     static int batchCount();
 };

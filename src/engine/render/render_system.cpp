@@ -94,10 +94,15 @@ void RenderSystem::RequestCapture(std::filesystem::path path) {
 
 void RenderSystem::OnRender() {
     RenderTarget* t = target();
+    lastFramePresented_ = false;
     if (t) {
-        DrawInto(*t);
+        bool mayskip =
+            !t->isOffscreen() && captures_.empty() && !keepLastFrame_ && !redrawRequested_;
+        redrawRequested_ = false;
+        if (!DrawInto(*t, mayskip)) return;
         WriteCaptures(*t);
         t->Present();
+        lastFramePresented_ = true;
         return;
     }
     if (captures_.empty()) return;
@@ -118,10 +123,12 @@ bool RenderSystem::DrawFrame() {
     if (!t) return false;
     DrawInto(*t);
     WriteCaptures(*t);
+    // What was drawn here was never shown: the next frame is presented whatever it holds.
+    redrawRequested_ = true;
     return true;
 }
 
-void RenderSystem::DrawInto(RenderTarget& target) {
+bool RenderSystem::DrawInto(RenderTarget& target, bool skipIfUnchanged) {
     target.PrepareFrame();
     int w = target.width(), h = target.height();
     if (w > 0 && h > 0 && (w != Screen::width() || h != Screen::height())) Screen::SetSize(w, h);
@@ -139,7 +146,7 @@ void RenderSystem::DrawInto(RenderTarget& target) {
         if (o.draw) o.draw();
     Graphics::Flush();
     batches_ = Graphics::batchCount();
-    Graphics::End();
+    return Graphics::End(skipIfUnchanged);
 }
 
 void RenderSystem::DrawCamera(Camera& camera, RenderTarget& target) {

@@ -34,7 +34,15 @@ class RenderSystem : public System {
     // The target drawn into: the offscreen one, else the open window's, else null.
     RenderTarget* target() const;
 
+    // Draws and presents the frame. In a window, a frame that would look
+    // exactly like the one on screen is neither drawn nor presented (an idle
+    // screen costs next to nothing).
     void OnRender() override;
+    // The next frame is drawn and presented whatever it shows (the window
+    // was uncovered, resized or shown again).
+    void RequestRedraw() { redrawRequested_ = true; }
+    // Whether the last OnRender drew and presented a picture.
+    bool lastFramePresented() const { return lastFramePresented_; }
     // Draws the current state of the world into the target without
     // presenting (the last frame's picture, again); false without a target.
     bool DrawFrame();
@@ -68,7 +76,7 @@ class RenderSystem : public System {
     void SetClearColor(Color c) { clearColor_ = c; }
 
   private:
-    void DrawInto(RenderTarget& target);
+    bool DrawInto(RenderTarget& target, bool skipIfUnchanged = false);
     void DrawCamera(Camera& camera, RenderTarget& target);
     void WriteCaptures(RenderTarget& target);
 
@@ -85,6 +93,8 @@ class RenderSystem : public System {
     int nextOverlayId_ = 1;
     std::vector<std::filesystem::path> captures_;
     bool keepLastFrame_ = false;
+    bool redrawRequested_ = true;
+    bool lastFramePresented_ = false;
     SurfacePtr lastFrame_;
     int renderersDrawn_ = 0;
     int batches_ = 0;

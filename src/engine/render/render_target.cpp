@@ -2,12 +2,16 @@
 
 #include <SDL2/SDL.h>
 
+#include <cctype>
 #include <unordered_set>
+
+#include "engine/log.h"
 
 namespace engine {
 namespace {
 
 uint64_t nextSerial = 1;
+uint64_t nextCanvasSerial = 1;
 // Never destroyed: textures held by static caches ask it while the program exits.
 std::unordered_set<uint64_t>& LiveSerials() {
     static auto* live = new std::unordered_set<uint64_t>();
@@ -20,22 +24,68 @@ SDL_Surface* NewCanvas(int w, int h) {
     return s;
 }
 
+// The GL renderer string of the context SDL's renderer made current, or
+// empty when it is not a GL renderer.
+std::string GlRendererString(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return {};
+    std::string_view name(info.name);
+    if (name.substr(0, 6) != "opengl") return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!get) return {};
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* text = get(kGlRenderer);
+    return text ? reinterpret_cast<const char*>(text) : std::string();
+}
+
 }  // namespace
+
+RenderBackend ParseRenderBackend(std::string_view text) {
+    if (text == "gpu") return RenderBackend::Gpu;
+    if (text == "software") return RenderBackend::Software;
+    return RenderBackend::Auto;
+}
+
+bool IsSoftwareGlRenderer(std::string_view glRenderer) {
+    std::string lower(glRenderer);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast"})
+        if (lower.find(soft) != std::string::npos) return true;
+    return false;
+}
 
 void SurfaceDeleter::operator()(SDL_Surface* s) const {
     if (s) SDL_FreeSurface(s);
 }
 
 std::unique_ptr<RenderTarget> RenderTarget::ForWindow(SDL_Window* window, bool vsync,
-                                                      std::string* error) {
+                                                      std::string* error, RenderBackend backend) {
     std::unique_ptr<RenderTarget> t(new RenderTarget());
     t->window_ = window;
     Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    t->renderer_ = SDL_CreateRenderer(window, -1, flags);
+    if (backend != RenderBackend::Software) t->renderer_ = SDL_CreateRenderer(window, -1, flags);
+    if (t->renderer_ && backend == RenderBackend::Auto) {
+        std::string gl = GlRendererString(t->renderer_);
+        if (IsSoftwareGlRenderer(gl)) {
+            Log::Infof("render: the accelerated renderer is {}, a CPU rasteriser", gl);
+            SDL_DestroyRenderer(t->renderer_);
+            t->renderer_ = nullptr;
+        }
+    }
     if (t->renderer_) {
         SDL_SetRenderDrawBlendMode(t->renderer_, SDL_BLENDMODE_BLEND);
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(t->renderer_, &info) == 0) {
+            t->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+            t->description_ = info.name ? info.name : "accelerated";
+        }
     } else {
         // No accelerated renderer: draw ourselves and show it on the window's surface.
+        // SDL would back that surface with a texture of its own GL renderer,
+        // which on a CPU rasteriser costs as much again as drawing the frame;
+        // the window system's own shared-memory image is a plain copy.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         int w = 0, h = 0;
         SDL_GetWindowSizeInPixels(window, &w, &h);
         t->canvas_ = NewCanvas(w > 0 ? w : 1, h > 0 ? h : 1);
@@ -45,6 +95,7 @@ std::unique_ptr<RenderTarget> RenderTarget::ForWindow(SDL_Window* window, bool v
         }
     }
     t->serial_ = nextSerial++;
+    t->canvasSerial_ = nextCanvasSerial++;
     LiveSerials().insert(t->serial_);
     return t;
 }
@@ -61,6 +112,7 @@ std::unique_ptr<RenderTarget> RenderTarget::Offscreen(int width, int height, std
         return nullptr;
     }
     t->serial_ = nextSerial++;
+    t->canvasSerial_ = nextCanvasSerial++;
     LiveSerials().insert(t->serial_);
     return t;
 }
@@ -94,6 +146,7 @@ void RenderTarget::PrepareFrame() {
         if (SDL_Surface* s = NewCanvas(w, h)) {
             SDL_FreeSurface(canvas_);
             canvas_ = s;
+            canvasSerial_ = nextCanvasSerial++;
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 struct SDL_Renderer;
 struct SDL_Window;
@@ -20,12 +21,25 @@ struct SurfaceDeleter {
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
+// Which path draws a window: "auto" takes SDL's accelerated renderer unless
+// it is itself a software rasteriser (Mesa's llvmpipe, softpipe, swrast),
+// whose frames cost several times what the own banded rasteriser needs.
+enum class RenderBackend { Auto, Gpu, Software };
+
+// The backend named by a setting value; Auto for anything unknown.
+RenderBackend ParseRenderBackend(std::string_view text);
+// True when an accelerated renderer with this GL renderer string is really
+// a CPU rasteriser.
+bool IsSoftwareGlRenderer(std::string_view glRenderer);
+
 class RenderTarget {
   public:
     // The window's target: accelerated (with vsync when asked) where
-    // possible, else drawn in software. Answers nothing and why on failure.
+    // possible and chosen, else drawn in software. Answers nothing and why
+    // on failure.
     static std::unique_ptr<RenderTarget> ForWindow(SDL_Window* window, bool vsync,
-                                                   std::string* error);
+                                                   std::string* error,
+                                                   RenderBackend backend = RenderBackend::Auto);
     // A software target of width x height pixels.
     static std::unique_ptr<RenderTarget> Offscreen(int width, int height, std::string* error);
     ~RenderTarget();
@@ -37,8 +51,14 @@ class RenderTarget {
     // The ARGB8888 surface software targets draw into; null otherwise.
     SDL_Surface* canvas() const { return canvas_; }
     uint64_t serial() const { return serial_; }
+    // Changes whenever the software canvas is replaced (a new, blank one).
+    uint64_t canvasSerial() const { return canvasSerial_; }
     bool isSoftware() const { return canvas_ != nullptr || !renderer_; }
     bool isOffscreen() const { return window_ == nullptr; }
+    // True when Present waits for the display (an accelerated target with vsync).
+    bool hasVsync() const { return vsync_; }
+    // What draws the frames, for the log: "software" or SDL's renderer name.
+    const std::string& description() const { return description_; }
     // The output size in pixels.
     int width() const;
     int height() const;
@@ -59,6 +79,9 @@ class RenderTarget {
     SDL_Window* window_ = nullptr;
     SDL_Surface* canvas_ = nullptr;
     uint64_t serial_ = 0;
+    uint64_t canvasSerial_ = 0;
+    bool vsync_ = false;
+    std::string description_ = "software";
 };
 
 }  // namespace engine

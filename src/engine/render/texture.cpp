@@ -3,7 +3,10 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <atomic>
+
 #include "engine/log.h"
+#include "engine/render/graphics.h"
 
 namespace engine {
 
@@ -100,13 +103,21 @@ std::shared_ptr<Texture> Texture::Decode(std::string_view bytes, int maxSide, st
     return FromSurface(std::move(s), std::move(name));
 }
 
+uint64_t Texture::NextStamp() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 Texture::~Texture() {
     Release();
 }
 
 void Texture::Release() {
     // A texture whose target is gone was freed with it.
-    if (uploaded_ && RenderTarget::IsLive(uploadedTo_)) SDL_DestroyTexture(uploaded_);
+    if (uploaded_ && RenderTarget::IsLive(uploadedTo_)) {
+        Graphics::ReleasingTexture(uploaded_);
+        SDL_DestroyTexture(uploaded_);
+    }
     uploaded_ = nullptr;
     uploadedTo_ = 0;
 }
@@ -126,7 +137,7 @@ void Texture::SetSurface(SurfacePtr surface) {
     bool sameSize = surface_ && surface_->w == surface->w && surface_->h == surface->h;
     surface_ = std::shared_ptr<SDL_Surface>(surface.release(), SurfaceDeleter());
     if (!sameSize) Release();
-    dirty_ = true;
+    MarkDirty();
 }
 
 SDL_Texture* Texture::Acquire(RenderTarget& target) {
@@ -144,6 +155,8 @@ SDL_Texture* Texture::Acquire(RenderTarget& target) {
         dirty_ = true;
     }
     if (dirty_) {
+        // Draws recorded with the old pixels go to SDL before they change.
+        Graphics::ReleasingTexture(uploaded_);
         SDL_UpdateTexture(uploaded_, nullptr, surface_->pixels, surface_->pitch);
         SDL_SetTextureScaleMode(
             uploaded_, filter_ == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);

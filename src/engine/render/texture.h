@@ -39,28 +39,36 @@ class Texture {
     SDL_Surface* surface() const { return surface_.get(); }
     // The same, shared: the software drawing path holds it until the frame is done.
     const std::shared_ptr<SDL_Surface>& sharedSurface() const { return surface_; }
-    void MarkDirty() { dirty_ = true; }
+    void MarkDirty() {
+        dirty_ = true;
+        stamp_ = NextStamp();
+    }
+    // Changes whenever the pixels or the filter may have changed; a frame
+    // drawn from the same textures with the same stamps looks the same.
+    uint64_t stamp() const { return stamp_; }
     // Swaps in new pixels (text re-rendered, photo downloaded).
     void SetSurface(SurfacePtr surface);
 
     FilterMode filterMode() const { return filter_; }
     void SetFilterMode(FilterMode f) {
         filter_ = f;
-        dirty_ = true;
+        MarkDirty();
     }
 
     // The SDL texture on `target`, uploaded when needed; nullptr when impossible.
     SDL_Texture* Acquire(RenderTarget& target);
 
   private:
-    Texture() = default;
+    Texture() : stamp_(NextStamp()) {}
     void Release();
+    static uint64_t NextStamp();
 
     std::string name_;
     std::shared_ptr<SDL_Surface> surface_;
     SDL_Texture* uploaded_ = nullptr;
     uint64_t uploadedTo_ = 0;
     bool dirty_ = true;
+    uint64_t stamp_;
     FilterMode filter_ = FilterMode::Bilinear;
 };
 

@@ -439,6 +439,15 @@ void WorldImpl::Step(float dt) {
     if (!(dt > 0) || !std::isfinite(dt)) return;
     FlushStructure();
     SyncIn(dt);
+    // Box2D's time-of-impact pass costs most of a step once tanks roll on
+    // the ground, yet only fast projectiles (bodies marked as bullets) could
+    // pass through something thin within one step; run it only while one
+    // of them is moving.
+    bool fastBullet = false;
+    for (b2Body* b = world.GetBodyList(); b && !fastBullet; b = b->GetNext())
+        fastBullet = b->IsBullet() && b->IsAwake() && b->IsEnabled() &&
+                     b->GetLinearVelocity().LengthSquared() > 0;
+    world.SetContinuousPhysics(fastBullet);
     world.Step(dt, velocityIterations, positionIterations);
     ++step;
     if (!deferred.empty()) {

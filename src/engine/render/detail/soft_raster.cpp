@@ -7,9 +7,14 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <thread>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace engine::detail {
 namespace {
@@ -98,6 +103,8 @@ class BandPool {
     int limit_ = 0;
 };
 
+std::atomic<bool> vectorPaths{true};
+
 inline uint32_t Div255(uint32_t x) {
     return (x + 128 + ((x + 128) >> 8)) >> 8;
 }
@@ -125,6 +132,65 @@ inline void Blend(uint32_t& d, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
     BlendPacked(d, (r << 16) | (g << 8) | b, a);
 }
 
+// A texel multiplied by a tint, every channel rounded as Div255 does.
+inline uint32_t TintPacked(uint32_t t, uint32_t mr, uint32_t mg, uint32_t mb, uint32_t ma) {
+    return (Div255((t >> 24) * ma) << 24) | (Div255(((t >> 16) & 0xFF) * mr) << 16) |
+           (Div255(((t >> 8) & 0xFF) * mg) << 8) | Div255((t & 0xFF) * mb);
+}
+
+#if defined(__SSE2__)
+// Four pixels at once, with exactly the arithmetic of BlendPacked: each source
+// pixel carries its own alpha in its top byte.
+struct Vec {
+    static __m128i Div255(__m128i x) {
+        x = _mm_add_epi16(x, _mm_set1_epi16(128));
+        return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+    }
+    // Each pixel's alpha word spread over its four words.
+    static __m128i Alphas(__m128i px16) {
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, 0xFF), 0xFF);
+    }
+    static __m128i BlendHalf(__m128i s16, __m128i d16) {
+        const __m128i rgb = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+        __m128i a = Alphas(s16);
+        __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), a);
+        __m128i x =
+            _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(s16, rgb), a), _mm_mullo_epi16(d16, inv));
+        return Div255(x);
+    }
+    // d over s for four pixels.
+    static __m128i Blend(__m128i s, __m128i d) {
+        const __m128i zero = _mm_setzero_si128();
+        __m128i lo = BlendHalf(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+        __m128i hi = BlendHalf(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+        __m128i out = _mm_packus_epi16(lo, hi);
+        // The alpha byte so far is da * inv / 255; add a, saturating at 255.
+        return _mm_adds_epu8(out, _mm_and_si128(s, _mm_set1_epi32(static_cast<int>(0xFF000000u))));
+    }
+    // Four texels times one tint (`tint16` holds a, r, g, b words twice).
+    static __m128i Tint(__m128i t, __m128i tint16) {
+        const __m128i zero = _mm_setzero_si128();
+        __m128i lo = Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), tint16));
+        __m128i hi = Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), tint16));
+        return _mm_packus_epi16(lo, hi);
+    }
+    // Stores four blended pixels, with the shortcuts for all-opaque and
+    // all-clear sources.
+    static void Put(uint32_t* d, __m128i s) {
+        __m128i alpha = _mm_srli_epi32(s, 24);
+        int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255)));
+        if (opaque == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), s);
+            return;
+        }
+        int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128()));
+        if (clear == 0xFFFF) return;
+        __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), Blend(s, dv));
+    }
+};
+#endif
+
 struct Gradients {
     float a0, dx, dy;  // value at the origin vertex, and per pixel
 };
@@ -146,35 +212,78 @@ struct TexturedSpan {
     int xa, xb;
     const uint32_t* tex;
     int pitch, tw, th;
+    int rowEnd;  // pixels in the canvas row; a last short group may touch up to here
     int32_t u = 0, v = 0, du = 0, dv = 0;
     uint32_t mr = 255, mg = 255, mb = 255, ma = 255;                   // uniform tint
     float r = 0, g = 0, b = 0, a = 0, dr = 0, dg = 0, db = 0, da = 0;  // per-pixel tint
 
+    template <bool Clamp>
+    uint32_t Fetch() {
+        int tx = u >> 16, ty = v >> 16;
+        if constexpr (Clamp) {
+            tx = tx < 0 ? 0 : (tx >= tw ? tw - 1 : tx);
+            ty = ty < 0 ? 0 : (ty >= th ? th - 1 : ty);
+        }
+        uint32_t t = tex[static_cast<size_t>(ty) * pitch + tx];
+        u += du;
+        v += dv;
+        return t;
+    }
+
     // Mode 0: untinted; 1: one tint; 2: a tint varying over the triangle.
     template <bool Clamp, int Mode>
     void Run() {
-        for (int x = xa; x < xb; ++x) {
-            int tx = u >> 16, ty = v >> 16;
-            if constexpr (Clamp) {
-                tx = tx < 0 ? 0 : (tx >= tw ? tw - 1 : tx);
-                ty = ty < 0 ? 0 : (ty >= th ? th - 1 : ty);
+        int x = xa;
+#if defined(__SSE2__)
+        if constexpr (Mode != 2) {
+            if (vectorPaths.load(std::memory_order_relaxed)) {
+                const __m128i tint = _mm_set_epi16(static_cast<short>(ma), static_cast<short>(mr),
+                                                   static_cast<short>(mg), static_cast<short>(mb),
+                                                   static_cast<short>(ma), static_cast<short>(mr),
+                                                   static_cast<short>(mg), static_cast<short>(mb));
+                for (; x + 4 <= xb; x += 4) {
+                    uint32_t t0 = Fetch<Clamp>(), t1 = Fetch<Clamp>(), t2 = Fetch<Clamp>(),
+                             t3 = Fetch<Clamp>();
+                    __m128i t = _mm_set_epi32(static_cast<int>(t3), static_cast<int>(t2),
+                                              static_cast<int>(t1), static_cast<int>(t0));
+                    if constexpr (Mode == 1) t = Vec::Tint(t, tint);
+                    Vec::Put(d + x, t);
+                }
+                // The last one to three pixels as one more group, the lanes past
+                // the end cleared (a clear texel leaves its pixel as it was), so
+                // short rows take no scalar loop. Only within this row: the
+                // next row may belong to another thread.
+                if (x < xb && x + 4 <= rowEnd) {
+                    static const int kKeep[4][4] = {
+                        {0, 0, 0, 0}, {-1, 0, 0, 0}, {-1, -1, 0, 0}, {-1, -1, -1, 0}};
+                    const int* keep = kKeep[xb - x];
+                    uint32_t t0 = Fetch<true>(), t1 = Fetch<true>(), t2 = Fetch<true>(),
+                             t3 = Fetch<true>();
+                    __m128i t = _mm_set_epi32(static_cast<int>(t3), static_cast<int>(t2),
+                                              static_cast<int>(t1), static_cast<int>(t0));
+                    t = _mm_and_si128(t, _mm_set_epi32(keep[3], keep[2], keep[1], keep[0]));
+                    if constexpr (Mode == 1) t = Vec::Tint(t, tint);
+                    Vec::Put(d + x, t);
+                    x = xb;
+                }
             }
-            uint32_t t = tex[static_cast<size_t>(ty) * pitch + tx];
+        }
+#endif
+        for (; x < xb; ++x) {
+            uint32_t t = Fetch<Clamp>();
             uint32_t ta = t >> 24;
             if (ta) {
-                [[maybe_unused]] uint32_t tr = (t >> 16) & 0xFF, tg = (t >> 8) & 0xFF,
-                                          tb = t & 0xFF;
                 if constexpr (Mode == 0) {
                     BlendPacked(d[x], t & 0xFFFFFFu, ta);
                 } else if constexpr (Mode == 1) {
-                    Blend(d[x], Div255(tr * mr), Div255(tg * mg), Div255(tb * mb), Div255(ta * ma));
+                    uint32_t s = TintPacked(t, mr, mg, mb, ma);
+                    BlendPacked(d[x], s & 0xFFFFFFu, s >> 24);
                 } else {
+                    uint32_t tr = (t >> 16) & 0xFF, tg = (t >> 8) & 0xFF, tb = t & 0xFF;
                     Blend(d[x], Div255(tr * C8(r)), Div255(tg * C8(g)), Div255(tb * C8(b)),
                           Div255(ta * C8(a)));
                 }
             }
-            u += du;
-            v += dv;
             if constexpr (Mode == 2) {
                 r += dr;
                 g += dg;
@@ -185,16 +294,106 @@ struct TexturedSpan {
     }
 };
 
+// One colour over a row.
+void FlatSpan(uint32_t* d, int xa, int xb, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    if (a >= 255) {
+        std::fill(d + xa, d + xb, 0xFF000000u | (r << 16) | (g << 8) | b);
+        return;
+    }
+    if (a == 0) return;
+    int x = xa;
+#if defined(__SSE2__)
+    if (vectorPaths.load(std::memory_order_relaxed)) {
+        __m128i s = _mm_set1_epi32(static_cast<int>((a << 24) | (r << 16) | (g << 8) | b));
+        for (; x + 4 <= xb; x += 4) {
+            __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), Vec::Blend(s, dv));
+        }
+    }
+#endif
+    for (; x < xb; ++x) Blend(d[x], r, g, b, a);
+}
+
+// ceil for pixel coordinates, without the library call SSE2 lacks an instruction for.
+inline int CeilInt(float f) {
+    int i = static_cast<int>(f);
+    return i + (f > static_cast<float>(i));
+}
+
+// The rows of a triangle inside the clip: calls row(y, xa, xb) for each
+// row's pixel centres covered, xb exclusive. Drawing and the coverage of
+// opaque layers walk the same rows, so they agree to the pixel.
+template <class Row>
+void WalkRows(const SDL_Vertex& A, const SDL_Vertex& B, const SDL_Vertex& C, int cx0, int cy0,
+              int cx1, int cy1, Row&& row) {
+    float minY = std::min({A.position.y, B.position.y, C.position.y});
+    float maxY = std::max({A.position.y, B.position.y, C.position.y});
+    int ya = std::max(cy0, CeilInt(minY - 0.5f));
+    int yb = std::min(cy1, CeilInt(maxY - 0.5f));
+    if (ya >= yb) return;
+    // Wholly left or right of the clip: no row would have a pixel.
+    float minX = std::min({A.position.x, B.position.x, C.position.x});
+    float maxX = std::max({A.position.x, B.position.x, C.position.x});
+    if (CeilInt(maxX - 0.5f) <= cx0 || CeilInt(minX - 0.5f) >= cx1) return;
+    // Walk the rows between the top and bottom vertex: x on the long edge
+    // and on whichever short edge spans the row, by one multiply each.
+    const SDL_FPoint* P[3] = {&A.position, &B.position, &C.position};
+    std::sort(P, P + 3, [](const SDL_FPoint* p, const SDL_FPoint* q) { return p->y < q->y; });
+    const SDL_FPoint &top = *P[0], &mid = *P[1], &bot = *P[2];
+    const float slopeLong = (bot.x - top.x) / (bot.y - top.y);
+    const float slopeUpper = mid.y > top.y ? (mid.x - top.x) / (mid.y - top.y) : 0.0f;
+    const float slopeLower = bot.y > mid.y ? (bot.x - mid.x) / (bot.y - mid.y) : 0.0f;
+    for (int y = ya; y < yb; ++y) {
+        float yc = y + 0.5f;
+        if (yc < top.y || yc >= bot.y) continue;
+        float xa0 = top.x + (yc - top.y) * slopeLong;
+        float xb0 =
+            yc < mid.y ? top.x + (yc - top.y) * slopeUpper : mid.x + (yc - mid.y) * slopeLower;
+        float xl = std::min(xa0, xb0), xr = std::max(xa0, xb0);
+        if (xl > xr) continue;
+        int xa = std::max(cx0, CeilInt(xl - 0.5f));
+        int xb = std::min(cx1, CeilInt(xr - 0.5f));
+        if (xa >= xb) continue;
+        row(y, xa, xb);
+    }
+}
+
+// Whether the triangle's bounds reach a pixel centre of the clip.
+inline bool Touches(const SDL_Vertex& A, const SDL_Vertex& B, const SDL_Vertex& C, int cx0, int cy0,
+                    int cx1, int cy1) {
+    float minY = std::min({A.position.y, B.position.y, C.position.y});
+    float maxY = std::max({A.position.y, B.position.y, C.position.y});
+    float minX = std::min({A.position.x, B.position.x, C.position.x});
+    float maxX = std::max({A.position.x, B.position.x, C.position.x});
+    return CeilInt(maxY - 0.5f) > cy0 && CeilInt(minY - 0.5f) < cy1 && CeilInt(maxX - 0.5f) > cx0 &&
+           CeilInt(minX - 0.5f) < cx1;
+}
+
+inline bool Degenerate(const SDL_Vertex& A, const SDL_Vertex& B, const SDL_Vertex& C) {
+    float area = (B.position.x - A.position.x) * (C.position.y - A.position.y) -
+                 (C.position.x - A.position.x) * (B.position.y - A.position.y);
+    return !(std::fabs(area) > 1e-6f);
+}
+
+// Calls fn(xa, xb) for the parts of [xa, xb) outside the covered run [c0, c1).
+template <class Fn>
+inline void Uncovered(int xa, int xb, int c0, int c1, Fn&& fn) {
+    if (c0 >= c1 || c1 <= xa || c0 >= xb) {
+        fn(xa, xb);
+        return;
+    }
+    if (xa < c0) fn(xa, c0);
+    if (c1 < xb) fn(c1, xb);
+}
+
 void Triangle(SDL_Surface* dst, const SDL_Surface* tex, const SDL_Vertex& A, const SDL_Vertex& B,
-              const SDL_Vertex& C, int cx0, int cy0, int cx1, int cy1) {
+              const SDL_Vertex& C, int cx0, int cy0, int cx1, int cy1, const SoftRaster::Run* cover,
+              int coverY0) {
     float x0 = A.position.x, y0 = A.position.y, x1 = B.position.x, y1 = B.position.y,
           x2 = C.position.x, y2 = C.position.y;
     float area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
     if (!(std::fabs(area) > 1e-6f)) return;
-    float minY = std::min({y0, y1, y2}), maxY = std::max({y0, y1, y2});
-    int ya = std::max(cy0, static_cast<int>(std::ceil(minY - 0.5f)));
-    int yb = std::min(cy1, static_cast<int>(std::ceil(maxY - 0.5f)));
-    if (ya >= yb) return;
+    if (!Touches(A, B, C, cx0, cy0, cx1, cy1)) return;
     float inv = 1.0f / area;
     const SDL_Color &ca = A.color, &cb = B.color, &cc = C.color;
     bool uniform = ca.r == cb.r && ca.r == cc.r && ca.g == cb.g && ca.g == cc.g && ca.b == cb.b &&
@@ -221,32 +420,15 @@ void Triangle(SDL_Surface* dst, const SDL_Surface* tex, const SDL_Vertex& A, con
     }
     const bool white = uniform && ca.r == 255 && ca.g == 255 && ca.b == 255 && ca.a == 255;
     const uint32_t ur = ca.r, ug = ca.g, ub = ca.b, ua = ca.a;
-    // Walk the rows between the top and bottom vertex: x on the long edge
-    // and on whichever short edge spans the row, by one multiply each.
-    const SDL_FPoint* P[3] = {&A.position, &B.position, &C.position};
-    std::sort(P, P + 3, [](const SDL_FPoint* p, const SDL_FPoint* q) { return p->y < q->y; });
-    const SDL_FPoint &top = *P[0], &mid = *P[1], &bot = *P[2];
-    const float slopeLong = (bot.x - top.x) / (bot.y - top.y);
-    const float slopeUpper = mid.y > top.y ? (mid.x - top.x) / (mid.y - top.y) : 0.0f;
-    const float slopeLower = bot.y > mid.y ? (bot.x - mid.x) / (bot.y - mid.y) : 0.0f;
     uint32_t* rows = static_cast<uint32_t*>(dst->pixels);
     const int pitch = dst->pitch / 4;
-    for (int y = ya; y < yb; ++y) {
-        float yc = y + 0.5f;
-        if (yc < top.y || yc >= bot.y) continue;
-        float xa0 = top.x + (yc - top.y) * slopeLong;
-        float xb0 =
-            yc < mid.y ? top.x + (yc - top.y) * slopeUpper : mid.x + (yc - mid.y) * slopeLower;
-        float xl = std::min(xa0, xb0), xr = std::max(xa0, xb0);
-        if (xl > xr) continue;
-        int xa = std::max(cx0, static_cast<int>(std::ceil(xl - 0.5f)));
-        int xb = std::min(cx1, static_cast<int>(std::ceil(xr - 0.5f)));
-        if (xa >= xb) continue;
+    auto span = [&](int y, int xa, int xb) {
         uint32_t* d = rows + static_cast<size_t>(y) * pitch;
+        float yc = y + 0.5f;
         float px = xa + 0.5f;
         if (tex) {
             float u = gu.a0 + gu.dx * px + gu.dy * yc, v = gv.a0 + gv.dx * px + gv.dy * yc;
-            TexturedSpan span{d, xa, xb, tpx, tpitch, tw, th};
+            TexturedSpan span{d, xa, xb, tpx, tpitch, tw, th, dst->w};
             // 16.16 fixed point; spans that stay inside the texture skip the clamps.
             span.u = static_cast<int32_t>(u * 65536.0f);
             span.v = static_cast<int32_t>(v * 65536.0f);
@@ -279,7 +461,7 @@ void Triangle(SDL_Surface* dst, const SDL_Surface* tex, const SDL_Vertex& A, con
                 inside ? span.Run<false, 2>() : span.Run<true, 2>();
             }
         } else if (uniform) {
-            for (int x = xa; x < xb; ++x) Blend(d[x], ur, ug, ub, ua);
+            FlatSpan(d, xa, xb, ur, ug, ub, ua);
         } else {
             float r = gr.a0 + gr.dx * px + gr.dy * yc, g = gg.a0 + gg.dx * px + gg.dy * yc,
                   b = gb.a0 + gb.dx * px + gb.dy * yc, a = ga.a0 + ga.dx * px + ga.dy * yc;
@@ -291,7 +473,39 @@ void Triangle(SDL_Surface* dst, const SDL_Surface* tex, const SDL_Vertex& A, con
                 a += ga.dx;
             }
         }
+    };
+    WalkRows(A, B, C, cx0, cy0, cx1, cy1, [&](int y, int xa, int xb) {
+        if (!cover) {
+            span(y, xa, xb);
+            return;
+        }
+        const SoftRaster::Run& c = cover[y - coverY0];
+        Uncovered(xa, xb, c.x0, c.x1, [&](int a, int b) { span(y, a, b); });
+    });
+}
+
+// Adds [xa, xb) to a row's covered run: joined when they touch, else the
+// wider of the two is kept (one run a row is cheap and covers the common
+// case of a wide opaque layer).
+inline void Cover(SoftRaster::Run& c, int xa, int xb) {
+    if (c.x0 >= c.x1) {
+        c = {xa, xb};
+    } else if (xa <= c.x1 && xb >= c.x0) {
+        c.x0 = std::min(c.x0, xa);
+        c.x1 = std::max(c.x1, xb);
+    } else if (xb - xa > c.x1 - c.x0) {
+        c = {xa, xb};
     }
+}
+
+// Whether every texel of a surface is opaque.
+bool AllOpaque(const SDL_Surface* s) {
+    const int pitch = s->pitch / 4;
+    const auto* px = static_cast<const uint32_t*>(s->pixels);
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x)
+            if ((px[static_cast<size_t>(y) * pitch + x] >> 24) != 255) return false;
+    return true;
 }
 
 }  // namespace
@@ -325,7 +539,7 @@ void SoftRaster::SetClip(const SDL_Rect* r) {
 
 void SoftRaster::Clear(SDL_Color c) {
     if (!canvas_) return;
-    commands_.push_back({Command::Fill, 0, 0, canvas_->w, canvas_->h, c, nullptr, 0, 0});
+    commands_.push_back({Command::Fill, 0, 0, canvas_->w, canvas_->h, c, nullptr, 0, 0, 0});
 }
 
 void SoftRaster::FillOpaque(SDL_Rect r, SDL_Color c) {
@@ -333,11 +547,11 @@ void SoftRaster::FillOpaque(SDL_Rect r, SDL_Color c) {
     int x0 = std::max(clip_[0], r.x), y0 = std::max(clip_[1], r.y);
     int x1 = std::min(clip_[2], r.x + r.w), y1 = std::min(clip_[3], r.y + r.h);
     if (x0 >= x1 || y0 >= y1) return;
-    commands_.push_back({Command::Fill, x0, y0, x1, y1, c, nullptr, 0, 0});
+    commands_.push_back({Command::Fill, x0, y0, x1, y1, c, nullptr, 0, 0, 0});
 }
 
-void SoftRaster::Triangles(std::shared_ptr<SDL_Surface> texture, const SDL_Vertex* v, int n,
-                           const int* idx, int ni) {
+void SoftRaster::Triangles(std::shared_ptr<SDL_Surface> texture, uint64_t stamp,
+                           const SDL_Vertex* v, int n, const int* idx, int ni) {
     if (!canvas_ || n <= 0 || ni < 3 || clip_[0] >= clip_[2] || clip_[1] >= clip_[3]) return;
     int base = static_cast<int>(vertices_.size());
     vertices_.insert(vertices_.end(), v, v + n);
@@ -352,30 +566,146 @@ void SoftRaster::Triangles(std::shared_ptr<SDL_Surface> texture, const SDL_Verte
     int count = static_cast<int>(indices_.size()) - first;
     if (count == 0) return;
     Command cmd{Command::Tris,      clip_[0], clip_[1], clip_[2], clip_[3], {},
-                std::move(texture), first,    count};
+                std::move(texture), stamp,    first,    count};
     commands_.push_back(std::move(cmd));
 }
 
-void SoftRaster::RasterBand(int by0, int by1) const {
+void SoftRaster::SetFastPaths(bool on) {
+    vectorPaths.store(on);
+}
+
+bool SoftRaster::IsOpaque(const Command& c) {
+    if (c.kind == Command::Fill) return true;
+    for (int i = c.firstIndex; i < c.firstIndex + c.indexCount; ++i)
+        if (vertices_[indices_[i]].color.a != 255) return false;
+    if (!c.texture) return true;
+    auto key = std::make_pair(reinterpret_cast<uintptr_t>(c.texture.get()), c.stamp);
+    auto it = opaqueTextures_.find(key);
+    if (it != opaqueTextures_.end()) return it->second;
+    // Texts and photos bring new textures now and then; forget the oldest answers.
+    if (opaqueTextures_.size() > 4096) opaqueTextures_.clear();
+    bool opaque = AllOpaque(c.texture.get());
+    opaqueTextures_.emplace(key, opaque);
+    return opaque;
+}
+
+void SoftRaster::RasterBand(int by0, int by1, std::vector<Run>& scratch) const {
     uint32_t* px = static_cast<uint32_t*>(canvas_->pixels);
     const int pitch = canvas_->pitch / 4;
-    for (const Command& c : commands_) {
+    const int rows = by1 - by0;
+    const int n = static_cast<int>(commands_.size());
+    // What later opaque layers cover, row by row: walked from the last
+    // command back, one snapshot after each opaque command; a command is
+    // drawn only outside the snapshot of the layers above it.
+    int layers = static_cast<int>(occluders_.size());
+    scratch.assign(static_cast<size_t>(rows) * (layers + 1), Run{0, 0});
+    std::vector<int> snapshotOf(static_cast<size_t>(n), 0);
+    {
+        int next = layers - 1, snap = 0;
+        for (int i = n - 1; i >= 0; --i) {
+            snapshotOf[i] = snap;
+            if (next < 0 || occluders_[next] != i) continue;
+            --next;
+            Run* prev = scratch.data() + static_cast<size_t>(snap) * rows;
+            Run* cur = prev + rows;
+            std::copy(prev, prev + rows, cur);
+            ++snap;
+            const Command& c = commands_[i];
+            int y0 = std::max(c.y0, by0), y1 = std::min(c.y1, by1);
+            if (y0 >= y1) continue;
+            if (c.kind == Command::Fill) {
+                for (int y = y0; y < y1; ++y) Cover(cur[y - by0], c.x0, c.x1);
+                continue;
+            }
+            for (int k = c.firstIndex; k < c.firstIndex + c.indexCount; k += 3) {
+                const SDL_Vertex &A = vertices_[indices_[k]], &B = vertices_[indices_[k + 1]],
+                                 &C = vertices_[indices_[k + 2]];
+                if (Degenerate(A, B, C)) continue;
+                WalkRows(A, B, C, c.x0, y0, c.x1, y1,
+                         [&](int y, int xa, int xb) { Cover(cur[y - by0], xa, xb); });
+            }
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        const Command& c = commands_[i];
         int y0 = std::max(c.y0, by0), y1 = std::min(c.y1, by1);
         if (y0 >= y1) continue;
+        const Run* cover = snapshotOf[i] > 0
+                               ? scratch.data() + static_cast<size_t>(snapshotOf[i]) * rows
+                               : nullptr;
         if (c.kind == Command::Fill) {
             uint32_t value = (static_cast<uint32_t>(c.color.a) << 24) |
                              (static_cast<uint32_t>(c.color.r) << 16) |
                              (static_cast<uint32_t>(c.color.g) << 8) | c.color.b;
-            for (int y = y0; y < y1; ++y)
-                std::fill(px + static_cast<size_t>(y) * pitch + c.x0,
-                          px + static_cast<size_t>(y) * pitch + c.x1, value);
+            for (int y = y0; y < y1; ++y) {
+                uint32_t* row = px + static_cast<size_t>(y) * pitch;
+                auto fill = [&](int a, int b) { std::fill(row + a, row + b, value); };
+                if (cover)
+                    Uncovered(c.x0, c.x1, cover[y - by0].x0, cover[y - by0].x1, fill);
+                else
+                    fill(c.x0, c.x1);
+            }
             continue;
         }
         const SDL_Surface* tex = c.texture.get();
-        for (int i = c.firstIndex; i < c.firstIndex + c.indexCount; i += 3)
-            Triangle(canvas_, tex, vertices_[indices_[i]], vertices_[indices_[i + 1]],
-                     vertices_[indices_[i + 2]], c.x0, y0, c.x1, y1);
+        for (int k = c.firstIndex; k < c.firstIndex + c.indexCount; k += 3)
+            Triangle(canvas_, tex, vertices_[indices_[k]], vertices_[indices_[k + 1]],
+                     vertices_[indices_[k + 2]], c.x0, y0, c.x1, y1, cover, by0);
     }
+}
+
+namespace {
+
+// A word-at-a-time hash; fast enough to run over a frame's vertices.
+struct Hasher {
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    void Word(uint64_t w) {
+        h ^= w + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        h *= 0xFF51AFD7ED558CCDull;
+    }
+    void Bytes(const void* data, size_t n) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (; n >= 8; n -= 8, p += 8) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            Word(w);
+        }
+        uint64_t tail = 0;
+        std::memcpy(&tail, p, n);
+        Word(tail ^ (static_cast<uint64_t>(n) << 56));
+    }
+};
+
+}  // namespace
+
+uint64_t SoftRaster::Hash() const {
+    Hasher hs;
+    if (canvas_) {
+        hs.Word(reinterpret_cast<uintptr_t>(canvas_));
+        hs.Word((static_cast<uint64_t>(canvas_->w) << 32) | static_cast<uint32_t>(canvas_->h));
+    }
+    for (const Command& c : commands_) {
+        hs.Word(static_cast<uint64_t>(c.kind));
+        hs.Word((static_cast<uint64_t>(static_cast<uint32_t>(c.x0)) << 32) |
+                static_cast<uint32_t>(c.y0));
+        hs.Word((static_cast<uint64_t>(static_cast<uint32_t>(c.x1)) << 32) |
+                static_cast<uint32_t>(c.y1));
+        uint32_t color;
+        std::memcpy(&color, &c.color, 4);
+        hs.Word(color);
+        hs.Word(reinterpret_cast<uintptr_t>(c.texture.get()));
+        hs.Word(c.stamp);
+        hs.Word((static_cast<uint64_t>(c.firstIndex) << 32) | static_cast<uint32_t>(c.indexCount));
+    }
+    hs.Bytes(vertices_.data(), vertices_.size() * sizeof(SDL_Vertex));
+    hs.Bytes(indices_.data(), indices_.size() * sizeof(int));
+    return hs.h;
+}
+
+void SoftRaster::Discard() {
+    commands_.clear();
+    vertices_.clear();
+    indices_.clear();
 }
 
 void SoftRaster::Finish() {
@@ -388,7 +718,14 @@ void SoftRaster::Finish() {
     // Enough bands to keep every thread busy even where the picture is uneven.
     int bands = h >= 128 ? std::min(pool.threads() * 4, h / 16) : 1;
     if (bands < 1) bands = 1;
-    pool.Run(bands, [&](int b) { RasterBand(h * b / bands, h * (b + 1) / bands); });
+    // The opaque commands that can hide what is under them, the last ones first.
+    occluders_.clear();
+    if (vectorPaths.load(std::memory_order_relaxed))
+        for (int i = static_cast<int>(commands_.size()) - 1; i >= 0 && occluders_.size() < 32; --i)
+            if (IsOpaque(commands_[i])) occluders_.push_back(i);
+    std::reverse(occluders_.begin(), occluders_.end());
+    if (scratch_.size() < static_cast<size_t>(bands)) scratch_.resize(bands);
+    pool.Run(bands, [&](int b) { RasterBand(h * b / bands, h * (b + 1) / bands, scratch_[b]); });
     commands_.clear();
     vertices_.clear();
     indices_.clear();

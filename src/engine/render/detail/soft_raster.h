@@ -6,7 +6,10 @@
 // Sampling is nearest-texel; blending is source-over with straight alpha.
 #include <SDL2/SDL_render.h>
 
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct SDL_Surface;
@@ -23,13 +26,28 @@ class SoftRaster {
     void SetClip(const SDL_Rect* rect);
     // `texture` may be null (plain colour); positions in canvas pixels,
     // texture coordinates 0..1.
-    void Triangles(std::shared_ptr<SDL_Surface> texture, const SDL_Vertex* vertices,
+    // `stamp` names the texture's current pixels (see Texture::stamp).
+    void Triangles(std::shared_ptr<SDL_Surface> texture, uint64_t stamp, const SDL_Vertex* vertices,
                    int vertexCount, const int* indices, int indexCount);
+    // A hash of everything recorded: two frames with the same hash, drawn
+    // into the same canvas, give the same picture.
+    uint64_t Hash() const;
     // Rasterises everything recorded into the canvas.
     void Finish();
+    // Forgets what was recorded without drawing it.
+    void Discard();
 
     // At most this many threads rasterise (0: one per core, up to 8).
     static void SetThreadLimit(int threads);
+    // Off: every pixel drawn one at a time on the portable path, hidden or
+    // not; on (the default): four at a time where the processor can, and
+    // nothing under a later opaque layer. Both give the same picture.
+    static void SetFastPaths(bool on);
+
+    // A row's run of pixels [x0, x1) that later opaque layers cover.
+    struct Run {
+        int x0, x1;
+    };
 
   private:
     struct Command {
@@ -37,15 +55,20 @@ class SoftRaster {
         int x0, y0, x1, y1;  // clip, exclusive ends
         SDL_Color color;
         std::shared_ptr<SDL_Surface> texture;
+        uint64_t stamp;
         int firstIndex, indexCount;
     };
-    void RasterBand(int y0, int y1) const;
+    void RasterBand(int y0, int y1, std::vector<Run>& scratch) const;
+    bool IsOpaque(const Command& c);
 
     SDL_Surface* canvas_ = nullptr;
     int clip_[4] = {0, 0, 0, 0};
     std::vector<Command> commands_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
+    std::vector<int> occluders_;  // indices of opaque commands, in drawing order
+    std::vector<std::vector<Run>> scratch_;
+    std::map<std::pair<uintptr_t, uint64_t>, bool> opaqueTextures_;
 };
 
 }  // namespace engine::detail

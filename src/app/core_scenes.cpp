@@ -1,20 +1,22 @@
-#include "core/core_scenes.h"
+#include "app/core_scenes.h"
 
+#include "app/main_manager.h"
 #include "core/loading_screen.h"
-#include "core/main_manager.h"
 #include "core/player_data_manager.h"
 #include "core/tank_prefs.h"
 #include "core/time_manager.h"
 #include "core/version_manager.h"
-#include "core/zelto_init.h"
 #include "engine/object.h"
 #include "engine/scene.h"
 #include "online/analytics_manager_v2.h"
 #include "online/backend_manager.h"
 #include "online/notification_manager.h"
+#include "online/online_links.h"
 #include "online/platform_manager.h"
 #include "sdk/ads_manager.h"
 #include "sdk/iap_manager.h"
+#include "sdk/sdk_links.h"
+#include "sdk/zelto_init.h"
 #include "ui/audio_manager.h"
 #include "ui/music_manager.h"
 
@@ -51,6 +53,9 @@ void BuildLoading(engine::Scene&) {
 }  // namespace
 
 void RegisterCoreScenes() {
+    // The services answer the profile and the loading screen below them.
+    ConnectSdkLinks();
+    ConnectOnlineLinks();
     // The backend reports its start-up progress and the client version here.
     BackendManager::addLoadingProgress = [](float v) { return LoadingScreen::AddProgress(v); };
     BackendManager::currentVersionNumber = [] { return VersionManager::CurrentVersionNumber; };

@@ -1,4 +1,4 @@
-#include "online/backend_records.h"
+#include "core/backend_records.h"
 
 #include <array>
 

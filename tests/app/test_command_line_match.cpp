@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "ui/command_line_match.h"
+#include "app/command_line_match.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/zelto_init.h"
+#include "sdk/zelto_init.h"
 
 #include "engine/log.h"
 #include "engine/scene.h"

@@ -1,9 +1,8 @@
-#include "battle/projectile_pool.h"
+#include "vehicles/projectile_pool.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "battle/impact.h"
 #include "core/variables.h"
 #include "engine/log.h"
 #include "engine/physics/circle_collider2d.h"
@@ -16,6 +15,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/trail_renderer.h"
 #include "vehicles/enemy.h"
+#include "vehicles/impact.h"
 #include "vehicles/vehicle.h"
 #include "vehicles/vehicle_config.h"
 #include "vehicles/weapon_effects.h"

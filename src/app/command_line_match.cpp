@@ -1,4 +1,4 @@
-#include "ui/command_line_match.h"
+#include "app/command_line_match.h"
 
 #include <algorithm>
 #include <cctype>

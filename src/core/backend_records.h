@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "online/match_result.h"
+#include "core/match_result.h"
 
 namespace game {
 

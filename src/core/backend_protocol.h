@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/backend_records.h"
+#include "core/challenge.h"
 #include "engine/datetime.h"
-#include "online/backend_records.h"
-#include "online/challenge.h"
 
 namespace game {
 

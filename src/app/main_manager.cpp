@@ -1,4 +1,4 @@
-#include "core/main_manager.h"
+#include "app/main_manager.h"
 
 #include "core/loading_screen.h"
 #include "core/player_data_manager.h"

@@ -1,11 +1,11 @@
-#include "ui/menu_scene.h"
+#include "app/menu_scene.h"
 
 #include <string>
 
+#include "app/main_manager.h"
 #include "battle/tank_game.h"
 #include "battle/theme.h"
 #include "core/loading_screen.h"
-#include "core/main_manager.h"
 #include "core/player_data_manager.h"
 #include "core/tank_prefs.h"
 #include "core/version_manager.h"
@@ -312,6 +312,9 @@ void RegisterMenuScene() {
         auto& battle = game.screens;
         battle.menuControllerReady = [] { return MenuController::instance() != nullptr; };
         battle.hideMainMenu = [] { MenuController::HideMenu<MainMenu>(); };
+        battle.addStarsFromGameMode = [](GameMode mode, int count) {
+            if (MainMenu* menu = MainMenu::instance()) menu->AddStarsFromGameMode(mode, count);
+        };
         battle.crossFadeToGame = [](float time, bool stop) {
             MusicManager::CrossFadeToGame(time, stop);
         };

@@ -1,10 +1,9 @@
-#include "battle/impact.h"
+#include "vehicles/impact.h"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
-#include "battle/projectile_pool.h"
 #include "core/variables.h"
 #include "engine/mathf.h"
 #include "engine/physics/collider2d.h"
@@ -16,6 +15,7 @@
 #include "engine/render/trail_renderer.h"
 #include "engine/time.h"
 #include "vehicles/enemy.h"
+#include "vehicles/projectile_pool.h"
 #include "vehicles/vehicle.h"
 #include "vehicles/vehicle_config.h"
 #include "vehicles/weapon_sound.h"

@@ -1,4 +1,0 @@
-// Keeps the game library non-empty while subsystem folders are still filling.
-namespace game {
-int treadfireBuildMarker = 0;
-}
