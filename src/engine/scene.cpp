@@ -9,6 +9,8 @@ namespace engine {
 
 using detail::In;
 
+Scene::Scene(std::string name, int handle) : name_(std::move(name)), handle_(handle) {}
+
 Scene::~Scene() {
     roots_.clear();
 }

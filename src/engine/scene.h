@@ -19,7 +19,8 @@ enum class LoadSceneMode { Single, Additive };
 
 class Scene {
   public:
-    Scene(std::string name, int handle) : name_(std::move(name)), handle_(handle) {}
+    // Out of line, like the destructor: the roots' type is only declared here.
+    Scene(std::string name, int handle);
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;

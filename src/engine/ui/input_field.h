@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/ui/label.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_event.h"
 

@@ -7,6 +7,7 @@
 #include "engine/math_types.h"
 #include "engine/object.h"
 #include "engine/ui/event_data.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_event.h"
 
 namespace engine {
