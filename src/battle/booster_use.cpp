@@ -110,7 +110,7 @@ engine::Routine TankGame::BoosterRoutine(engine::Ref<Vehicle> vehicle) {
     switch (booster.type) {
         case BoosterGameplayType::Airstrike: {
             for (int i = 0; i < vars.airstrikeMissileCount; ++i) {
-                // The rest of the row still falls for a tank that died meanwhile.
+                // A tank removed meanwhile launches no more of its row; those in flight fly on.
                 Vehicle* owner = vehicle.get();
                 if (!owner || !instance) co_return;
                 Vector3 at = pos + Vector3{kAirstrikeSpacing * i * dir, kRowHeight, 0};
