@@ -4,6 +4,7 @@
 #include <string>
 
 #include "battle/battle_template.h"
+#include "battle/booster_effects.h"
 #include "battle/coin.h"
 #include "battle/level_blueprint.h"
 #include "battle/scripted_input.h"
@@ -96,6 +97,12 @@ void BuildGame(engine::Scene&) {
     game->coinTemplate = BattleTemplate::Make("Coin Template", root, Coin::Build);
     game->sparkleTemplate = BattleTemplate::Make("Sparkle Template", root, BuildSparkles);
     game->bossHealthPack = BattleTemplate::Make("Health Pack Template", root, HealthPack::Build);
+    game->airstrikeMissileTemplate =
+        BattleTemplate::Make("Airstrike Missile Template", root, BuildAirstrikeMissile);
+    game->shockwaveTemplate = BattleTemplate::Make("Shockwave Template", root, Shockwave::Build);
+    game->mineTemplate = BattleTemplate::Make("Mine Template", root, Mine::Build);
+    game->forceFieldTemplate =
+        BattleTemplate::Make("Force Field Template", root, ForceField::Build);
     // --autoplay: a script holds the player's buttons.
     if (engine::CommandLine::Current().autoplay) root->AddComponent<ScriptedInput>();
     root->SetActive(true);
@@ -114,6 +121,7 @@ void RegisterLevelScenes() {
 }  // namespace
 
 void RegisterBattleScenes() {
+    TankGame::InstallBoosters();
     engine::SceneManager::Register("Game", BuildGame);
     RegisterLevelScenes();
 }

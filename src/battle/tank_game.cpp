@@ -255,6 +255,7 @@ void TankGame::SetPlayerBooster() {
     TankContainer* p = playerTankContainer.get();
     if (!p || !playerTank) return;
     p->Booster = PlayerDataManager::GetSelectedBooster(*playerTank);
+    p->SetTankBooster(p->Booster);
 }
 
 // ---------------------------------------------------------------- spawning

@@ -287,6 +287,13 @@ class TankGame : public engine::Component {
     static void AddPlayerController(BaseController* controller);
     void RemovePlayerControllers();
     void SetPlayerBooster();
+    // ---- boosters (booster_use.cpp) ----
+    // Starts `v`'s booster on the battle when it has one (the arena AI's way in).
+    static void DoBooster(Vehicle* v);
+    // What `v`'s booster does when used, as a routine not yet started.
+    static engine::Routine BoosterRoutine(engine::Ref<Vehicle> v);
+    // Fills the vehicles' booster and shield seams with the battle's effects.
+    static void InstallBoosters();
     void FlipTank(TankContainer* tank);
     static void SetLayerRecursive(engine::Transform& t, int layer);
     void AddCoins(int coins, bool sync, bool cloudSync);
@@ -346,6 +353,9 @@ class TankGame : public engine::Component {
     // heal and the health pack a Classic boss leaves. CopyTemplate makes one
     // more, since every template carries the builder it was made with.
     engine::Ref<engine::GameObject> coinTemplate, sparkleTemplate, bossHealthPack;
+    // The boosters' templates (an empty one: the effect's own builder).
+    engine::Ref<engine::GameObject> airstrikeMissileTemplate, shockwaveTemplate, mineTemplate,
+        forceFieldTemplate;
     // An active copy of `templ` under `parent` at `localPosition`; null
     // without a template.
     static engine::GameObject* CopyTemplate(engine::GameObject* templ, engine::GameObject* parent,

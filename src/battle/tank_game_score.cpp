@@ -30,6 +30,7 @@
 #include "sdk/tarvok_analytics_manager.h"
 #include "ui/audio_map.h"
 #include "ui/play_on_collision.h"
+#include "vehicles/booster_behaviour.h"
 #include "vehicles/chain.h"
 #include "vehicles/enemy.h"
 #include "vehicles/scrap.h"
@@ -192,8 +193,9 @@ void TankGame::DestroyVehicle(Vehicle* vehicle, float forceFactor, bool fadeAway
         mode = ScrapMode::FadeImmediate;
     vehicle->DetachScraps(vehicle->gameObject(), forceFactor, mode);
 
-    // 12: the circle saw booster leaves its saw on the vehicle; it has no
-    // body of its own yet, so there is nothing to remove.
+    // 12: a wreck cuts no more.
+    if (auto* saw = vehicle->gameObject()->GetComponentInChildren<CircleSaw>(true))
+        engine::GameObject::Destroy(saw->gameObject());
 
     // 13
     if (fadeAway) destroyedVehicles.emplace_back(vehicle);

@@ -244,6 +244,11 @@ void GarageMenu::SetTankBooster() {
         }
     }
     if (garageBoosterIcon) garageBoosterIcon->SetSprite(icon ? icon : defaultBoosterIcon);
+    // The preview carries the saw when that is the booster it goes out with.
+    if (TankContainer* preview = ShownPreview()) {
+        Booster selected = PlayerDataManager::GetSelectedBooster(tank);
+        preview->SetTankBooster(selected.Count > 0 ? selected : Booster());
+    }
 
     bool unlocked = !PlayerDataManager::IsTankLocked(tank);
     const Variables& config = Config();

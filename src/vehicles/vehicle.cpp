@@ -17,6 +17,7 @@
 #include "engine/time.h"
 #include "engine/ui/image.h"
 #include "vehicles/base_controller.h"
+#include "vehicles/booster_behaviour.h"
 #include "vehicles/enemy.h"
 #include "vehicles/scrap.h"
 #include "vehicles/tank_container.h"
@@ -364,8 +365,24 @@ engine::Routine Vehicle::DetachScrapsRoutine(Vehicle* self, float forceFactor, S
 // ---- firing: the weapons' part of the unit is in weapon.cpp ----
 
 engine::Routine Vehicle::UseBooster() {
-    // Booster effects belong to the boosters; a unit without one uses nothing.
-    return engine::Routine();
+    if (!MakeBoosterRoutine) return engine::Routine();
+    return MakeBoosterRoutine(*this);
+}
+
+void Vehicle::SetTankBooster(const ::game::Booster& booster) {
+    CircleSaw* saw = gameObject()->GetComponentInChildren<CircleSaw>(true);
+    if (booster.type != BoosterGameplayType::CircleSaw) {
+        if (saw) saw->gameObject()->SetActive(false);
+        return;
+    }
+    if (!saw) {
+        engine::GameObject* holder = circleSawContainer ? circleSawContainer.get() : gameObject();
+        engine::GameObject* obj = CircleSaw::Build(holder);
+        obj->SetLayer(holder->layer());
+        saw = obj->GetComponent<CircleSaw>();
+    }
+    saw->Booster = booster;
+    saw->gameObject()->SetActive(true);
 }
 
 }  // namespace game

@@ -228,9 +228,13 @@ class Vehicle : public engine::Component {
     void SetFlamerActive(bool val);
     // Sparks at `to` and, when a tracer line is free, a tracer from `from`.
     void SpawnBullet(engine::Vector3 from, engine::Vector3 to, bool hitGround);
-    // The booster routine for the controller to run; empty while the unit has
-    // nothing to use.
+    // The booster routine for the controller to run, not started; empty while
+    // the unit has nothing to use or no battle makes booster routines.
     engine::Routine UseBooster();
+    // Made by the battle, which owns the effects the boosters spawn.
+    static inline std::function<engine::Routine(Vehicle& vehicle)> MakeBoosterRoutine;
+    // Fits the circle saw for a saw booster (once), hides it for any other.
+    void SetTankBooster(const ::game::Booster& booster);
     void TurnMuzzlesOff();
 
     // Health bar blend state (read by tests and the battle's screens).

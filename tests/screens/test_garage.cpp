@@ -15,6 +15,7 @@
 #include "test_garage_fixture.h"
 #include "ui/menu_builders.h"
 #include "ui/ui_helpers.h"
+#include "vehicles/booster_behaviour.h"
 
 namespace game {
 class BundlePopup;
@@ -217,6 +218,30 @@ TEST_F(GarageTest, BoosterSlotFallsBackToTheFirstBoosterWithCards) {
     for (int i = 0; i < 40; ++i) PDM::AddBoosterLevel(second);
     g->SetTank(0);
     EXPECT_FALSE(Shown(g->garageBoosterUpgradeAvailableIcon));
+}
+
+// The preview tank carries the circle saw while that is its booster.
+TEST_F(GarageTest, ThePreviewShowsTheSawItGoesOutWith) {
+    Own(0);
+    const game::Tank& viper = At(0);
+    std::string saw = PDM::GetBoosterId(viper, game::BoosterGameplayType::CircleSaw);
+    std::string mine = PDM::GetBoosterId(viper, game::BoosterGameplayType::Mine);
+    PDM::AddBoosterCards(saw, 1);
+    PDM::AddBoosterCards(mine, 1);
+    PDM::SetSelectedBooster(viper, saw);
+    GarageMenu* g = Open(0);
+    game::TankContainer* preview = g->ShownPreview();
+    ASSERT_NE(preview, nullptr);
+    auto* blade = preview->GetComponentInChildren<game::CircleSaw>(true);
+    ASSERT_NE(blade, nullptr);
+    EXPECT_TRUE(blade->gameObject()->activeInHierarchy());
+    PDM::SetSelectedBooster(viper, mine);
+    g->SetTank(0);
+    EXPECT_FALSE(blade->gameObject()->activeSelf());
+    PDM::SetSelectedBooster(viper, saw);
+    g->SetTank(0);
+    EXPECT_TRUE(blade->gameObject()->activeSelf());
+    EXPECT_EQ(preview->GetComponentsInChildren<game::CircleSaw>(true).size(), 1u);
 }
 
 TEST_F(GarageTest, OpeningPicksTheBackgroundAndLeavingStopsThePreviews) {
