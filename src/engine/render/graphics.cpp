@@ -37,7 +37,7 @@ uint64_t MixBytes(uint64_t h, const void* data, size_t n) {
         h = Mix(h, w);
     }
     uint64_t tail = 0;
-    std::memcpy(&tail, p, n);
+    if (n) std::memcpy(&tail, p, n);  // an empty range may have no address
     return Mix(h, tail ^ (static_cast<uint64_t>(n) << 56));
 }
 

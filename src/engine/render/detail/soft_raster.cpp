@@ -671,7 +671,7 @@ struct Hasher {
             Word(w);
         }
         uint64_t tail = 0;
-        std::memcpy(&tail, p, n);
+        if (n) std::memcpy(&tail, p, n);  // an empty range may have no address
         Word(tail ^ (static_cast<uint64_t>(n) << 56));
     }
 };
