@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "engine/render/detail/frame_hash.h"
 #include "engine/render/detail/soft_raster.h"
 #include "engine/render/render_target.h"
 #include "engine/render/sprite.h"
@@ -24,22 +25,8 @@ struct GpuOp {
     int firstVertex, vertexCount, firstIndex, indexCount;
 };
 
-// A word-at-a-time hash of what a frame draws.
-inline uint64_t Mix(uint64_t h, uint64_t w) {
-    h ^= w + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-    return h * 0xFF51AFD7ED558CCDull;
-}
-uint64_t MixBytes(uint64_t h, const void* data, size_t n) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (; n >= 8; n -= 8, p += 8) {
-        uint64_t w;
-        std::memcpy(&w, p, 8);
-        h = Mix(h, w);
-    }
-    uint64_t tail = 0;
-    if (n) std::memcpy(&tail, p, n);  // an empty range may have no address
-    return Mix(h, tail ^ (static_cast<uint64_t>(n) << 56));
-}
+using detail::HashBytes;
+using detail::HashMix;
 
 struct State {
     RenderTarget* target = nullptr;
@@ -77,15 +64,15 @@ State& S() {
 void Record(const GpuOp& op, uint64_t stamp = 0) {
     auto& s = S();
     s.ops.push_back(op);
-    uint64_t h = Mix(s.gpuHash, op.kind);
-    h = MixBytes(h, &op.rect, sizeof op.rect);
-    h = MixBytes(h, &op.frect, sizeof op.frect);
-    h = MixBytes(h, &op.color, sizeof op.color);
-    h = Mix(h, reinterpret_cast<uintptr_t>(op.texture));
-    h = Mix(h, stamp);
+    uint64_t h = HashMix(s.gpuHash, op.kind);
+    h = HashBytes(h, &op.rect, sizeof op.rect);
+    h = HashBytes(h, &op.frect, sizeof op.frect);
+    h = HashBytes(h, &op.color, sizeof op.color);
+    h = HashMix(h, reinterpret_cast<uintptr_t>(op.texture));
+    h = HashMix(h, stamp);
     if (op.kind == GpuOp::Geometry) {
-        h = MixBytes(h, s.opVertices.data() + op.firstVertex, op.vertexCount * sizeof(SDL_Vertex));
-        h = MixBytes(h, s.opIndices.data() + op.firstIndex, op.indexCount * sizeof(int));
+        h = HashBytes(h, s.opVertices.data() + op.firstVertex, op.vertexCount * sizeof(SDL_Vertex));
+        h = HashBytes(h, s.opIndices.data() + op.firstIndex, op.indexCount * sizeof(int));
     }
     s.gpuHash = h;
 }
@@ -226,7 +213,7 @@ void Graphics::Begin(RenderTarget& target) {
     s.ops.clear();
     s.opVertices.clear();
     s.opIndices.clear();
-    s.gpuHash = Mix(0, target.serial());
+    s.gpuHash = HashMix(0, target.serial());
     s.gpuSentEarly = false;
     if (s.software) {
         s.soft.Begin(target.canvas());

@@ -1,5 +1,7 @@
 #include "engine/render/detail/soft_raster.h"
 
+#include "engine/render/detail/frame_hash.h"
+
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -656,24 +658,10 @@ void SoftRaster::RasterBand(int by0, int by1, std::vector<Run>& scratch) const {
 
 namespace {
 
-// A word-at-a-time hash; fast enough to run over a frame's vertices.
 struct Hasher {
     uint64_t h = 0x9E3779B97F4A7C15ull;
-    void Word(uint64_t w) {
-        h ^= w + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-        h *= 0xFF51AFD7ED558CCDull;
-    }
-    void Bytes(const void* data, size_t n) {
-        const auto* p = static_cast<const unsigned char*>(data);
-        for (; n >= 8; n -= 8, p += 8) {
-            uint64_t w;
-            std::memcpy(&w, p, 8);
-            Word(w);
-        }
-        uint64_t tail = 0;
-        if (n) std::memcpy(&tail, p, n);  // an empty range may have no address
-        Word(tail ^ (static_cast<uint64_t>(n) << 56));
-    }
+    void Word(uint64_t w) { h = HashMix(h, w); }
+    void Bytes(const void* data, size_t n) { h = HashBytes(h, data, n); }
 };
 
 }  // namespace
