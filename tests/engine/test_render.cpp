@@ -10,6 +10,8 @@
 #include "engine/random.h"
 #include "engine/render/detail/soft_raster.h"
 #include "engine/render/graphics.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/screen_capture.h"
 #include "engine/render/sorting_layer.h"
 #include "engine/render/trail_renderer.h"
@@ -473,6 +475,40 @@ TEST_F(RenderFastPaths, GiveTheSamePixelsAsThePortablePath) {
         trail->transform().SetPosition({-7 + k * 1.1f, std::sin(k * 0.7f) * 3, 0});
         trail->LateUpdate();
     }
+    // A ground-like mesh of thin columns (drawn row by row as one run), its
+    // texture repeating, half hidden by an opaque sprite; and a batch of
+    // overlapping quads, as particles are.
+    auto* ground = GameObject::Create("ground")->AddComponent<MeshRenderer>();
+    ground->SetTexture(tex);
+    ground->SetColor({1, 0.8f, 0.6f, 0.9f});
+    std::vector<Vector3> gv;
+    std::vector<Vector2> guv;
+    std::vector<int> gt;
+    for (int i = 0; i <= 60; ++i) {
+        float x = -8 + i * 16.0f / 60;
+        gv.push_back({x, -1 + std::sin(x * 1.7f) * 1.5f, 0});
+        gv.push_back({x, -4.5f, 0});
+        guv.push_back({x * 0.7f, 1});
+        guv.push_back({x * 0.7f, 0});
+        if (i > 0) gt.insert(gt.end(), {2 * i - 2, 2 * i - 1, 2 * i, 2 * i - 1, 2 * i + 1, 2 * i});
+    }
+    ground->mesh().SetVertices(gv);
+    ground->mesh().SetUVs(guv);
+    ground->mesh().SetTriangles(gt);
+    ground->SetSortingOrder(20);
+    auto* cover = AddSprite({0.2f, 0.6f, 0.3f, 1}, {3, -3, 0}, 30, 20);
+    cover->SetSortingOrder(21);
+    auto* sparks = GameObject::Create("sparks")->AddComponent<ParticleSystem>();
+    sparks->main().maxParticles = 60;
+    sparks->main().startLifetime = 100;
+    sparks->main().startSize = ParticleRange(0.3f, 1.5f);
+    sparks->main().startColor = Color{1, 0.6f, 0.2f, 0.7f};
+    sparks->main().startSpeed = 0;
+    sparks->emission().rateOverTime = 0;
+    sparks->shape().radius = 3;
+    sparks->SetSortingOrder(22);
+    sparks->Emit(60);
+    sparks->Simulate(0);
     auto frame = [&](bool fast) {
         detail::SoftRaster::SetFastPaths(fast);
         render().DrawFrame();

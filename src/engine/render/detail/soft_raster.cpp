@@ -107,6 +107,9 @@ class BandPool {
 
 std::atomic<bool> vectorPaths{true};
 
+// Batches of at least this many triangles are drawn as one mesh.
+constexpr int kMeshTriangles = 8;
+
 inline uint32_t Div255(uint32_t x) {
     return (x + 128 + ((x + 128) >> 8)) >> 8;
 }
@@ -388,54 +391,81 @@ inline void Uncovered(int xa, int xb, int c0, int c1, Fn&& fn) {
     if (c1 < xb) fn(c1, xb);
 }
 
-void Triangle(SDL_Surface* dst, const SDL_Surface* tex, const SDL_Vertex& A, const SDL_Vertex& B,
-              const SDL_Vertex& C, int cx0, int cy0, int cx1, int cy1, const SoftRaster::Run* cover,
-              int coverY0) {
-    float x0 = A.position.x, y0 = A.position.y, x1 = B.position.x, y1 = B.position.y,
-          x2 = C.position.x, y2 = C.position.y;
-    float area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
-    if (!(std::fabs(area) > 1e-6f)) return;
-    if (!Touches(A, B, C, cx0, cy0, cx1, cy1)) return;
-    float inv = 1.0f / area;
-    const SDL_Color &ca = A.color, &cb = B.color, &cc = C.color;
-    bool uniform = ca.r == cb.r && ca.r == cc.r && ca.g == cb.g && ca.g == cc.g && ca.b == cb.b &&
-                   ca.b == cc.b && ca.a == cb.a && ca.a == cc.a;
-    if (uniform && ca.a == 0) return;
+// What a triangle's rows need, worked out once per triangle.
+struct TriSetup {
+    const SDL_Surface* tex = nullptr;
     Gradients gr{}, gg{}, gb{}, ga{}, gu{}, gv{};
-    if (!uniform) {
-        gr = Plane(x0, y0, x1, y1, x2, y2, ca.r, cb.r, cc.r, inv);
-        gg = Plane(x0, y0, x1, y1, x2, y2, ca.g, cb.g, cc.g, inv);
-        gb = Plane(x0, y0, x1, y1, x2, y2, ca.b, cb.b, cc.b, inv);
-        ga = Plane(x0, y0, x1, y1, x2, y2, ca.a, cb.a, cc.a, inv);
-    }
     int tw = 0, th = 0, tpitch = 0;
     const uint32_t* tpx = nullptr;
-    if (tex) {
-        tw = tex->w;
-        th = tex->h;
-        tpitch = tex->pitch / 4;
-        tpx = static_cast<const uint32_t*>(tex->pixels);
-        gu = Plane(x0, y0, x1, y1, x2, y2, A.tex_coord.x * tw, B.tex_coord.x * tw,
-                   C.tex_coord.x * tw, inv);
-        gv = Plane(x0, y0, x1, y1, x2, y2, A.tex_coord.y * th, B.tex_coord.y * th,
-                   C.tex_coord.y * th, inv);
+    bool uniform = false, white = false;
+    uint32_t ur = 0, ug = 0, ub = 0, ua = 0;
+
+    // False when the triangle draws nothing at all.
+    bool Make(const SDL_Surface* texture, const SDL_Vertex& A, const SDL_Vertex& B,
+              const SDL_Vertex& C) {
+        float x0 = A.position.x, y0 = A.position.y, x1 = B.position.x, y1 = B.position.y,
+              x2 = C.position.x, y2 = C.position.y;
+        float area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
+        if (!(std::fabs(area) > 1e-6f)) return false;
+        float inv = 1.0f / area;
+        const SDL_Color &ca = A.color, &cb = B.color, &cc = C.color;
+        uniform = ca.r == cb.r && ca.r == cc.r && ca.g == cb.g && ca.g == cc.g && ca.b == cb.b &&
+                  ca.b == cc.b && ca.a == cb.a && ca.a == cc.a;
+        if (uniform && ca.a == 0) return false;
+        if (!uniform) {
+            gr = Plane(x0, y0, x1, y1, x2, y2, ca.r, cb.r, cc.r, inv);
+            gg = Plane(x0, y0, x1, y1, x2, y2, ca.g, cb.g, cc.g, inv);
+            gb = Plane(x0, y0, x1, y1, x2, y2, ca.b, cb.b, cc.b, inv);
+            ga = Plane(x0, y0, x1, y1, x2, y2, ca.a, cb.a, cc.a, inv);
+        }
+        tex = texture;
+        if (tex) {
+            tw = tex->w;
+            th = tex->h;
+            tpitch = tex->pitch / 4;
+            tpx = static_cast<const uint32_t*>(tex->pixels);
+            gu = Plane(x0, y0, x1, y1, x2, y2, A.tex_coord.x * tw, B.tex_coord.x * tw,
+                       C.tex_coord.x * tw, inv);
+            gv = Plane(x0, y0, x1, y1, x2, y2, A.tex_coord.y * th, B.tex_coord.y * th,
+                       C.tex_coord.y * th, inv);
+        }
+        white = uniform && ca.r == 255 && ca.g == 255 && ca.b == 255 && ca.a == 255;
+        ur = ca.r;
+        ug = ca.g;
+        ub = ca.b;
+        ua = ca.a;
+        return true;
     }
-    const bool white = uniform && ca.r == 255 && ca.g == 255 && ca.b == 255 && ca.a == 255;
-    const uint32_t ur = ca.r, ug = ca.g, ub = ca.b, ua = ca.a;
-    uint32_t* rows = static_cast<uint32_t*>(dst->pixels);
-    const int pitch = dst->pitch / 4;
-    auto span = [&](int y, int xa, int xb) {
-        uint32_t* d = rows + static_cast<size_t>(y) * pitch;
+
+    // Rows whose pixels depend only on the texel (and one tint for the whole
+    // triangle) can be joined with a neighbour's.
+    bool Joinable() const { return uniform; }
+    // Two triangles' rows blend the same way.
+    bool SameBlend(const TriSetup& o) const {
+        return (tex != nullptr) == (o.tex != nullptr) && ur == o.ur && ug == o.ug && ub == o.ub &&
+               ua == o.ua;
+    }
+
+    // The texel coordinates of pixel x on row y, 16.16 fixed point, and their
+    // step along the row.
+    void TexelStart(int y, int x, int32_t& u, int32_t& v, int32_t& du, int32_t& dv) const {
+        float yc = y + 0.5f, px = x + 0.5f;
+        float fu = gu.a0 + gu.dx * px + gu.dy * yc, fv = gv.a0 + gv.dx * px + gv.dy * yc;
+        u = static_cast<int32_t>(fu * 65536.0f);
+        v = static_cast<int32_t>(fv * 65536.0f);
+        du = static_cast<int32_t>(gu.dx * 65536.0f);
+        dv = static_cast<int32_t>(gv.dx * 65536.0f);
+    }
+
+    void Span(SDL_Surface* dst, int y, int xa, int xb) const {
+        uint32_t* d =
+            static_cast<uint32_t*>(dst->pixels) + static_cast<size_t>(y) * (dst->pitch / 4);
         float yc = y + 0.5f;
         float px = xa + 0.5f;
         if (tex) {
-            float u = gu.a0 + gu.dx * px + gu.dy * yc, v = gv.a0 + gv.dx * px + gv.dy * yc;
             TexturedSpan span{d, xa, xb, tpx, tpitch, tw, th, dst->w};
             // 16.16 fixed point; spans that stay inside the texture skip the clamps.
-            span.u = static_cast<int32_t>(u * 65536.0f);
-            span.v = static_cast<int32_t>(v * 65536.0f);
-            span.du = static_cast<int32_t>(gu.dx * 65536.0f);
-            span.dv = static_cast<int32_t>(gv.dx * 65536.0f);
+            TexelStart(y, xa, span.u, span.v, span.du, span.dv);
             int n = xb - xa - 1;
             int64_t uEnd = span.u + static_cast<int64_t>(span.du) * n;
             int64_t vEnd = span.v + static_cast<int64_t>(span.dv) * n;
@@ -475,15 +505,205 @@ void Triangle(SDL_Surface* dst, const SDL_Surface* tex, const SDL_Vertex& A, con
                 a += ga.dx;
             }
         }
-    };
+    }
+};
+
+void Triangle(SDL_Surface* dst, const SDL_Surface* tex, const SDL_Vertex& A, const SDL_Vertex& B,
+              const SDL_Vertex& C, int cx0, int cy0, int cx1, int cy1, const SoftRaster::Run* cover,
+              int coverY0) {
+    if (!Touches(A, B, C, cx0, cy0, cx1, cy1)) return;
+    TriSetup t;
+    if (!t.Make(tex, A, B, C)) return;
     WalkRows(A, B, C, cx0, cy0, cx1, cy1, [&](int y, int xa, int xb) {
         if (!cover) {
-            span(y, xa, xb);
+            t.Span(dst, y, xa, xb);
             return;
         }
         const SoftRaster::Run& c = cover[y - coverY0];
-        Uncovered(xa, xb, c.x0, c.x1, [&](int a, int b) { span(y, a, b); });
+        Uncovered(xa, xb, c.x0, c.x1, [&](int a, int b) { t.Span(dst, y, a, b); });
     });
+}
+
+// Rows of texels already fetched, blended over a row: as TexturedSpan::Run
+// does for an untinted (Mode 0) or uniformly tinted (Mode 1) triangle.
+template <int Mode>
+void BlendTexels(uint32_t* d, const uint32_t* t, int xa, int xb, int rowEnd, uint32_t mr,
+                 uint32_t mg, uint32_t mb, uint32_t ma) {
+    int x = xa;
+#if defined(__SSE2__)
+    const __m128i tint =
+        _mm_set_epi16(static_cast<short>(ma), static_cast<short>(mr), static_cast<short>(mg),
+                      static_cast<short>(mb), static_cast<short>(ma), static_cast<short>(mr),
+                      static_cast<short>(mg), static_cast<short>(mb));
+    for (; x + 4 <= xb; x += 4) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + x));
+        if constexpr (Mode == 1) s = Vec::Tint(s, tint);
+        Vec::Put(d + x, s);
+    }
+    if (x < xb && x + 4 <= rowEnd) {
+        static const int kKeep[4][4] = {
+            {0, 0, 0, 0}, {-1, 0, 0, 0}, {-1, -1, 0, 0}, {-1, -1, -1, 0}};
+        const int* keep = kKeep[xb - x];
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + x));
+        s = _mm_and_si128(s, _mm_set_epi32(keep[3], keep[2], keep[1], keep[0]));
+        if constexpr (Mode == 1) s = Vec::Tint(s, tint);
+        Vec::Put(d + x, s);
+        x = xb;
+    }
+#endif
+    for (; x < xb; ++x) {
+        uint32_t tx = t[x];
+        if (!(tx >> 24)) continue;
+        if constexpr (Mode == 0) {
+            BlendPacked(d[x], tx & 0xFFFFFFu, tx >> 24);
+        } else {
+            uint32_t s = TintPacked(tx, mr, mg, mb, ma);
+            BlendPacked(d[x], s & 0xFFFFFFu, s >> 24);
+        }
+    }
+}
+
+// A triangle's row, [xa, xb) on row y.
+struct Segment {
+    int y, xa, xb, tri;
+};
+
+// Scratch a band keeps from mesh to mesh.
+struct MeshScratch {
+    std::vector<TriSetup> tris;
+    std::vector<Segment> segments, byRow;
+    std::vector<int> rowCount, rowStart;
+    std::vector<uint32_t> texels;
+};
+
+// Draws many triangles of one command row by row. Where a row's pieces of
+// neighbouring triangles meet end to end and blend alike (the columns of a
+// ground mesh), they are drawn as one run: the texels are fetched piece by
+// piece, each from its own triangle exactly as that triangle alone would,
+// then blended in one pass.
+void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SDL_Vertex* vertices, const int* indices,
+          int indexCount, int cx0, int cy0, int cx1, int cy1, const SoftRaster::Run* cover,
+          int coverY0) {
+    thread_local MeshScratch m;
+    const int rows = cy1 - cy0;
+    m.tris.clear();
+    m.segments.clear();
+    m.rowCount.assign(static_cast<size_t>(rows), 0);
+    for (int k = 0; k + 2 < indexCount; k += 3) {
+        const SDL_Vertex &A = vertices[indices[k]], &B = vertices[indices[k + 1]],
+                         &C = vertices[indices[k + 2]];
+        if (!Touches(A, B, C, cx0, cy0, cx1, cy1)) continue;
+        TriSetup t;
+        if (!t.Make(tex, A, B, C)) continue;
+        const int ti = static_cast<int>(m.tris.size());
+        m.tris.push_back(t);
+        WalkRows(A, B, C, cx0, cy0, cx1, cy1, [&](int y, int xa, int xb) {
+            m.segments.push_back({y, xa, xb, ti});
+            ++m.rowCount[y - cy0];
+        });
+    }
+    if (m.segments.empty()) return;
+    // The pieces by row, each row's in drawing order.
+    m.rowStart.resize(static_cast<size_t>(rows) + 1);
+    m.rowStart[0] = 0;
+    for (int r = 0; r < rows; ++r) m.rowStart[r + 1] = m.rowStart[r] + m.rowCount[r];
+    m.byRow.resize(m.segments.size());
+    for (int r = 0; r < rows; ++r) m.rowCount[r] = m.rowStart[r];
+    for (const Segment& s : m.segments) m.byRow[m.rowCount[s.y - cy0]++] = s;
+    m.texels.resize(static_cast<size_t>(dst->w) + 4);
+    uint32_t* texels = m.texels.data();
+    uint32_t* pixels = static_cast<uint32_t*>(dst->pixels);
+    const int pitch = dst->pitch / 4;
+
+    auto one = [&](const Segment& s) {
+        const TriSetup& t = m.tris[s.tri];
+        if (!cover) {
+            t.Span(dst, s.y, s.xa, s.xb);
+            return;
+        }
+        const SoftRaster::Run& c = cover[s.y - coverY0];
+        Uncovered(s.xa, s.xb, c.x0, c.x1, [&](int a, int b) { t.Span(dst, s.y, a, b); });
+    };
+    // Texels of pieces [first, last] that fall in [a, b).
+    auto fetch = [&](const Segment* first, const Segment* last, int a, int b) {
+        for (const Segment* s = first; s <= last; ++s) {
+            int xa = std::max(a, s->xa), xb = std::min(b, s->xb);
+            if (xa >= xb) continue;
+            const TriSetup& t = m.tris[s->tri];
+            int32_t u, v, du, dv;
+            t.TexelStart(s->y, s->xa, u, v, du, dv);
+            // Stepped from the piece's first pixel, as the triangle alone steps.
+            uint32_t uu = static_cast<uint32_t>(u) + static_cast<uint32_t>(du) * (xa - s->xa);
+            uint32_t vv = static_cast<uint32_t>(v) + static_cast<uint32_t>(dv) * (xa - s->xa);
+            TexturedSpan span{nullptr, xa, xb, t.tpx, t.tpitch, t.tw, t.th, 0};
+            span.u = static_cast<int32_t>(uu);
+            span.v = static_cast<int32_t>(vv);
+            span.du = du;
+            span.dv = dv;
+            int n = xb - xa - 1;
+            int64_t uEnd = span.u + static_cast<int64_t>(du) * n;
+            int64_t vEnd = span.v + static_cast<int64_t>(dv) * n;
+            bool inside = std::min<int64_t>(span.u, uEnd) >= 0 &&
+                          (std::max<int64_t>(span.u, uEnd) >> 16) < t.tw &&
+                          std::min<int64_t>(span.v, vEnd) >= 0 &&
+                          (std::max<int64_t>(span.v, vEnd) >> 16) < t.th;
+            if (inside)
+                for (int x = xa; x < xb; ++x) texels[x] = span.Fetch<false>();
+            else
+                for (int x = xa; x < xb; ++x) texels[x] = span.Fetch<true>();
+        }
+    };
+    auto joined = [&](const Segment* first, const Segment* last, int lo, int hi) {
+        const TriSetup& t = m.tris[first->tri];
+        const int y = first->y;
+        uint32_t* d = pixels + static_cast<size_t>(y) * pitch;
+        auto draw = [&](int a, int b) {
+            if (!tex) {
+                FlatSpan(d, a, b, t.ur, t.ug, t.ub, t.ua);
+                return;
+            }
+            fetch(first, last, a, b);
+            if (t.white)
+                BlendTexels<0>(d, texels, a, b, dst->w, 255, 255, 255, 255);
+            else
+                BlendTexels<1>(d, texels, a, b, dst->w, t.ur, t.ug, t.ub, t.ua);
+        };
+        if (!cover) {
+            draw(lo, hi);
+            return;
+        }
+        const SoftRaster::Run& c = cover[y - coverY0];
+        Uncovered(lo, hi, c.x0, c.x1, draw);
+    };
+
+    for (int r = 0; r < rows; ++r) {
+        const Segment* s = m.byRow.data() + m.rowStart[r];
+        const int n = m.rowStart[r + 1] - m.rowStart[r];
+        // Pieces next in drawing order that meet end to end (the two halves
+        // of a quad, a mesh's columns) cannot overlap: they are drawn as one
+        // run, the order of what overlaps them unchanged.
+        for (int i = 0; i < n;) {
+            const TriSetup& t = m.tris[s[i].tri];
+            int j = i, lo = s[i].xa, hi = s[i].xb;
+            if (t.Joinable())
+                for (; j + 1 < n; ++j) {
+                    const Segment& q = s[j + 1];
+                    const TriSetup& tq = m.tris[q.tri];
+                    if (!tq.Joinable() || !t.SameBlend(tq)) break;
+                    if (q.xa == hi)
+                        hi = q.xb;
+                    else if (q.xb == lo)
+                        lo = q.xa;
+                    else
+                        break;
+                }
+            if (j == i)
+                one(s[i]);
+            else
+                joined(s + i, s + j, lo, hi);
+            i = j + 1;
+        }
+    }
 }
 
 // Adds [xa, xb) to a row's covered run: joined when they touch, else the
@@ -650,6 +870,12 @@ void SoftRaster::RasterBand(int by0, int by1, std::vector<Run>& scratch) const {
             continue;
         }
         const SDL_Surface* tex = c.texture.get();
+        // Meshes (many triangles in one batch) are walked row by row.
+        if (c.indexCount >= 3 * kMeshTriangles && vectorPaths.load(std::memory_order_relaxed)) {
+            Mesh(canvas_, tex, vertices_.data(), indices_.data() + c.firstIndex, c.indexCount, c.x0,
+                 y0, c.x1, y1, cover, by0);
+            continue;
+        }
         for (int k = c.firstIndex; k < c.firstIndex + c.indexCount; k += 3)
             Triangle(canvas_, tex, vertices_[indices_[k]], vertices_[indices_[k + 1]],
                      vertices_[indices_[k + 2]], c.x0, y0, c.x1, y1, cover, by0);
