@@ -211,6 +211,55 @@ inline uint32_t C8(float f) {
     return static_cast<uint32_t>(f < 0 ? 0 : (f > 255 ? 255 : f + 0.5f));
 }
 
+#if defined(__SSE2__)
+// Four texels at a time, walking 16.16 texel coordinates along a row exactly
+// as TexturedSpan::Fetch does one at a time. The texture's sides and pitch
+// must be below 32768 (Fits): the row offset is one 16-bit multiply-add.
+struct Texels4 {
+    __m128i u, v, du4, dv4, maxX, maxY, mul;
+    const uint32_t* tex;
+
+    static bool Fits(int tw, int th, int pitch) {
+        return tw < 32768 && th < 32768 && pitch < 32768;
+    }
+    Texels4(int32_t u0, int32_t v0, int32_t du, int32_t dv, const uint32_t* texels, int tw, int th,
+            int pitch)
+        : tex(texels) {
+        const uint32_t uu = static_cast<uint32_t>(u0), ud = static_cast<uint32_t>(du);
+        const uint32_t vv = static_cast<uint32_t>(v0), vd = static_cast<uint32_t>(dv);
+        u = _mm_set_epi32(static_cast<int>(uu + 3 * ud), static_cast<int>(uu + 2 * ud),
+                          static_cast<int>(uu + ud), static_cast<int>(uu));
+        v = _mm_set_epi32(static_cast<int>(vv + 3 * vd), static_cast<int>(vv + 2 * vd),
+                          static_cast<int>(vv + vd), static_cast<int>(vv));
+        du4 = _mm_set1_epi32(static_cast<int>(4 * ud));
+        dv4 = _mm_set1_epi32(static_cast<int>(4 * vd));
+        maxX = _mm_set1_epi32(tw - 1);
+        maxY = _mm_set1_epi32(th - 1);
+        mul = _mm_set1_epi32(static_cast<int>((static_cast<uint32_t>(pitch) << 16) | 1u));
+    }
+    static __m128i Clamp(__m128i x, __m128i hi) {
+        x = _mm_andnot_si128(_mm_srai_epi32(x, 31), x);
+        __m128i over = _mm_cmpgt_epi32(x, hi);
+        return _mm_or_si128(_mm_and_si128(over, hi), _mm_andnot_si128(over, x));
+    }
+    template <bool ClampIt>
+    __m128i Next() {
+        __m128i tx = _mm_srai_epi32(u, 16), ty = _mm_srai_epi32(v, 16);
+        if constexpr (ClampIt) {
+            tx = Clamp(tx, maxX);
+            ty = Clamp(ty, maxY);
+        }
+        __m128i at = _mm_madd_epi16(_mm_or_si128(tx, _mm_slli_epi32(ty, 16)), mul);
+        alignas(16) int32_t i[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(i), at);
+        u = _mm_add_epi32(u, du4);
+        v = _mm_add_epi32(v, dv4);
+        return _mm_set_epi32(static_cast<int>(tex[i[3]]), static_cast<int>(tex[i[2]]),
+                             static_cast<int>(tex[i[1]]), static_cast<int>(tex[i[0]]));
+    }
+};
+#endif
+
 // One row of a textured triangle.
 struct TexturedSpan {
     uint32_t* d;
@@ -246,6 +295,19 @@ struct TexturedSpan {
                                                    static_cast<short>(mg), static_cast<short>(mb),
                                                    static_cast<short>(ma), static_cast<short>(mr),
                                                    static_cast<short>(mg), static_cast<short>(mb));
+                if (x + 4 <= xb && Texels4::Fits(tw, th, pitch)) {
+                    Texels4 group(u, v, du, dv, tex, tw, th, pitch);
+                    const int start = x;
+                    for (; x + 4 <= xb; x += 4) {
+                        __m128i t = group.Next<Clamp>();
+                        if constexpr (Mode == 1) t = Vec::Tint(t, tint);
+                        Vec::Put(d + x, t);
+                    }
+                    u = static_cast<int32_t>(static_cast<uint32_t>(u) +
+                                             static_cast<uint32_t>(du) * (x - start));
+                    v = static_cast<int32_t>(static_cast<uint32_t>(v) +
+                                             static_cast<uint32_t>(dv) * (x - start));
+                }
                 for (; x + 4 <= xb; x += 4) {
                     uint32_t t0 = Fetch<Clamp>(), t1 = Fetch<Clamp>(), t2 = Fetch<Clamp>(),
                              t3 = Fetch<Clamp>();
@@ -647,10 +709,28 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SDL_Vertex* vertices, 
                           (std::max<int64_t>(span.u, uEnd) >> 16) < t.tw &&
                           std::min<int64_t>(span.v, vEnd) >= 0 &&
                           (std::max<int64_t>(span.v, vEnd) >> 16) < t.th;
+            int x = xa;
+#if defined(__SSE2__)
+            if (xb - xa >= 4 && Texels4::Fits(t.tw, t.th, t.tpitch)) {
+                Texels4 group(span.u, span.v, du, dv, t.tpx, t.tw, t.th, t.tpitch);
+                if (inside)
+                    for (; x + 4 <= xb; x += 4)
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(texels + x),
+                                         group.Next<false>());
+                else
+                    for (; x + 4 <= xb; x += 4)
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(texels + x),
+                                         group.Next<true>());
+                span.u = static_cast<int32_t>(static_cast<uint32_t>(span.u) +
+                                              static_cast<uint32_t>(du) * (x - xa));
+                span.v = static_cast<int32_t>(static_cast<uint32_t>(span.v) +
+                                              static_cast<uint32_t>(dv) * (x - xa));
+            }
+#endif
             if (inside)
-                for (int x = xa; x < xb; ++x) texels[x] = span.Fetch<false>();
+                for (; x < xb; ++x) texels[x] = span.Fetch<false>();
             else
-                for (int x = xa; x < xb; ++x) texels[x] = span.Fetch<true>();
+                for (; x < xb; ++x) texels[x] = span.Fetch<true>();
         }
     };
     auto joined = [&](const Segment* first, const Segment* last, int lo, int hi) {
