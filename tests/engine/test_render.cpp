@@ -3,6 +3,7 @@
 #include <SDL2/SDL_image.h>
 
 #include <filesystem>
+#include <set>
 
 #include "engine/files.h"
 #include "engine/frame_pacer.h"
@@ -532,6 +533,65 @@ TEST_F(RenderFastPaths, GiveTheSamePixelsAsThePortablePath) {
                 differ += at(fast.get()) != at(portable.get());
             }
         EXPECT_EQ(differ, 0) << "threads " << threads;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A smooth texture drawn larger than its texels filters its edges (as SDL's
+// own renderer does), so shapes drawn into it keep smooth outlines; inside a
+// shape, a crisp (Point) texture, or one drawn at its own size, every pixel
+// is still one texel.
+class RenderSmoothEdges : public testsupport::RenderTest {};
+
+TEST_F(RenderSmoothEdges, MagnifiedSmoothTexturesBlendAcrossEdgesOnly) {
+    struct Case {
+        const char* name;
+        FilterMode filter;
+        float pixelsPerUnit;  // 10 px a unit on screen
+        bool smooth;
+    };
+    const Case cases[] = {
+        {"smooth, ten times its size", FilterMode::Bilinear, 1, true},
+        {"crisp, ten times its size", FilterMode::Point, 1, false},
+        {"smooth, at its own size", FilterMode::Bilinear, 10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Left half opaque red, right half clear (of another colour, which
+        // must not bleed in).
+        auto tex = Texture::Create(8, 8, "edge");
+        SDL_Surface* s = tex->surface();
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] =
+                    x < 4 ? SDL_MapRGBA(s->format, 255, 0, 0, 255)
+                          : SDL_MapRGBA(s->format, 0, 255, 0, 0);
+        tex->MarkDirty();
+        tex->SetFilterMode(c.filter);
+        auto* o = GameObject::Create("edge");
+        o->AddComponent<SpriteRenderer>(Sprite::Create(tex, {0.5f, 0.5f}, c.pixelsPerUnit));
+        Frames(1);
+        const int half = static_cast<int>(40 / c.pixelsPerUnit);  // half the sprite's width
+        std::set<int> between;
+        int last = 256;
+        for (int x = 80 - half; x < 80 + half; ++x) {
+            Rgba p = Pixel(x, 45);
+            EXPECT_EQ(p.g, 0) << x;
+            EXPECT_LE(p.r, last) << x;
+            last = p.r;
+            if (p.r > 0 && p.r < 255) between.insert(p.r);
+        }
+        EXPECT_EQ(Pixel(80 - half + 1, 45).r, 255);
+        EXPECT_EQ(Pixel(80 + half - 2, 45).r, 0);
+        if (c.smooth)
+            EXPECT_GE(between.size(), 4u);
+        else
+            EXPECT_TRUE(between.empty());
+        GameObject::Destroy(o);
+        Frames(1);
     }
 }
 

@@ -260,6 +260,162 @@ struct Texels4 {
 };
 #endif
 
+}  // namespace
+
+// The cells between four neighbouring texel centres where the texels differ
+// sharply: there a magnified texture is filtered, elsewhere it keeps the
+// nearest texel. Cell (cx, cy) lies between texels cx..cx+1 and cy..cy+1
+// (cx from -1 to w-1, the texture's sides repeated); a summed table answers
+// "any edge in this box of cells" at once.
+struct SoftRaster::EdgeMap {
+    int w = 0, h = 0;            // cells: texture width + 1 by height + 1
+    std::vector<uint8_t> edge;   // per cell
+    std::vector<uint32_t> sums;  // (w + 1) x (h + 1), edges above and left
+
+    static std::shared_ptr<const EdgeMap> Make(const SDL_Surface* s) {
+        const int tw = s->w, th = s->h, pitch = s->pitch / 4;
+        if (tw <= 0 || th <= 0) return nullptr;
+        const auto* px = static_cast<const uint32_t*>(s->pixels);
+        auto m = std::make_shared<EdgeMap>();
+        m->w = tw + 1;
+        m->h = th + 1;
+        m->edge.assign(static_cast<size_t>(m->w) * m->h, 0);
+        // Premultiplied channels: clear texels of any colour count as alike.
+        std::vector<uint32_t> pm(static_cast<size_t>(tw) * th);
+        for (int y = 0; y < th; ++y)
+            for (int x = 0; x < tw; ++x) {
+                uint32_t t = px[static_cast<size_t>(y) * pitch + x], a = t >> 24;
+                pm[static_cast<size_t>(y) * tw + x] =
+                    (a << 24) | (Div255(((t >> 16) & 0xFF) * a) << 16) |
+                    (Div255(((t >> 8) & 0xFF) * a) << 8) | Div255((t & 0xFF) * a);
+            }
+        bool any = false;
+        for (int cy = -1; cy < th; ++cy) {
+            const uint32_t* r0 = pm.data() + static_cast<size_t>(std::max(cy, 0)) * tw;
+            const uint32_t* r1 = pm.data() + static_cast<size_t>(std::min(cy + 1, th - 1)) * tw;
+            uint8_t* out = m->edge.data() + static_cast<size_t>(cy + 1) * m->w;
+            for (int cx = -1; cx < tw; ++cx) {
+                const int x0 = std::max(cx, 0), x1 = std::min(cx + 1, tw - 1);
+                const uint32_t q[4] = {r0[x0], r0[x1], r1[x0], r1[x1]};
+                bool sharp = false;
+                for (int shift = 0; shift < 32 && !sharp; shift += 8) {
+                    uint32_t lo = 255, hi = 0;
+                    for (uint32_t t : q) {
+                        uint32_t c = (t >> shift) & 0xFF;
+                        lo = std::min(lo, c);
+                        hi = std::max(hi, c);
+                    }
+                    sharp = hi - lo > kSharp;
+                }
+                out[cx + 1] = sharp;
+                any |= sharp;
+            }
+        }
+        if (!any) return nullptr;
+        m->sums.assign(static_cast<size_t>(m->w + 1) * (m->h + 1), 0);
+        for (int y = 0; y < m->h; ++y)
+            for (int x = 0; x < m->w; ++x)
+                m->sums[static_cast<size_t>(y + 1) * (m->w + 1) + x + 1] =
+                    m->edge[static_cast<size_t>(y) * m->w + x] +
+                    m->sums[static_cast<size_t>(y) * (m->w + 1) + x + 1] +
+                    m->sums[static_cast<size_t>(y + 1) * (m->w + 1) + x] -
+                    m->sums[static_cast<size_t>(y) * (m->w + 1) + x];
+        return m;
+    }
+    bool At(int cx, int cy) const { return edge[static_cast<size_t>(cy + 1) * w + (cx + 1)]; }
+    // Whether any cell of [cx0, cx1] x [cy0, cy1] (inclusive, in range) is an edge.
+    bool Any(int cx0, int cy0, int cx1, int cy1) const {
+        const int W = w + 1;
+        auto at = [&](int x, int y) { return sums[static_cast<size_t>(y) * W + x]; };
+        return at(cx1 + 2, cy1 + 2) - at(cx0 + 1, cy1 + 2) - at(cx1 + 2, cy0 + 1) +
+                   at(cx0 + 1, cy0 + 1) !=
+               0;
+    }
+
+    // A channel difference (out of 255) above this is an edge; the steps of a
+    // smooth gradient stay below it.
+    static constexpr uint32_t kSharp = 20;
+};
+
+namespace {
+
+// The texel a 16.16 coordinate's cell starts at, -1 to size - 1.
+inline int CellOf(int32_t c, int size) {
+    int cell = static_cast<int32_t>(static_cast<uint32_t>(c) - 32768u) >> 16;
+    return cell < -1 ? -1 : (cell >= size ? size - 1 : cell);
+}
+
+// The four texels around a 16.16 coordinate, weighted by their nearness and
+// their alpha (so clear texels lend no colour).
+uint32_t Filtered(const uint32_t* tex, int pitch, int tw, int th, int32_t u, int32_t v) {
+    const uint32_t cu = static_cast<uint32_t>(u) - 32768u, cv = static_cast<uint32_t>(v) - 32768u;
+    int cx = static_cast<int32_t>(cu) >> 16, cy = static_cast<int32_t>(cv) >> 16;
+    uint32_t fx = (cu >> 8) & 0xFF, fy = (cv >> 8) & 0xFF;
+    if (cx < -1 || cx >= tw) fx = 0;
+    if (cy < -1 || cy >= th) fy = 0;
+    const int x0 = std::clamp(cx, 0, tw - 1), x1 = std::clamp(cx + 1, 0, tw - 1);
+    const int y0 = std::clamp(cy, 0, th - 1), y1 = std::clamp(cy + 1, 0, th - 1);
+    const uint32_t t[4] = {
+        tex[static_cast<size_t>(y0) * pitch + x0], tex[static_cast<size_t>(y0) * pitch + x1],
+        tex[static_cast<size_t>(y1) * pitch + x0], tex[static_cast<size_t>(y1) * pitch + x1]};
+    const uint32_t w[4] = {(256 - fx) * (256 - fy), fx * (256 - fy), (256 - fx) * fy, fx * fy};
+    uint64_t A = 0, R = 0, G = 0, B = 0;
+    for (int i = 0; i < 4; ++i) {
+        uint64_t wa = static_cast<uint64_t>(w[i]) * (t[i] >> 24);
+        A += wa;
+        R += wa * ((t[i] >> 16) & 0xFF);
+        G += wa * ((t[i] >> 8) & 0xFF);
+        B += wa * (t[i] & 0xFF);
+    }
+    if (A == 0) return 0;
+    const uint32_t a = static_cast<uint32_t>((A + 32768) >> 16);
+    const double inv = 1.0 / static_cast<double>(A);
+    auto channel = [&](uint64_t c) {
+        return std::min(255u, static_cast<uint32_t>(static_cast<double>(c) * inv + 0.5));
+    };
+    const uint32_t r = channel(R), g = channel(G), b = channel(B);
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+// Rows of texels already fetched, blended over a row: as TexturedSpan::Run
+// does for an untinted (Mode 0) or uniformly tinted (Mode 1) triangle.
+template <int Mode>
+void BlendTexels(uint32_t* d, const uint32_t* t, int xa, int xb, int rowEnd, uint32_t mr,
+                 uint32_t mg, uint32_t mb, uint32_t ma) {
+    int x = xa;
+#if defined(__SSE2__)
+    const __m128i tint =
+        _mm_set_epi16(static_cast<short>(ma), static_cast<short>(mr), static_cast<short>(mg),
+                      static_cast<short>(mb), static_cast<short>(ma), static_cast<short>(mr),
+                      static_cast<short>(mg), static_cast<short>(mb));
+    for (; x + 4 <= xb; x += 4) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + x));
+        if constexpr (Mode == 1) s = Vec::Tint(s, tint);
+        Vec::Put(d + x, s);
+    }
+    if (x < xb && x + 4 <= rowEnd) {
+        static const int kKeep[4][4] = {
+            {0, 0, 0, 0}, {-1, 0, 0, 0}, {-1, -1, 0, 0}, {-1, -1, -1, 0}};
+        const int* keep = kKeep[xb - x];
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + x));
+        s = _mm_and_si128(s, _mm_set_epi32(keep[3], keep[2], keep[1], keep[0]));
+        if constexpr (Mode == 1) s = Vec::Tint(s, tint);
+        Vec::Put(d + x, s);
+        x = xb;
+    }
+#endif
+    for (; x < xb; ++x) {
+        uint32_t tx = t[x];
+        if (!(tx >> 24)) continue;
+        if constexpr (Mode == 0) {
+            BlendPacked(d[x], tx & 0xFFFFFFu, tx >> 24);
+        } else {
+            uint32_t s = TintPacked(tx, mr, mg, mb, ma);
+            BlendPacked(d[x], s & 0xFFFFFFu, s >> 24);
+        }
+    }
+}
+
 // One row of a textured triangle.
 struct TexturedSpan {
     uint32_t* d;
@@ -270,6 +426,7 @@ struct TexturedSpan {
     int32_t u = 0, v = 0, du = 0, dv = 0;
     uint32_t mr = 255, mg = 255, mb = 255, ma = 255;                   // uniform tint
     float r = 0, g = 0, b = 0, a = 0, dr = 0, dg = 0, db = 0, da = 0;  // per-pixel tint
+    const SoftRaster::EdgeMap* edges = nullptr;  // filter the texels along these edges
 
     template <bool Clamp>
     uint32_t Fetch() {
@@ -336,28 +493,103 @@ struct TexturedSpan {
             }
         }
 #endif
-        for (; x < xb; ++x) {
-            uint32_t t = Fetch<Clamp>();
-            uint32_t ta = t >> 24;
-            if (ta) {
-                if constexpr (Mode == 0) {
-                    BlendPacked(d[x], t & 0xFFFFFFu, ta);
-                } else if constexpr (Mode == 1) {
-                    uint32_t s = TintPacked(t, mr, mg, mb, ma);
-                    BlendPacked(d[x], s & 0xFFFFFFu, s >> 24);
+        for (; x < xb; ++x) Put1<Mode>(x, Fetch<Clamp>());
+    }
+
+    // One texel blended at x, the tint stepped on.
+    template <int Mode>
+    void Put1(int x, uint32_t t) {
+        uint32_t ta = t >> 24;
+        if (ta) {
+            if constexpr (Mode == 0) {
+                BlendPacked(d[x], t & 0xFFFFFFu, ta);
+            } else if constexpr (Mode == 1) {
+                uint32_t s = TintPacked(t, mr, mg, mb, ma);
+                BlendPacked(d[x], s & 0xFFFFFFu, s >> 24);
+            } else {
+                uint32_t tr = (t >> 16) & 0xFF, tg = (t >> 8) & 0xFF, tb = t & 0xFF;
+                Blend(d[x], Div255(tr * C8(r)), Div255(tg * C8(g)), Div255(tb * C8(b)),
+                      Div255(ta * C8(a)));
+            }
+        }
+        if constexpr (Mode == 2) {
+            r += dr;
+            g += dg;
+            b += db;
+            a += da;
+        }
+    }
+
+    // A magnified smooth texture: the row in short pieces; a piece whose
+    // texels hold no edge is drawn as Run draws it, the others texel by
+    // texel, filtered on the edges. What a pixel shows depends only on its
+    // own place, not on how the row was cut.
+    template <int Mode>
+    void RunSmooth() {
+        constexpr int kPiece = 16;
+        const int from = xa, to = xb;
+        const int32_t u0 = u, v0 = v;
+        const float r0 = r, g0 = g, b0 = b, a0 = a;
+        // Texel coordinates (and tint) at pixel x, as stepping from `from` gives them.
+        auto at = [&](int x) {
+            const uint32_t off = static_cast<uint32_t>(x - from);
+            u = static_cast<int32_t>(static_cast<uint32_t>(u0) + static_cast<uint32_t>(du) * off);
+            v = static_cast<int32_t>(static_cast<uint32_t>(v0) + static_cast<uint32_t>(dv) * off);
+            if constexpr (Mode == 2) {
+                r = r0 + dr * static_cast<float>(off);
+                g = g0 + dg * static_cast<float>(off);
+                b = b0 + db * static_cast<float>(off);
+                a = a0 + da * static_cast<float>(off);
+            }
+        };
+        // Whether pixels [ps, pe) sample any edge cell.
+        auto edgy = [&](int ps, int pe) {
+            const uint32_t first = static_cast<uint32_t>(ps - from), last = pe - 1 - from;
+            const int32_t ua =
+                static_cast<int32_t>(static_cast<uint32_t>(u0) + static_cast<uint32_t>(du) * first);
+            const int32_t va =
+                static_cast<int32_t>(static_cast<uint32_t>(v0) + static_cast<uint32_t>(dv) * first);
+            const int32_t ub =
+                static_cast<int32_t>(static_cast<uint32_t>(u0) + static_cast<uint32_t>(du) * last);
+            const int32_t vb =
+                static_cast<int32_t>(static_cast<uint32_t>(v0) + static_cast<uint32_t>(dv) * last);
+            return edges->Any(CellOf(std::min(ua, ub), tw), CellOf(std::min(va, vb), th),
+                              CellOf(std::max(ua, ub), tw), CellOf(std::max(va, vb), th));
+        };
+        for (int ps = from; ps < to;) {
+            int pe = ps;
+            while (pe < to && !edgy(pe, std::min(to, pe + kPiece))) pe = std::min(to, pe + kPiece);
+            if (pe > ps) {
+                at(ps);
+                xa = ps;
+                xb = pe;
+                Run<true, Mode>();
+                ps = pe;
+                continue;
+            }
+            pe = std::min(to, ps + kPiece);
+            at(ps);
+            uint32_t texels[kPiece + 4] = {};
+            for (int x = ps; x < pe; ++x) {
+                uint32_t& t = texels[x - ps];
+                if (edges->At(CellOf(u, tw), CellOf(v, th))) {
+                    t = Filtered(tex, pitch, tw, th, u, v);
+                    u = static_cast<int32_t>(static_cast<uint32_t>(u) + static_cast<uint32_t>(du));
+                    v = static_cast<int32_t>(static_cast<uint32_t>(v) + static_cast<uint32_t>(dv));
                 } else {
-                    uint32_t tr = (t >> 16) & 0xFF, tg = (t >> 8) & 0xFF, tb = t & 0xFF;
-                    Blend(d[x], Div255(tr * C8(r)), Div255(tg * C8(g)), Div255(tb * C8(b)),
-                          Div255(ta * C8(a)));
+                    t = Fetch<true>();
                 }
             }
             if constexpr (Mode == 2) {
-                r += dr;
-                g += dg;
-                b += db;
-                a += da;
+                at(ps);
+                for (int x = ps; x < pe; ++x) Put1<Mode>(x, texels[x - ps]);
+            } else {
+                BlendTexels<Mode>(d + ps, texels, 0, pe - ps, rowEnd - ps, mr, mg, mb, ma);
             }
+            ps = pe;
         }
+        xa = from;
+        xb = to;
     }
 };
 
@@ -461,10 +693,11 @@ struct TriSetup {
     const uint32_t* tpx = nullptr;
     bool uniform = false, white = false;
     uint32_t ur = 0, ug = 0, ub = 0, ua = 0;
+    const SoftRaster::EdgeMap* edges = nullptr;  // set where the texture is magnified
 
     // False when the triangle draws nothing at all.
-    bool Make(const SDL_Surface* texture, const SDL_Vertex& A, const SDL_Vertex& B,
-              const SDL_Vertex& C) {
+    bool Make(const SDL_Surface* texture, const SoftRaster::EdgeMap* smoothEdges,
+              const SDL_Vertex& A, const SDL_Vertex& B, const SDL_Vertex& C) {
         float x0 = A.position.x, y0 = A.position.y, x1 = B.position.x, y1 = B.position.y,
               x2 = C.position.x, y2 = C.position.y;
         float area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
@@ -490,6 +723,12 @@ struct TriSetup {
                        C.tex_coord.x * tw, inv);
             gv = Plane(x0, y0, x1, y1, x2, y2, A.tex_coord.y * th, B.tex_coord.y * th,
                        C.tex_coord.y * th, inv);
+            // Filtered only where a texel covers well over a pixel each way:
+            // a texture drawn about its own size keeps its crisp texels.
+            constexpr float kMagnified = 0.8f * 0.8f;
+            if (smoothEdges && gu.dx * gu.dx + gv.dx * gv.dx <= kMagnified &&
+                gu.dy * gu.dy + gv.dy * gv.dy <= kMagnified)
+                edges = smoothEdges;
         }
         white = uniform && ca.r == 255 && ca.g == 255 && ca.b == 255 && ca.a == 255;
         ur = ca.r;
@@ -501,7 +740,7 @@ struct TriSetup {
 
     // Rows whose pixels depend only on the texel (and one tint for the whole
     // triangle) can be joined with a neighbour's.
-    bool Joinable() const { return uniform; }
+    bool Joinable() const { return uniform && !edges; }
     // Two triangles' rows blend the same way.
     bool SameBlend(const TriSetup& o) const {
         return (tex != nullptr) == (o.tex != nullptr) && ur == o.ur && ug == o.ug && ub == o.ub &&
@@ -519,7 +758,10 @@ struct TriSetup {
         dv = static_cast<int32_t>(gv.dx * 65536.0f);
     }
 
-    void Span(SDL_Surface* dst, int y, int xa, int xb) const {
+    // Pixels [xa, xb) of row y, whose first pixel inside the triangle is
+    // `from`: the texel coordinates step from there, so a row cut by an
+    // opaque layer above samples as the whole row would.
+    void Span(SDL_Surface* dst, int y, int xa, int xb, int from) const {
         uint32_t* d =
             static_cast<uint32_t*>(dst->pixels) + static_cast<size_t>(y) * (dst->pitch / 4);
         float yc = y + 0.5f;
@@ -527,7 +769,12 @@ struct TriSetup {
         if (tex) {
             TexturedSpan span{d, xa, xb, tpx, tpitch, tw, th, dst->w};
             // 16.16 fixed point; spans that stay inside the texture skip the clamps.
-            TexelStart(y, xa, span.u, span.v, span.du, span.dv);
+            TexelStart(y, from, span.u, span.v, span.du, span.dv);
+            span.u = static_cast<int32_t>(static_cast<uint32_t>(span.u) +
+                                          static_cast<uint32_t>(span.du) * (xa - from));
+            span.v = static_cast<int32_t>(static_cast<uint32_t>(span.v) +
+                                          static_cast<uint32_t>(span.dv) * (xa - from));
+            span.edges = edges;
             int n = xb - xa - 1;
             int64_t uEnd = span.u + static_cast<int64_t>(span.du) * n;
             int64_t vEnd = span.v + static_cast<int64_t>(span.dv) * n;
@@ -536,13 +783,13 @@ struct TriSetup {
                           std::min<int64_t>(span.v, vEnd) >= 0 &&
                           (std::max<int64_t>(span.v, vEnd) >> 16) < th;
             if (white) {
-                inside ? span.Run<false, 0>() : span.Run<true, 0>();
+                edges ? span.RunSmooth<0>() : inside ? span.Run<false, 0>() : span.Run<true, 0>();
             } else if (uniform) {
                 span.mr = ur;
                 span.mg = ug;
                 span.mb = ub;
                 span.ma = ua;
-                inside ? span.Run<false, 1>() : span.Run<true, 1>();
+                edges ? span.RunSmooth<1>() : inside ? span.Run<false, 1>() : span.Run<true, 1>();
             } else {
                 span.r = gr.a0 + gr.dx * px + gr.dy * yc;
                 span.g = gg.a0 + gg.dx * px + gg.dy * yc;
@@ -552,7 +799,7 @@ struct TriSetup {
                 span.dg = gg.dx;
                 span.db = gb.dx;
                 span.da = ga.dx;
-                inside ? span.Run<false, 2>() : span.Run<true, 2>();
+                edges ? span.RunSmooth<2>() : inside ? span.Run<false, 2>() : span.Run<true, 2>();
             }
         } else if (uniform) {
             FlatSpan(d, xa, xb, ur, ug, ub, ua);
@@ -570,59 +817,20 @@ struct TriSetup {
     }
 };
 
-void Triangle(SDL_Surface* dst, const SDL_Surface* tex, const SDL_Vertex& A, const SDL_Vertex& B,
-              const SDL_Vertex& C, int cx0, int cy0, int cx1, int cy1, const SoftRaster::Run* cover,
-              int coverY0) {
+void Triangle(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* edges,
+              const SDL_Vertex& A, const SDL_Vertex& B, const SDL_Vertex& C, int cx0, int cy0,
+              int cx1, int cy1, const SoftRaster::Run* cover, int coverY0) {
     if (!Touches(A, B, C, cx0, cy0, cx1, cy1)) return;
     TriSetup t;
-    if (!t.Make(tex, A, B, C)) return;
+    if (!t.Make(tex, edges, A, B, C)) return;
     WalkRows(A, B, C, cx0, cy0, cx1, cy1, [&](int y, int xa, int xb) {
         if (!cover) {
-            t.Span(dst, y, xa, xb);
+            t.Span(dst, y, xa, xb, xa);
             return;
         }
         const SoftRaster::Run& c = cover[y - coverY0];
-        Uncovered(xa, xb, c.x0, c.x1, [&](int a, int b) { t.Span(dst, y, a, b); });
+        Uncovered(xa, xb, c.x0, c.x1, [&](int a, int b) { t.Span(dst, y, a, b, xa); });
     });
-}
-
-// Rows of texels already fetched, blended over a row: as TexturedSpan::Run
-// does for an untinted (Mode 0) or uniformly tinted (Mode 1) triangle.
-template <int Mode>
-void BlendTexels(uint32_t* d, const uint32_t* t, int xa, int xb, int rowEnd, uint32_t mr,
-                 uint32_t mg, uint32_t mb, uint32_t ma) {
-    int x = xa;
-#if defined(__SSE2__)
-    const __m128i tint =
-        _mm_set_epi16(static_cast<short>(ma), static_cast<short>(mr), static_cast<short>(mg),
-                      static_cast<short>(mb), static_cast<short>(ma), static_cast<short>(mr),
-                      static_cast<short>(mg), static_cast<short>(mb));
-    for (; x + 4 <= xb; x += 4) {
-        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + x));
-        if constexpr (Mode == 1) s = Vec::Tint(s, tint);
-        Vec::Put(d + x, s);
-    }
-    if (x < xb && x + 4 <= rowEnd) {
-        static const int kKeep[4][4] = {
-            {0, 0, 0, 0}, {-1, 0, 0, 0}, {-1, -1, 0, 0}, {-1, -1, -1, 0}};
-        const int* keep = kKeep[xb - x];
-        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + x));
-        s = _mm_and_si128(s, _mm_set_epi32(keep[3], keep[2], keep[1], keep[0]));
-        if constexpr (Mode == 1) s = Vec::Tint(s, tint);
-        Vec::Put(d + x, s);
-        x = xb;
-    }
-#endif
-    for (; x < xb; ++x) {
-        uint32_t tx = t[x];
-        if (!(tx >> 24)) continue;
-        if constexpr (Mode == 0) {
-            BlendPacked(d[x], tx & 0xFFFFFFu, tx >> 24);
-        } else {
-            uint32_t s = TintPacked(tx, mr, mg, mb, ma);
-            BlendPacked(d[x], s & 0xFFFFFFu, s >> 24);
-        }
-    }
 }
 
 // A triangle's row, [xa, xb) on row y.
@@ -643,9 +851,9 @@ struct MeshScratch {
 // ground mesh), they are drawn as one run: the texels are fetched piece by
 // piece, each from its own triangle exactly as that triangle alone would,
 // then blended in one pass.
-void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SDL_Vertex* vertices, const int* indices,
-          int indexCount, int cx0, int cy0, int cx1, int cy1, const SoftRaster::Run* cover,
-          int coverY0) {
+void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* edges,
+          const SDL_Vertex* vertices, const int* indices, int indexCount, int cx0, int cy0, int cx1,
+          int cy1, const SoftRaster::Run* cover, int coverY0) {
     thread_local MeshScratch m;
     const int rows = cy1 - cy0;
     m.tris.clear();
@@ -656,7 +864,7 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SDL_Vertex* vertices, 
                          &C = vertices[indices[k + 2]];
         if (!Touches(A, B, C, cx0, cy0, cx1, cy1)) continue;
         TriSetup t;
-        if (!t.Make(tex, A, B, C)) continue;
+        if (!t.Make(tex, edges, A, B, C)) continue;
         const int ti = static_cast<int>(m.tris.size());
         m.tris.push_back(t);
         WalkRows(A, B, C, cx0, cy0, cx1, cy1, [&](int y, int xa, int xb) {
@@ -680,11 +888,11 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SDL_Vertex* vertices, 
     auto one = [&](const Segment& s) {
         const TriSetup& t = m.tris[s.tri];
         if (!cover) {
-            t.Span(dst, s.y, s.xa, s.xb);
+            t.Span(dst, s.y, s.xa, s.xb, s.xa);
             return;
         }
         const SoftRaster::Run& c = cover[s.y - coverY0];
-        Uncovered(s.xa, s.xb, c.x0, c.x1, [&](int a, int b) { t.Span(dst, s.y, a, b); });
+        Uncovered(s.xa, s.xb, c.x0, c.x1, [&](int a, int b) { t.Span(dst, s.y, a, b, s.xa); });
     };
     // Texels of pieces [first, last] that fall in [a, b).
     auto fetch = [&](const Segment* first, const Segment* last, int a, int b) {
@@ -841,7 +1049,8 @@ void SoftRaster::SetClip(const SDL_Rect* r) {
 
 void SoftRaster::Clear(SDL_Color c) {
     if (!canvas_) return;
-    commands_.push_back({Command::Fill, 0, 0, canvas_->w, canvas_->h, c, nullptr, 0, 0, 0});
+    commands_.push_back(
+        {Command::Fill, 0, 0, canvas_->w, canvas_->h, c, nullptr, 0, 0, 0, nullptr});
 }
 
 void SoftRaster::FillOpaque(SDL_Rect r, SDL_Color c) {
@@ -849,11 +1058,11 @@ void SoftRaster::FillOpaque(SDL_Rect r, SDL_Color c) {
     int x0 = std::max(clip_[0], r.x), y0 = std::max(clip_[1], r.y);
     int x1 = std::min(clip_[2], r.x + r.w), y1 = std::min(clip_[3], r.y + r.h);
     if (x0 >= x1 || y0 >= y1) return;
-    commands_.push_back({Command::Fill, x0, y0, x1, y1, c, nullptr, 0, 0, 0});
+    commands_.push_back({Command::Fill, x0, y0, x1, y1, c, nullptr, 0, 0, 0, nullptr});
 }
 
 void SoftRaster::Triangles(std::shared_ptr<SDL_Surface> texture, uint64_t stamp,
-                           const SDL_Vertex* v, int n, const int* idx, int ni) {
+                           const SDL_Vertex* v, int n, const int* idx, int ni, bool smooth) {
     if (!canvas_ || n <= 0 || ni < 3 || clip_[0] >= clip_[2] || clip_[1] >= clip_[3]) return;
     int base = static_cast<int>(vertices_.size());
     vertices_.insert(vertices_.end(), v, v + n);
@@ -867,8 +1076,19 @@ void SoftRaster::Triangles(std::shared_ptr<SDL_Surface> texture, uint64_t stamp,
     }
     int count = static_cast<int>(indices_.size()) - first;
     if (count == 0) return;
-    Command cmd{Command::Tris,      clip_[0], clip_[1], clip_[2], clip_[3], {},
-                std::move(texture), stamp,    first,    count};
+    std::shared_ptr<const EdgeMap> edges;
+    if (smooth && texture) {
+        auto key = std::make_pair(reinterpret_cast<uintptr_t>(texture.get()), stamp);
+        auto it = edgeMaps_.find(key);
+        if (it == edgeMaps_.end()) {
+            // Texts and photos bring new textures now and then; forget the oldest maps.
+            if (edgeMaps_.size() > 1024) edgeMaps_.clear();
+            it = edgeMaps_.emplace(key, EdgeMap::Make(texture.get())).first;
+        }
+        edges = it->second;
+    }
+    Command cmd{Command::Tris,      clip_[0], clip_[1], clip_[2], clip_[3],        {},
+                std::move(texture), stamp,    first,    count,    std::move(edges)};
     commands_.push_back(std::move(cmd));
 }
 
@@ -952,13 +1172,14 @@ void SoftRaster::RasterBand(int by0, int by1, std::vector<Run>& scratch) const {
         const SDL_Surface* tex = c.texture.get();
         // Meshes (many triangles in one batch) are walked row by row.
         if (c.indexCount >= 3 * kMeshTriangles && vectorPaths.load(std::memory_order_relaxed)) {
-            Mesh(canvas_, tex, vertices_.data(), indices_.data() + c.firstIndex, c.indexCount, c.x0,
-                 y0, c.x1, y1, cover, by0);
+            Mesh(canvas_, tex, c.edges.get(), vertices_.data(), indices_.data() + c.firstIndex,
+                 c.indexCount, c.x0, y0, c.x1, y1, cover, by0);
             continue;
         }
         for (int k = c.firstIndex; k < c.firstIndex + c.indexCount; k += 3)
-            Triangle(canvas_, tex, vertices_[indices_[k]], vertices_[indices_[k + 1]],
-                     vertices_[indices_[k + 2]], c.x0, y0, c.x1, y1, cover, by0);
+            Triangle(canvas_, tex, c.edges.get(), vertices_[indices_[k]],
+                     vertices_[indices_[k + 1]], vertices_[indices_[k + 2]], c.x0, y0, c.x1, y1,
+                     cover, by0);
     }
 }
 
@@ -989,6 +1210,7 @@ uint64_t SoftRaster::Hash() const {
         hs.Word(color);
         hs.Word(reinterpret_cast<uintptr_t>(c.texture.get()));
         hs.Word(c.stamp);
+        hs.Word(reinterpret_cast<uintptr_t>(c.edges.get()));
         hs.Word((static_cast<uint64_t>(c.firstIndex) << 32) | static_cast<uint32_t>(c.indexCount));
     }
     hs.Bytes(vertices_.data(), vertices_.size() * sizeof(SDL_Vertex));
