@@ -619,42 +619,65 @@ inline int CeilInt(float f) {
     return i + (f > static_cast<float>(i));
 }
 
-// The rows of a triangle inside the clip: calls row(y, xa, xb) for each
-// row's pixel centres covered, xb exclusive. Drawing and the coverage of
-// opaque layers walk the same rows, so they agree to the pixel.
-template <class Row>
-void WalkRows(const SDL_Vertex& A, const SDL_Vertex& B, const SDL_Vertex& C, int cx0, int cy0,
-              int cx1, int cy1, Row&& row) {
-    float minY = std::min({A.position.y, B.position.y, C.position.y});
-    float maxY = std::max({A.position.y, B.position.y, C.position.y});
-    int ya = std::max(cy0, CeilInt(minY - 0.5f));
-    int yb = std::min(cy1, CeilInt(maxY - 0.5f));
-    if (ya >= yb) return;
-    // Wholly left or right of the clip: no row would have a pixel.
-    float minX = std::min({A.position.x, B.position.x, C.position.x});
-    float maxX = std::max({A.position.x, B.position.x, C.position.x});
-    if (CeilInt(maxX - 0.5f) <= cx0 || CeilInt(minX - 0.5f) >= cx1) return;
-    // Walk the rows between the top and bottom vertex: x on the long edge
-    // and on whichever short edge spans the row, by one multiply each.
-    const SDL_FPoint* P[3] = {&A.position, &B.position, &C.position};
-    std::sort(P, P + 3, [](const SDL_FPoint* p, const SDL_FPoint* q) { return p->y < q->y; });
-    const SDL_FPoint &top = *P[0], &mid = *P[1], &bot = *P[2];
-    const float slopeLong = (bot.x - top.x) / (bot.y - top.y);
-    const float slopeUpper = mid.y > top.y ? (mid.x - top.x) / (mid.y - top.y) : 0.0f;
-    const float slopeLower = bot.y > mid.y ? (bot.x - mid.x) / (bot.y - mid.y) : 0.0f;
-    for (int y = ya; y < yb; ++y) {
+// A triangle's rows inside a clip: for each row, the pixel centres covered
+// [xa, xb). Drawing and the coverage of opaque layers walk the same rows, so
+// they agree to the pixel.
+struct RowWalker {
+    SDL_FPoint top, mid, bot;
+    float slopeLong, slopeUpper, slopeLower;
+    int cx0, cx1;
+    int ya, yb;  // the rows to ask about
+
+    // False when no row has a pixel.
+    bool Make(const SDL_Vertex& A, const SDL_Vertex& B, const SDL_Vertex& C, int clipX0, int clipY0,
+              int clipX1, int clipY1) {
+        float minY = std::min({A.position.y, B.position.y, C.position.y});
+        float maxY = std::max({A.position.y, B.position.y, C.position.y});
+        ya = std::max(clipY0, CeilInt(minY - 0.5f));
+        yb = std::min(clipY1, CeilInt(maxY - 0.5f));
+        if (ya >= yb) return false;
+        // Wholly left or right of the clip: no row would have a pixel.
+        float minX = std::min({A.position.x, B.position.x, C.position.x});
+        float maxX = std::max({A.position.x, B.position.x, C.position.x});
+        if (CeilInt(maxX - 0.5f) <= clipX0 || CeilInt(minX - 0.5f) >= clipX1) return false;
+        cx0 = clipX0;
+        cx1 = clipX1;
+        // x on the long edge and on whichever short edge spans the row, by
+        // one multiply each.
+        const SDL_FPoint* P[3] = {&A.position, &B.position, &C.position};
+        std::sort(P, P + 3, [](const SDL_FPoint* p, const SDL_FPoint* q) { return p->y < q->y; });
+        top = *P[0];
+        mid = *P[1];
+        bot = *P[2];
+        slopeLong = (bot.x - top.x) / (bot.y - top.y);
+        slopeUpper = mid.y > top.y ? (mid.x - top.x) / (mid.y - top.y) : 0.0f;
+        slopeLower = bot.y > mid.y ? (bot.x - mid.x) / (bot.y - mid.y) : 0.0f;
+        return true;
+    }
+    // Row y's pixels; false when it has none.
+    bool Row(int y, int& xa, int& xb) const {
         float yc = y + 0.5f;
-        if (yc < top.y || yc >= bot.y) continue;
+        if (yc < top.y || yc >= bot.y) return false;
         float xa0 = top.x + (yc - top.y) * slopeLong;
         float xb0 =
             yc < mid.y ? top.x + (yc - top.y) * slopeUpper : mid.x + (yc - mid.y) * slopeLower;
         float xl = std::min(xa0, xb0), xr = std::max(xa0, xb0);
-        if (xl > xr) continue;
-        int xa = std::max(cx0, CeilInt(xl - 0.5f));
-        int xb = std::min(cx1, CeilInt(xr - 0.5f));
-        if (xa >= xb) continue;
-        row(y, xa, xb);
+        if (xl > xr) return false;
+        xa = std::max(cx0, CeilInt(xl - 0.5f));
+        xb = std::min(cx1, CeilInt(xr - 0.5f));
+        return xa < xb;
     }
+};
+
+// Calls row(y, xa, xb) for each row of a triangle inside the clip.
+template <class Row>
+void WalkRows(const SDL_Vertex& A, const SDL_Vertex& B, const SDL_Vertex& C, int cx0, int cy0,
+              int cx1, int cy1, Row&& row) {
+    RowWalker w;
+    if (!w.Make(A, B, C, cx0, cy0, cx1, cy1)) return;
+    int xa, xb;
+    for (int y = w.ya; y < w.yb; ++y)
+        if (w.Row(y, xa, xb)) row(y, xa, xb);
 }
 
 // Whether the triangle's bounds reach a pixel centre of the clip.
@@ -841,8 +864,9 @@ struct Segment {
 // Scratch a band keeps from mesh to mesh.
 struct MeshScratch {
     std::vector<TriSetup> tris;
-    std::vector<Segment> segments, byRow;
-    std::vector<int> rowCount, rowStart;
+    std::vector<RowWalker> walkers;
+    std::vector<int> rowCount, starting, active;
+    std::vector<Segment> row;
     std::vector<uint32_t> texels;
 };
 
@@ -857,29 +881,26 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
     thread_local MeshScratch m;
     const int rows = cy1 - cy0;
     m.tris.clear();
-    m.segments.clear();
-    m.rowCount.assign(static_cast<size_t>(rows), 0);
+    m.walkers.clear();
+    m.rowCount.assign(static_cast<size_t>(rows) + 1, 0);
     for (int k = 0; k + 2 < indexCount; k += 3) {
         const SDL_Vertex &A = vertices[indices[k]], &B = vertices[indices[k + 1]],
                          &C = vertices[indices[k + 2]];
-        if (!Touches(A, B, C, cx0, cy0, cx1, cy1)) continue;
+        RowWalker w;
+        if (!w.Make(A, B, C, cx0, cy0, cx1, cy1)) continue;
         TriSetup t;
         if (!t.Make(tex, edges, A, B, C)) continue;
-        const int ti = static_cast<int>(m.tris.size());
         m.tris.push_back(t);
-        WalkRows(A, B, C, cx0, cy0, cx1, cy1, [&](int y, int xa, int xb) {
-            m.segments.push_back({y, xa, xb, ti});
-            ++m.rowCount[y - cy0];
-        });
+        m.walkers.push_back(w);
+        ++m.rowCount[w.ya - cy0 + 1];
     }
-    if (m.segments.empty()) return;
-    // The pieces by row, each row's in drawing order.
-    m.rowStart.resize(static_cast<size_t>(rows) + 1);
-    m.rowStart[0] = 0;
-    for (int r = 0; r < rows; ++r) m.rowStart[r + 1] = m.rowStart[r] + m.rowCount[r];
-    m.byRow.resize(m.segments.size());
-    for (int r = 0; r < rows; ++r) m.rowCount[r] = m.rowStart[r];
-    for (const Segment& s : m.segments) m.byRow[m.rowCount[s.y - cy0]++] = s;
+    if (m.tris.empty()) return;
+    // The triangles by their first row, each row's in drawing order.
+    for (int r = 0; r < rows; ++r) m.rowCount[r + 1] += m.rowCount[r];
+    m.starting.resize(m.tris.size());
+    for (int i = 0; i < static_cast<int>(m.tris.size()); ++i)
+        m.starting[m.rowCount[m.walkers[i].ya - cy0]++] = i;
+    m.active.clear();
     m.texels.resize(static_cast<size_t>(dst->w) + 4);
     uint32_t* texels = m.texels.data();
     uint32_t* pixels = static_cast<uint32_t*>(dst->pixels);
@@ -964,9 +985,26 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
         Uncovered(lo, hi, c.x0, c.x1, draw);
     };
 
-    for (int r = 0; r < rows; ++r) {
-        const Segment* s = m.byRow.data() + m.rowStart[r];
-        const int n = m.rowStart[r + 1] - m.rowStart[r];
+    size_t next = 0;
+    for (int y = cy0; y < cy1; ++y) {
+        // The triangles over this row, kept in drawing order: those that
+        // end leave, those that begin join.
+        size_t keep = 0;
+        for (int i : m.active)
+            if (m.walkers[i].yb > y) m.active[keep++] = i;
+        m.active.resize(keep);
+        const size_t joinFrom = m.active.size();
+        while (next < m.starting.size() && m.walkers[m.starting[next]].ya == y)
+            m.active.push_back(m.starting[next++]);
+        if (joinFrom > 0 && joinFrom < m.active.size())
+            std::inplace_merge(m.active.begin(), m.active.begin() + joinFrom, m.active.end());
+        m.row.clear();
+        for (int i : m.active) {
+            int xa, xb;
+            if (m.walkers[i].Row(y, xa, xb)) m.row.push_back({y, xa, xb, i});
+        }
+        const Segment* s = m.row.data();
+        const int n = static_cast<int>(m.row.size());
         // Pieces next in drawing order that meet end to end (the two halves
         // of a quad, a mesh's columns) cannot overlap: they are drawn as one
         // run, the order of what overlaps them unchanged.
