@@ -526,7 +526,7 @@ struct TexturedSpan {
     // own place, not on how the row was cut.
     template <int Mode>
     void RunSmooth() {
-        constexpr int kPiece = 16;
+        constexpr int kLong = 64, kPiece = 8;
         const int from = xa, to = xb;
         const int32_t u0 = u, v0 = v;
         const float r0 = r, g0 = g, b0 = b, a0 = a;
@@ -557,7 +557,9 @@ struct TexturedSpan {
                               CellOf(std::max(ua, ub), tw), CellOf(std::max(va, vb), th));
         };
         for (int ps = from; ps < to;) {
+            // Clean stretches found by long pieces first, then short ones.
             int pe = ps;
+            while (pe < to && !edgy(pe, std::min(to, pe + kLong))) pe = std::min(to, pe + kLong);
             while (pe < to && !edgy(pe, std::min(to, pe + kPiece))) pe = std::min(to, pe + kPiece);
             if (pe > ps) {
                 at(ps);
@@ -746,9 +748,11 @@ struct TriSetup {
                        C.tex_coord.x * tw, inv);
             gv = Plane(x0, y0, x1, y1, x2, y2, A.tex_coord.y * th, B.tex_coord.y * th,
                        C.tex_coord.y * th, inv);
-            // Filtered only where a texel covers well over a pixel each way:
-            // a texture drawn about its own size keeps its crisp texels.
-            constexpr float kMagnified = 0.8f * 0.8f;
+            // Filtered only where a texel covers two pixels or more each way
+            // (distant scenery drawn from coarse art): a texture drawn about
+            // its own size keeps its crisp texels, and the filter's cost stays
+            // with the few large layers that need it.
+            constexpr float kMagnified = 0.5f * 0.5f;
             if (smoothEdges && gu.dx * gu.dx + gv.dx * gv.dx <= kMagnified &&
                 gu.dy * gu.dy + gv.dy * gv.dy <= kMagnified)
                 edges = smoothEdges;
