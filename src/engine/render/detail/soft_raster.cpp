@@ -766,12 +766,12 @@ struct TriSetup {
     }
 
     // Rows whose pixels depend only on the texel (and one tint for the whole
-    // triangle) can be joined with a neighbour's.
-    bool Joinable() const { return uniform && !edges; }
-    // Two triangles' rows blend the same way.
-    bool SameBlend(const TriSetup& o) const {
-        return (tex != nullptr) == (o.tex != nullptr) && ur == o.ur && ug == o.ug && ub == o.ub &&
-               ua == o.ua;
+    // triangle) can be joined with a neighbour's that has the same key; 0
+    // for rows that cannot.
+    uint64_t JoinKey() const {
+        if (!uniform || edges) return 0;
+        return (uint64_t{1} << 40) | (uint64_t{tex != nullptr} << 32) | (ua << 24) | (ur << 16) |
+               (ug << 8) | ub;
     }
 
     // The texel coordinates of pixel x on row y, 16.16 fixed point, and their
@@ -868,6 +868,7 @@ struct Segment {
 // Scratch a band keeps from mesh to mesh.
 struct MeshScratch {
     std::vector<TriSetup> tris;
+    std::vector<uint64_t> keys;  // JoinKey of each
     std::vector<RowWalker> walkers;
     std::vector<int> rowCount, starting, active;
     std::vector<Segment> row;
@@ -885,6 +886,7 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
     thread_local MeshScratch m;
     const int rows = cy1 - cy0;
     m.tris.clear();
+    m.keys.clear();
     m.walkers.clear();
     m.rowCount.assign(static_cast<size_t>(rows) + 1, 0);
     for (int k = 0; k + 2 < indexCount; k += 3) {
@@ -895,6 +897,7 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
         TriSetup t;
         if (!t.Make(tex, edges, A, B, C)) continue;
         m.tris.push_back(t);
+        m.keys.push_back(t.JoinKey());
         m.walkers.push_back(w);
         ++m.rowCount[w.ya - cy0 + 1];
     }
@@ -1013,13 +1016,12 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
         // of a quad, a mesh's columns) cannot overlap: they are drawn as one
         // run, the order of what overlaps them unchanged.
         for (int i = 0; i < n;) {
-            const TriSetup& t = m.tris[s[i].tri];
+            const uint64_t key = m.keys[s[i].tri];
             int j = i, lo = s[i].xa, hi = s[i].xb;
-            if (t.Joinable())
+            if (key)
                 for (; j + 1 < n; ++j) {
                     const Segment& q = s[j + 1];
-                    const TriSetup& tq = m.tris[q.tri];
-                    if (!tq.Joinable() || !t.SameBlend(tq)) break;
+                    if (m.keys[q.tri] != key) break;
                     if (q.xa == hi)
                         hi = q.xb;
                     else if (q.xb == lo)
