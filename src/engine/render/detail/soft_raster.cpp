@@ -496,6 +496,15 @@ struct TexturedSpan {
         for (; x < xb; ++x) Put1<Mode>(x, Fetch<Clamp>());
     }
 
+    // Whether [xa, xb) samples only texels inside the texture, from u, v.
+    bool Inside() const {
+        const int n = xb - xa - 1;
+        const int64_t uEnd = u + static_cast<int64_t>(du) * n;
+        const int64_t vEnd = v + static_cast<int64_t>(dv) * n;
+        return std::min<int64_t>(u, uEnd) >= 0 && (std::max<int64_t>(u, uEnd) >> 16) < tw &&
+               std::min<int64_t>(v, vEnd) >= 0 && (std::max<int64_t>(v, vEnd) >> 16) < th;
+    }
+
     // One texel blended at x, the tint stepped on.
     template <int Mode>
     void Put1(int x, uint32_t t) {
@@ -565,7 +574,7 @@ struct TexturedSpan {
                 at(ps);
                 xa = ps;
                 xb = pe;
-                Run<true, Mode>();
+                Inside() ? Run<false, Mode>() : Run<true, Mode>();
                 ps = pe;
                 continue;
             }
@@ -1121,7 +1130,23 @@ void SoftRaster::Triangles(std::shared_ptr<SDL_Surface> texture, uint64_t stamp,
     int count = static_cast<int>(indices_.size()) - first;
     if (count == 0) return;
     std::shared_ptr<const EdgeMap> edges;
-    if (smooth && texture) {
+    // Only a batch with a triangle magnified enough to be filtered (a texel
+    // over four pixels or more) needs the texture's edges.
+    auto magnified = [&] {
+        const float tw = static_cast<float>(texture->w), th = static_cast<float>(texture->h);
+        for (int i = first; i < first + count; i += 3) {
+            const SDL_Vertex &A = vertices_[indices_[i]], &B = vertices_[indices_[i + 1]],
+                             &C = vertices_[indices_[i + 2]];
+            float screen = (B.position.x - A.position.x) * (C.position.y - A.position.y) -
+                           (C.position.x - A.position.x) * (B.position.y - A.position.y);
+            float texels = ((B.tex_coord.x - A.tex_coord.x) * (C.tex_coord.y - A.tex_coord.y) -
+                            (C.tex_coord.x - A.tex_coord.x) * (B.tex_coord.y - A.tex_coord.y)) *
+                           tw * th;
+            if (screen != 0 && std::fabs(texels) * 4 <= std::fabs(screen)) return true;
+        }
+        return false;
+    };
+    if (smooth && texture && magnified()) {
         auto key = std::make_pair(reinterpret_cast<uintptr_t>(texture.get()), stamp);
         auto it = edgeMaps_.find(key);
         if (it == edgeMaps_.end()) {
