@@ -36,11 +36,13 @@ class CountText;
 class Enemy;
 class TankGame;
 class TouchScreenController;
+class TouchButtonsVisibility;
 
 class GameMenu : public MenuBase<GameMenu> {
   public:
     // ---- scene references (filled by BuildGameMenu)
     engine::Ref<TouchScreenController> touchScreenController;
+    engine::Ref<TouchButtonsVisibility> touchButtons;  // fades the four buttons
     engine::Ref<engine::Button> pauseButton;
     engine::Ref<engine::GameObject> arenaContainer;  // carries a canvas group
     engine::Ref<engine::GameObject> adventureContainer;

@@ -179,6 +179,7 @@ void InputSystem::ProcessEvent(const SDL_Event& e) {
             int32_t k = e.key.keysym.sym;
             if (k == SDLK_F11 && !e.key.repeat && window) window->ToggleFullscreen();
             if (e.key.repeat) break;
+            lastDevice_ = InputDevice::KeysAndMouse;
             if (keysHeld_.insert(k).second) keysDown_.insert(k);
             break;
         }
@@ -207,6 +208,7 @@ void InputSystem::ProcessEvent(const SDL_Event& e) {
             mousePosition_ =
                 WindowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
             if (e.type == SDL_MOUSEBUTTONDOWN) {
+                lastDevice_ = InputDevice::KeysAndMouse;
                 if (!((mouseHeld_ >> b) & 1)) mouseDown_ |= 1u << b;
                 mouseHeld_ |= 1u << b;
             } else {
@@ -218,6 +220,7 @@ void InputSystem::ProcessEvent(const SDL_Event& e) {
         case SDL_MOUSEWHEEL:
             if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
             scroll_ += Vector2{e.wheel.preciseX, e.wheel.preciseY};
+            lastDevice_ = InputDevice::KeysAndMouse;
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -225,6 +228,7 @@ void InputSystem::ProcessEvent(const SDL_Event& e) {
             if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;  // the mouse, seen as a finger
             Vector2 pos{e.tfinger.x * Screen::width(), (1.0f - e.tfinger.y) * Screen::height()};
             bool down = e.type == SDL_FINGERDOWN;
+            if (down) lastDevice_ = InputDevice::Touch;
             int slot = FingerSlot(e.tfinger.fingerId, down);
             if (slot < 0) break;
             Finger* f = nullptr;
@@ -277,6 +281,7 @@ void InputSystem::ProcessEvent(const SDL_Event& e) {
             int b = e.cbutton.button;
             if (b < 0 || b >= static_cast<int>(GamepadButton::Count)) break;
             if (e.type == SDL_CONTROLLERBUTTONDOWN) {
+                lastDevice_ = InputDevice::Gamepad;
                 if (!((padHeld_ >> b) & 1)) padDown_ |= 1u << b;
                 padHeld_ |= 1u << b;
             } else {
@@ -289,6 +294,7 @@ void InputSystem::ProcessEvent(const SDL_Event& e) {
             int a = e.caxis.axis;
             if (a < 0 || a >= static_cast<int>(GamepadAxis::Count)) break;
             axes_[a] = std::clamp(e.caxis.value / 32767.0f, -1.0f, 1.0f);
+            if (std::fabs(axes_[a]) > kStickDeadZone) lastDevice_ = InputDevice::Gamepad;
             break;
         }
         default:
