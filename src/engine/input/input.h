@@ -101,6 +101,7 @@ class InputSystem : public System {
     int FingerSlot(int64_t sdlFinger, bool create);
     void SetVirtual(VirtualButton b, bool held);
     void UpdateVirtuals();
+    void OpenPad(int deviceIndex);
 
     int frame_ = -1;
     std::unordered_set<int32_t> keysHeld_, keysDown_, keysUp_;
@@ -120,6 +121,7 @@ class InputSystem : public System {
     std::array<bool, static_cast<int>(VirtualButton::Count)> virtualHeld_{}, virtualPrev_{};
     std::string text_;
     InputDevice lastDevice_ = InputDevice::None;
+    bool padsScanned_ = false;
 };
 
 // Reads the current engine's input state (made on first use).
@@ -152,6 +154,7 @@ class Input {
     static float horizontal() { return S().horizontal(); }
     static bool backPressed() { return S().backPressed(); }
     static InputDevice lastDevice() { return S().lastDevice(); }
+    static int gamepadCount() { return S().gamepadCount(); }
     static const std::string& inputString() { return S().inputString(); }
 
   private:
