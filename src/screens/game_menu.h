@@ -82,6 +82,10 @@ class GameMenu : public MenuBase<GameMenu> {
 
     // Opens the pause menu unless blocked; asks for an interstitial either way.
     void Pause();
+    // The part of the screen (pixels, from the bottom-left) that the HUD
+    // leaves free: below everything drawn in the upper half, above
+    // everything drawn in the lower half. The battle frames its action there.
+    engine::Rect FreeScreenRect() const;
     // Flies `count` coins, one each, from `from` (a battle object) into the
     // coin counter, which ticks as each lands.
     void AnimateGameCoins(int count, engine::Transform* from);

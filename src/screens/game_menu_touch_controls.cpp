@@ -37,6 +37,8 @@ void TouchButtonsVisibility::Update() {
         // Hidden, they are not there for the mouse either.
         group->SetBlocksRaycasts(shown);
     }
+    if (auto* bar = reloadBar.get())
+        bar->SetAnchoredPosition(shown ? reloadOverButtons : reloadInCorner);
 }
 
 UiNode BuildTouchControls(GameMenu* gm, UiNode screen) {

@@ -2,6 +2,7 @@
 // The in-battle screen's touch controls: drive left and right, fire, and the
 // booster button with its icon (the desktop keys hold them too).
 #include "engine/object.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_builder.h"
 
 namespace game {
@@ -12,6 +13,10 @@ class GameMenu;
 // press or a gamepad (the last device pressed decides).
 class TouchButtonsVisibility : public engine::Component {
   public:
+    // Sits above the fire button while the buttons show, in the corner otherwise.
+    engine::Ref<engine::RectTransform> reloadBar;
+    engine::Vector2 reloadOverButtons, reloadInCorner;
+
     bool shown() const { return shown_; }
     void Update() override;
 
