@@ -145,6 +145,7 @@ void GameMenu::OnLeave() {
 }
 
 void GameMenu::Update() {
+    FitProgressBar();
     UpdateReloadBar();
 }
 

@@ -101,6 +101,9 @@ class GameMenu : public MenuBase<GameMenu> {
                                          float scaleFrom, float scaleTo, float time);
     // The reload bar from the player's weapon (the per-frame step).
     void UpdateReloadBar();
+    // Narrows the stage bar (and its star) to the room between the coin
+    // counter and the score panel, which a narrow window leaves short.
+    void FitProgressBar();
 
     // ---- the battle's events while active
     void OnSetHighscore(int highscore);
