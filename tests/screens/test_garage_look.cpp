@@ -1,6 +1,7 @@
 // The garage as the player sees it at 1280 x 720, with an owned and with a
 // locked tank: garage_unlocked.png and garage_locked.png in the build folder
-// (or the folder named by TREADFIRE_GALLERY_DIR) for a person to look over.
+// (or the folder named by TREADFIRE_GALLERY_DIR) for a person to look over;
+// and every tank, in every skin over every level's backdrop, shows its body.
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
