@@ -253,6 +253,7 @@ GameMenu* BuildGameMenu(UiNode container) {
 // ---------------------------------------------------------------- seams
 
 void RegisterGameMenuSeams(TankGame& game) {
+    RegisterArenaPanelSeams(game);
     // Up from the last battle (a second stage): it hears this one from now on.
     if (GameMenu* shown = MenuController::GetMenu<GameMenu>();
         shown && shown->gameObject()->activeInHierarchy())
