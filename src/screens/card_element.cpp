@@ -332,7 +332,7 @@ CardElement* BuildCardElement(UiNode parent) {
     c->bottomBarText = bottom.Get<engine::Label>();
     UiNode icon = face.AddImage("NewIcon", Spr("card_badge_new"))
                       .Anchor(anchor::TopLeft)
-                      .Pos(14, -14)
+                      .Pos(20, 4)
                       .Size(64, 40)
                       .RaycastTarget(false);
     c->newIconContainer = icon.object();
@@ -363,10 +363,15 @@ CardElement* BuildCardElement(UiNode parent) {
                        .Pos(-4, 6)
                        .Size(74, 54)
                        .RaycastTarget(false);
+    twice.AddText("Text", "x2", 30)
+        .Stretch(0, 2, 0, 0)
+        .Align(TextAnchor::MiddleCenter)
+        .Bold()
+        .RaycastTarget(false);
     twice.Active(false);
     c->doubleCardContainer = twice.object();
-    // The stack label sits above the teaser, which shows the new tank's rarity on it.
-    stack.object()->transform().SetAsLastSibling();
+    // Over the teaser: the new tank's rarity shows on the stack label.
+    for (UiNode* n : {&border, &icon, &stack, &twice}) n->object()->transform().SetAsLastSibling();
     root.Active(false);
     return c;
 }
