@@ -541,10 +541,8 @@ void MainMenu::ScheduleEventNotifications() {
     }
     engine::DateTime end = BackendManager::eventEndTime;
     if (end != unknown) {
-        std::string text = engine::Localization::Get("EventEndNotification");
-        const std::string key = "{[AMOUNT]}";
-        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
-            text.replace(at, key.size(), "2");
+        // Through the parameters, so the word after the number fits it.
+        std::string text = engine::Localization::Get("EventEndNotification", {{"AMOUNT", "2"}});
         NotificationManager::ScheduleNotification(text, "eventEnd", end.AddHours(-2).ToLocalTime());
     }
 }
