@@ -35,6 +35,7 @@
 #include "online/backend_manager.h"
 #include "online/notification_manager.h"
 #include "screens/reward_calendar_popup.h"
+#include "screens/settings_menu.h"
 #include "sdk/tarvok_ad_manager.h"
 #include "sdk/zelto_sdk.h"
 #include "ui/animated_currency_controller.h"
@@ -780,6 +781,9 @@ void MainMenu::OnEnable() {
 }
 
 void MainMenu::Start() {
+    // The stored sound setting applies from the first frame, not only once
+    // the settings screen was opened.
+    if (auto* settings = MenuController::GetMenu<SettingsMenu>()) settings->InitAudio();
     MusicManager::CrossFadeToMenu(3, true);
     SetActive(eventStatsContainer, false);
     UpdatePlayMenu(true);
