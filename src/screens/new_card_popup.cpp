@@ -220,6 +220,7 @@ NewCardPopup* BuildNewCardPopup(engine::UiNode container) {
                         .Size(1400, 90)
                         .Align(TextAnchor::MiddleCenter)
                         .Bold()
+                        .BestFit(28, 56)
                         .RaycastTarget(false);
     p->footerText = footer.Get<engine::Label>();
     p->wired_ = true;
