@@ -165,7 +165,7 @@ void NewCardPopup::OnDisable() {
     if (!animationDone) FinishAnimation();
     if (backgroundImage) backgroundImage->SetColor(defaultBackground);
     Show(shine, false);
-    if (ChestPopup* chest = ChestPopup::instance()) chest->OnNewCardRewarded();
+    if (ChestPopup* chest = MenuController::GetMenu<ChestPopup>()) chest->OnNewCardRewarded();
 }
 
 // ---- layout
