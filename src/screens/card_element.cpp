@@ -322,6 +322,8 @@ CardElement* BuildCardElement(UiNode parent) {
                            .RaycastTarget(false);
     c->stackSizeContainer = stack.object();
     c->stackSizeText = stackText.Get<engine::Label>();
+    // One line: a covered tank's rarity goes here too, in a smaller size.
+    c->stackSizeText->SetHorizontalOverflow(engine::HorizontalWrapMode::Overflow);
     UiNode bottom = face.AddText("BottomBar", "", 26)
                         .Anchor(anchor::Bottom)
                         .Pos(0, 18)

@@ -52,6 +52,15 @@ engine::Vector3 ScreenPointOf(const engine::Ref<CardElement>& e) {
     return {p.x, p.y, 0};
 }
 
+// The stack label is widened while it names a covered tank's rarity.
+constexpr float kStackWidth = 92, kTeaserStackWidth = 168;
+void SetStackWidth(CardElement* e, float width) {
+    if (!e || !e->stackSizeContainer) return;
+    if (auto* rt = e->stackSizeContainer->GetComponent<engine::RectTransform>())
+        rt->SetSizeDelta({width, rt->sizeDelta().y});
+    if (e->stackSizeText) e->stackSizeText->SetFontSize(width > kStackWidth ? 20 : 30);
+}
+
 // Display options for rarities the scene has none for: the default timings.
 const ChestPopup::ChestDisplayOptions kFallbackOptions{};
 
@@ -272,6 +281,7 @@ void ChestPopup::SetTeaser(int i) {
     if (e->stackSizeText)
         e->stackSizeText->SetText(
             engine::Localization::Get(std::string(EnumName(line.rarity)) + "Tank"));
+    SetStackWidth(e, kTeaserStackWidth);
     Show(e->footerText, false);
 }
 
@@ -360,6 +370,7 @@ void ChestPopup::ShowNewCard() {
         Log::Warning("ChestPopup: no new-tank reveal");
     if (element) {
         Show(element->teaserContainer, false);
+        SetStackWidth(element.get(), kStackWidth);
         if (element->stackSizeText)
             element->stackSizeText->SetText(
                 "X" + std::to_string(PlayerDataManager::GetTankCardCount(*tank)));

@@ -90,7 +90,7 @@ ChestPopup* BuildChestPopup(UiNode container) {
         p->chestDisplayOptions.push_back(o);
     }
 
-    UiNode contents = screen.AddPanel("Contents").Pos(0, -30).Size(1000, 680);
+    UiNode contents = screen.AddPanel("Contents").Pos(0, -10).Size(1000, 680);
     contents.Grid({190, 290}, {36, 44}, {}, TextAnchor::MiddleCenter);
     p->contents = contents.rect();
     p->contentGridLayoutGroup = contents.Get<engine::GridLayoutGroup>();
@@ -120,12 +120,12 @@ ChestPopup* BuildChestPopup(UiNode container) {
     UiNode offer = screen.AddImage("OpenAnother", Spr("menu_popup_panel"))
                        .Anchor(anchor::BottomRight)
                        .Pivot({1, 0})
-                       .Pos(-40, 40)
-                       .Size(300, 250);
+                       .Pos(-30, 20)
+                       .Size(280, 200);
     Term(offer, "Title", "OpenAnother", 30)
         .Anchor(anchor::Top)
         .Pos(0, -34)
-        .Size(280, 44)
+        .Size(260, 44)
         .BestFit(16, 30)
         .TextColor(menu::kInk);
     p->oldPriceText = Price(offer, "OldPrice", -78, 28, {0.45f, 0.45f, 0.5f, 1});
@@ -137,10 +137,10 @@ ChestPopup* BuildChestPopup(UiNode container) {
         .RaycastTarget(false);
     UiNode buy = offer.AddButton("Buy", {}, Spr("menu_button_green"))
                      .Anchor(anchor::Bottom)
-                     .Pos(0, 60)
-                     .Size(240, 96);
+                     .Pos(0, 52)
+                     .Size(230, 84);
     p->openAnotherButton = buy.Get<engine::Button>();
-    p->discountedPriceText = Price(buy, "Price", -48, 40, Color::white());
+    p->discountedPriceText = Price(buy, "Price", -42, 40, Color::white());
     p->openAnotherContainer = offer.object();
     offer.Active(false);
 

@@ -90,6 +90,37 @@ TEST_F(ChestLook, WindUpCardsAndNewTank) {
     }
 }
 
+TEST_F(ChestLook, TheOpenAnotherOfferCoversNoCardAtAnyShape) {
+    PDM::AddGems(200, false);
+    Pool(Rarity::Rare, 6, true);  // eight cards, the most a chest lays out
+    for (auto [w, h, name] :
+         {std::tuple{960, 720, "chest_offer_4x3.png"}, std::tuple{1280, 720, "chest_offer.png"},
+          std::tuple{1680, 720, "chest_offer_21x9.png"}}) {
+        SCOPED_TRACE(name);
+        for (const game::Tank& t : vars_.tanks) PDM::SetTankCardCount(t, 0);
+        Use(w, h);
+        ChestPopup* p = Open(Rarity::Rare, true);
+        RunFor(2.6f);
+        Tap();
+        RunFor(0.5f);
+        ASSERT_TRUE(p->openAnotherContainer->activeSelf());
+        ASSERT_EQ(p->elements.size(), 8u);
+        CardsInside(p, w, h);
+        engine::Vector2 o[4];
+        p->openAnotherContainer->GetComponent<engine::RectTransform>()->GetWorldCorners(o);
+        for (const auto& e : p->elements) {
+            engine::Vector2 c[4];
+            e->container->GetWorldCorners(c);
+            const bool apart =
+                c[2].x <= o[0].x || o[2].x <= c[0].x || c[2].y <= o[0].y || o[2].y <= c[0].y;
+            EXPECT_TRUE(apart) << "a card under the offer";
+        }
+        Capture(name);
+        MenuController::HideMenu<ChestPopup>();
+        RunFor(0.2f);
+    }
+}
+
 TEST_F(ChestLook, HubChestButtons) {
     Use(1280, 720);
     using game::ChestProgressionType;
