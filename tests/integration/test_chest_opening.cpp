@@ -71,16 +71,19 @@ std::ostream& operator<<(std::ostream& os, const Collection& c) {
 class ChestGame : public testsupport::GameTest {
   protected:
     explicit ChestGame(bool autoplay = false) : GameTest(autoplay) {}
-    void SetUp() override {
-        GameTest::SetUp();
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
-    }
     void TearDown() override {
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+        if (taps_) {
+            SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+            SDL_QuitSubSystem(SDL_INIT_EVENTS);
+        }
         GameTest::TearDown();
     }
+    // Taps come as key events, once the game is where they are wanted.
     void Tap() {
+        if (!taps_) {
+            ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+            taps_ = true;
+        }
         for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
             SDL_Event e{};
             e.type = type;
@@ -142,6 +145,7 @@ class ChestGame : public testsupport::GameTest {
     }
 
     testsupport::TempDir snapshots_;
+    bool taps_ = false;
 };
 
 class ChestWholeGame : public ChestGame {
@@ -154,7 +158,13 @@ TEST_F(ChestWholeGame, AFreshProfilesFirstChestOpensFromTheHubAndARestartKeepsTh
     ASSERT_TRUE(TankGame::Running) << "the very first run goes straight into a battle";
     RunUntil([] { return MenuController::IsShown<game::GameEndMenu>(); }, 60 * 60 * 10);
     Frames(60 * 8);
-    MenuController::GetMenu<game::GameEndMenu>()->gameOverBackToMainButton->Press();
+    // Back to the hub (a press during a roll only finishes the roll).
+    auto* results = MenuController::GetMenu<game::GameEndMenu>();
+    for (int i = 0; i < 20 && !MenuController::IsShown<game::MainMenu>(); ++i) {
+        if (MenuController::IsShown<game::GameEndMenu>())
+            results->gameOverBackToMainButton->Press();
+        Frames(120);
+    }
     RunUntil([] {
         return !TankGame::Running && !game::LoadingScreen::IsLoading() &&
                MenuController::IsShown<game::MainMenu>();
