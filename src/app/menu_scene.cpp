@@ -24,15 +24,19 @@
 #include "engine/ui/ui_builder.h"
 #include "online/social_popups.h"
 #include "screens/booster_popup.h"
+#include "screens/chest_popup.h"
 #include "screens/classic_mode_menu.h"
 #include "screens/game_end_menu.h"
 #include "screens/game_menu.h"
 #include "screens/garage_menu.h"
 #include "screens/main_menu.h"
+#include "screens/new_card_popup.h"
 #include "screens/out_of_currency_popup.h"
 #include "screens/pause_menu.h"
+#include "screens/quit_dialog_popup.h"
 #include "screens/revive_popup.h"
 #include "screens/reward_calendar_popup.h"
+#include "screens/settings_menu.h"
 #include "screens/side_menu.h"
 #include "ui/animated_currency_controller.h"
 #include "ui/audio_manager.h"
@@ -48,9 +52,7 @@
 
 namespace game {
 
-class SettingsMenu;
 class ShopMenu;
-class WhatsNewPopup;
 
 using engine::Color;
 using engine::TextAnchor;
@@ -251,10 +253,13 @@ MenuController* BuildMenu() {
     BuildBoosterPopup(container);
     BuildRewardCalendarPopup(container);
     BuildOutOfCurrency(container);
+    BuildChestPopup(container);
+    BuildNewCardPopup(container);
     BuildGameMenu(container);
     BuildGameEndMenu(container);
     BuildRevivePopup(container);
     BuildPauseMenu(container);
+    BuildSettingsMenu(container);
     SimplePopup(container, "ConnectionErrorPopup", "ConnectionErrorTitle", "ConnectionErrorText",
                 &MakePopup<ConnectionErrorPopup>);
     SimplePopup(container, "DiskFullPopup", "DiskFullTitle", "DiskFullText",

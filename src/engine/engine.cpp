@@ -247,6 +247,7 @@ void Engine::SendApplicationFocus(bool focused) {
 }
 
 void Engine::SendApplicationQuit() {
+    quitSent_ = true;
     ForEachComponent([](Component* c) { c->OnApplicationQuit(); });
 }
 
