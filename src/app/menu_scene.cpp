@@ -33,7 +33,10 @@
 #include "screens/pause_menu.h"
 #include "screens/revive_popup.h"
 #include "screens/reward_calendar_popup.h"
+#include "screens/shop_menu.h"
+#include "screens/shop_popups.h"
 #include "screens/side_menu.h"
+#include "sdk/iap_manager.h"
 #include "ui/animated_currency_controller.h"
 #include "ui/audio_manager.h"
 #include "ui/audio_map.h"
@@ -48,7 +51,6 @@
 namespace game {
 
 class SettingsMenu;
-class ShopMenu;
 class WhatsNewPopup;
 
 using engine::Color;
@@ -219,6 +221,41 @@ MenuScreen* MakePopup(UiNode container, const char* name, UiNode* out) {
     return MakeScreen<T>(container, name, PopupSettings(), out);
 }
 
+// The shop behind every way into it: the top bar's buy buttons, the
+// garage and the side menus, the loading screen, the out-of-currency popup.
+void ConnectShop() {
+    auto atSection = [](int section) {
+        if (section < 0 || section > static_cast<int>(ShopMenu::Section::Coins)) {
+            engine::Log::Warningf("shop: no section {}", section);
+            return;
+        }
+        ShopMenu::ScrollToSection(static_cast<ShopMenu::Section>(section));
+    };
+    MenuController::openShopSection = atSection;
+    LoadingScreen::ShowShopSection = atSection;
+    MenuController::openSubscriptionManage = [] {
+        MenuController::ShowMenu<SubscriptionManagePopup>();
+    };
+    OutOfCurrencyPopup::openShopAt = [](CurrencyType currency, bool hideChestSections) {
+        // Shown again so that it comes above the screen that ran short.
+        MenuController::HideMenu<ShopMenu>();
+        ShopMenu* shop = MenuController::ShowMenu<ShopMenu>();
+        if (shop && hideChestSections) {
+            shop->HideSection(ShopMenu::Section::Chests);
+            shop->HideSection(ShopMenu::Section::DailyOffers);
+        }
+        ShopMenu::ScrollToCurrency(currency);
+    };
+    GarageMenu::showBundlePopup = [](const Product* product) {
+        if (!product) return;
+        if (auto* popup = MenuController::ShowMenu<BundlePopup>()) popup->SetIAP(*product);
+    };
+    ShopMenu::showChestProbabilities = [] { MenuController::ShowMenu<ChestProbabilityPopup>(); };
+    IAPManager::ShowPurchaseFailed = [](const std::string&) {
+        MenuController::ShowMenu<PurchaseFailedPopup>();
+    };
+}
+
 }  // namespace
 
 MenuController* BuildMenu() {
@@ -250,6 +287,9 @@ MenuController* BuildMenu() {
     BuildBoosterPopup(container);
     BuildRewardCalendarPopup(container);
     BuildOutOfCurrency(container);
+    BuildShopMenu(container);
+    BuildShopPopups(container);
+    ConnectShop();
     BuildGameMenu(container);
     BuildGameEndMenu(container);
     BuildRevivePopup(container);
