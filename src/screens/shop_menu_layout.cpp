@@ -32,6 +32,8 @@ using menu::Term;
 constexpr float kWidth = 1400;
 constexpr float kSectionWidth = 1360;
 constexpr float kTopBar = 120;
+constexpr float kSpacing = 24;
+constexpr float kPackSection = (1080 - kTopBar - 2 * kSpacing) / 2;
 const Color kLight = Color::white();
 const Color kGold{0.99f, 0.83f, 0.30f, 1};
 
@@ -99,7 +101,7 @@ UiNode VideoButton(UiNode tile, const char* term) {
         .Pos(44, 4)
         .Size(52, 52)
         .RaycastTarget(false);
-    Term(b, "Label", term, 30).Stretch(76, 8, 12, 0).TextColor(kInk);
+    Term(b, "Label", term, 26).Stretch(70, 8, 6, 0).TextColor(kInk);
     return b;
 }
 
@@ -139,9 +141,9 @@ DailyOfferElement* MakeOfferCard(UiNode parent) {
     UiNode cardImg =
         cardBack.AddImage("Card", nullptr).Stretch(10, 10, 10, 10).RaycastTarget(false);
     e->cardImage = cardImg.Get<engine::Image>();
-    UiNode count = cards.AddText("Count", "", 40)
-                       .Anchor(anchor::TopRight)
-                       .Pos(-10, -20)
+    UiNode count = cardBack.AddText("Count", "", 40)
+                       .Anchor(anchor::BottomRight)
+                       .Pos(-60, 28)
                        .Size(110, 50)
                        .Align(TextAnchor::MiddleRight)
                        .Bold()
@@ -156,13 +158,14 @@ DailyOfferElement* MakeOfferCard(UiNode parent) {
                       .TextColor(kLight);
     e->cardHeldText = held.Get<engine::Label>();
 
-    UiNode premium = card.AddPanel("Premium").Pos(0, 36).Size(200, 250);
+    UiNode premium = card.AddPanel("Premium").Pos(0, 20).Size(200, 230);
     e->premiumCardContainer = premium.object();
-    UiNode big = premium.AddImage("BigCard", nullptr).Size(180, 240).RaycastTarget(false);
+    UiNode big =
+        premium.AddImage("BigCard", nullptr).Pos(0, 20).Size(140, 184).RaycastTarget(false);
     e->premiumCardImage = big.Get<engine::Image>();
     Term(premium, "New", "NewTank", 26)
         .Anchor(anchor::Bottom)
-        .Pos(0, -6)
+        .Pos(0, 10)
         .Size(200, 36)
         .TextColor(kGold);
 
@@ -285,7 +288,7 @@ ShopMenu* BuildShopMenu(UiNode container) {
     // Filling the viewport, the bottom edge below it: its bottom offset is the
     // scroll position (-contentHeight at the start, 0 at the end).
     content.Anchors({0, 0}, {1, 1}).Pivot({0.5f, 0});
-    content.VerticalLayout(24, {20, 20, 16, 40}, TextAnchor::UpperCenter);
+    content.VerticalLayout(kSpacing, {20, 20, 16, 0}, TextAnchor::UpperCenter);
     shop->contentContainer = content.rect();
 
     UiNode special = Section(content, "SpecialOffer", "SpecialOffer", 300);
@@ -350,8 +353,8 @@ ShopMenu* BuildShopMenu(UiNode container) {
             item.image = img.Get<engine::Image>();
             UiNode alert = t.AddImage("Alert", Spr("shop_discount_badge"))
                                .Anchor(anchor::TopRight)
-                               .Pos(-24, -24)
-                               .Size(44, 44)
+                               .Pos(-2, -2)
+                               .Size(40, 40)
                                .RaycastTarget(false);
             shop->dailyChestAlert = alert.object();
             UiNode b = t.AddButton("Claim", {}, Spr("shop_button_green"))
@@ -425,22 +428,25 @@ ShopMenu* BuildShopMenu(UiNode container) {
         }
     }
 
-    UiNode gems = Section(content, "Gems", "Gems", 540);
+    // The gems and the coins fill the last view together (960 units under
+    // the top bar, less two gaps), so the scroll to the chests ends on them.
+    const float packH = 340;
+    UiNode gems = Section(content, "Gems", "Gems", kPackSection);
     shop->gemsSection = gems.object();
     {
-        UiNode row = Row(gems, tileH);
+        UiNode row = Row(gems, packH);
         const std::shared_ptr<engine::Sprite> art[] = {shop->commonGemsSprite, shop->rareGemsSprite,
                                                        shop->epicGemsSprite};
         for (size_t i = 0; i < config.gemPacks.size(); ++i) {
             const auto& pack = config.gemPacks[i];
-            UiNode t = Tile(row, "GemPack" + std::to_string(i), 280, tileH);
+            UiNode t = Tile(row, "GemPack" + std::to_string(i), 280, packH);
             TileTitle(t, pack.name.c_str());
             t.AddImage("Gems", art[std::min<size_t>(i, 2)])
-                .Pos(0, 56)
-                .Size(170, 138)
+                .Pos(0, 52)
+                .Size(136, 110)
                 .RaycastTarget(false);
             t.AddText("Amount", std::to_string(pack.gemAmount), 44)
-                .Pos(0, -46)
+                .Pos(0, -30)
                 .Size(260, 56)
                 .Align(TextAnchor::MiddleCenter)
                 .Bold()
@@ -466,14 +472,20 @@ ShopMenu* BuildShopMenu(UiNode container) {
                               .Size(120, 40)
                               .TextColor(kGold);
             iap->dealValueText = deal.Get<engine::Label>();
+            // The shop fills the later packs' labels; the first is designed here.
+            if (i == 0) {
+                deal.Get<engine::LocalizedText>()->SetParameter(
+                    "AMOUNT", "+" + std::to_string(pack.dealValue));
+                deal.Active(pack.dealValue > 0);
+            }
             shop->gemIAPItems.emplace_back(iap);
             shop->gemPackAmounts.push_back(pack.gemAmount);
         }
-        UiNode t = Tile(row, "DailyGems", 280, tileH);
+        UiNode t = Tile(row, "DailyGems", 280, packH);
         TileTitle(t, "FreeGems");
-        t.AddImage("Gems", shop->commonGemsSprite).Pos(0, 56).Size(170, 138).RaycastTarget(false);
+        t.AddImage("Gems", shop->commonGemsSprite).Pos(0, 52).Size(136, 110).RaycastTarget(false);
         t.AddText("Amount", std::to_string(ShopMenu::dailyGemReward), 44)
-            .Pos(0, -46)
+            .Pos(0, -30)
             .Size(260, 56)
             .Align(TextAnchor::MiddleCenter)
             .Bold()
@@ -505,10 +517,10 @@ ShopMenu* BuildShopMenu(UiNode container) {
         loading.Active(false);
     }
 
-    UiNode coins = Section(content, "Coins", "Coins", 540);
+    UiNode coins = Section(content, "Coins", "Coins", kPackSection);
     shop->coinsSection = coins.object();
     {
-        UiNode row = Row(coins, tileH);
+        UiNode row = Row(coins, packH);
         const std::shared_ptr<engine::Sprite> art[] = {
             shop->commonCoinsSprite, shop->rareCoinsSprite, shop->epicCoinsSprite};
         for (size_t i = 0; i < config.coinPacks.size(); ++i) {
@@ -517,14 +529,14 @@ ShopMenu* BuildShopMenu(UiNode container) {
             item.gemPrice = pack.gemPrice;
             item.coinAmount = pack.coinAmount;
             item.dealValue = pack.dealValue;
-            UiNode t = Tile(row, "CoinPack" + std::to_string(i), 280, tileH);
+            UiNode t = Tile(row, "CoinPack" + std::to_string(i), 280, packH);
             TileTitle(t, pack.name.c_str());
             t.AddImage("Coins", art[std::min<size_t>(i, 2)])
-                .Pos(0, 56)
-                .Size(170, 138)
+                .Pos(0, 52)
+                .Size(136, 110)
                 .RaycastTarget(false);
             UiNode amount = t.AddText("Amount", "", 44)
-                                .Pos(0, -46)
+                                .Pos(0, -30)
                                 .Size(260, 56)
                                 .Align(TextAnchor::MiddleCenter)
                                 .Bold()
@@ -543,11 +555,11 @@ ShopMenu* BuildShopMenu(UiNode container) {
             item.graphicButton = b.Get<engine::Image>();
             shop->coinItems.push_back(item);
         }
-        UiNode t = Tile(row, "DailyCoins", 280, tileH);
+        UiNode t = Tile(row, "DailyCoins", 280, packH);
         TileTitle(t, "FreeCoins");
-        t.AddImage("Coins", shop->commonCoinsSprite).Pos(0, 56).Size(170, 138).RaycastTarget(false);
+        t.AddImage("Coins", shop->commonCoinsSprite).Pos(0, 52).Size(136, 110).RaycastTarget(false);
         t.AddText("Amount", std::to_string(ShopMenu::dailyCoinReward), 44)
-            .Pos(0, -46)
+            .Pos(0, -30)
             .Size(260, 56)
             .Align(TextAnchor::MiddleCenter)
             .Bold()
