@@ -24,11 +24,13 @@
 #include "engine/ui/ui_builder.h"
 #include "online/social_popups.h"
 #include "screens/booster_popup.h"
+#include "screens/chest_popup.h"
 #include "screens/classic_mode_menu.h"
 #include "screens/game_end_menu.h"
 #include "screens/game_menu.h"
 #include "screens/garage_menu.h"
 #include "screens/main_menu.h"
+#include "screens/new_card_popup.h"
 #include "screens/out_of_currency_popup.h"
 #include "screens/pause_menu.h"
 #include "screens/revive_popup.h"
@@ -251,6 +253,35 @@ void ConnectShop() {
         if (auto* popup = MenuController::ShowMenu<BundlePopup>()) popup->SetIAP(*product);
     };
     ShopMenu::showChestProbabilities = [] { MenuController::ShowMenu<ChestProbabilityPopup>(); };
+    // Chests bought or claimed in the shop open in the chest popup, which
+    // returns to the shop's chests when it closes.
+    ShopMenu::openChest = [](Rarity rarity, std::function<void()> onComplete) {
+        ChestPopup::QueueAndOpen(rarity, std::move(onComplete), true);
+        return true;  // a chest that could not be shown stays queued
+    };
+    auto showReveal = [](const Tank* tank) {
+        if (!tank) return;
+        if (auto* reveal = MenuController::ShowMenu<NewCardPopup>()) reveal->Init(*tank);
+    };
+    ShopMenu::showNewTank = [showReveal](const Tank& tank) { showReveal(&tank); };
+    BundlePopup::showNewTank = [showReveal](int tankIndex) {
+        const auto& tanks = PlayerDataManager::Config().tanks;
+        if (tankIndex >= 0 && tankIndex < static_cast<int>(tanks.size()))
+            showReveal(&tanks[static_cast<size_t>(tankIndex)]);
+    };
+    ChestPopup::isShopActive = [] {
+        ShopMenu* shop = ShopMenu::instance();
+        return shop && shop->gameObject()->activeInHierarchy();
+    };
+    ChestPopup::showShopChests = [] { ShopMenu::ScrollToSection(ShopMenu::Section::Chests); };
+    ChestPopup::isBlockingPopupShown = [] {
+        return MenuController::IsShown<SubscriptionOfferPopup>() ||
+               MenuController::IsShown<SubscribedPopup>();
+    };
+    OutOfCurrencyPopup::isChestPopupActive = [] {
+        ChestPopup* chest = ChestPopup::instance();
+        return chest && chest->gameObject()->activeInHierarchy();
+    };
     IAPManager::ShowPurchaseFailed = [](const std::string&) {
         MenuController::ShowMenu<PurchaseFailedPopup>();
     };
@@ -287,6 +318,8 @@ MenuController* BuildMenu() {
     BuildBoosterPopup(container);
     BuildRewardCalendarPopup(container);
     BuildOutOfCurrency(container);
+    BuildChestPopup(container);
+    BuildNewCardPopup(container);
     BuildShopMenu(container);
     BuildShopPopups(container);
     ConnectShop();

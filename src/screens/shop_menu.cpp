@@ -86,6 +86,7 @@ void ShopMenu::OpenChestHere(Rarity rarity, bool completeWithOffers) {
     auto done = [self, completeWithOffers] {
         if (self && completeWithOffers) self->UpdateOfferItems();
     };
+    // The chest popup grants and saves the chest (or keeps it queued).
     if (openChest && openChest(rarity, done)) return;
     // No chest popup: the contents are granted here, without the opening.
     const Variables& config = PlayerDataManager::Config();

@@ -9,6 +9,7 @@
 #include "core/tank.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
+#include "screens/chest_popup.h"
 #include "screens/out_of_currency_popup.h"
 #include "screens/shop_menu.h"
 #include "screens/shop_popups.h"
@@ -34,7 +35,6 @@ class ShopTest : public metatest::MetaScreenTest {
   protected:
     void SetUp() override {
         MetaScreenTest::SetUp();
-        ShopMenu::ResetForTests();
         game::IAPManager::ResetForTests();
         ConnectPurchaseFailed();
     }
@@ -128,6 +128,10 @@ TEST_F(ShopTest, AChestForGemsIsPaidGrantedAndSaved) {
     EXPECT_EQ(PDM::GetGems(), 7);
     const int granted = PDM::GetCoins();
     EXPECT_GT(granted, coins) << "every chest holds coins";
+    EXPECT_TRUE(MenuController::IsShown<game::ChestPopup>()) << "the chest opens in its popup";
+    MenuController::HideMenu<game::ChestPopup>();
+    Frames(2);
+    EXPECT_TRUE(MenuController::IsShown<ShopMenu>());
     // The save files hold the price and the goods together.
     TankPrefs::ResetForTests();
     TankPrefs::Initialize();
@@ -164,12 +168,13 @@ TEST_F(ShopTest, OutOfCurrencyLeadsIntoTheShopAndBack) {
 
     // Over the chest popup the shop drops its chest and offer sections, and
     // gets them back when it closes.
+    auto chestPopupActive = game::OutOfCurrencyPopup::isChestPopupActive;
     game::OutOfCurrencyPopup::isChestPopupActive = [] { return true; };
     popup = MenuController::ShowMenu<game::OutOfCurrencyPopup>();
     popup->SetCurrency(CurrencyType::Gems, 90);
     popup->OnOk();
     Frames(40);
-    game::OutOfCurrencyPopup::isChestPopupActive = nullptr;
+    game::OutOfCurrencyPopup::isChestPopupActive = chestPopupActive;
     EXPECT_FALSE(shop->chestsSection->activeSelf());
     EXPECT_FALSE(shop->dailyOfferSection->activeSelf());
     EXPECT_NEAR(shop->ScrollPosition(), 0, 0.01);
