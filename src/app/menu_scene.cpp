@@ -33,8 +33,10 @@
 #include "screens/new_card_popup.h"
 #include "screens/out_of_currency_popup.h"
 #include "screens/pause_menu.h"
+#include "screens/quit_dialog_popup.h"
 #include "screens/revive_popup.h"
 #include "screens/reward_calendar_popup.h"
+#include "screens/settings_menu.h"
 #include "screens/shop_menu.h"
 #include "screens/shop_popups.h"
 #include "screens/side_menu.h"
@@ -51,9 +53,6 @@
 #include "ui/tank_localization_params.h"
 
 namespace game {
-
-class SettingsMenu;
-class WhatsNewPopup;
 
 using engine::Color;
 using engine::TextAnchor;
@@ -327,6 +326,7 @@ MenuController* BuildMenu() {
     BuildGameEndMenu(container);
     BuildRevivePopup(container);
     BuildPauseMenu(container);
+    BuildSettingsMenu(container);
     SimplePopup(container, "ConnectionErrorPopup", "ConnectionErrorTitle", "ConnectionErrorText",
                 &MakePopup<ConnectionErrorPopup>);
     SimplePopup(container, "DiskFullPopup", "DiskFullTitle", "DiskFullText",
