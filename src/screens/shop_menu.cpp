@@ -421,7 +421,11 @@ void ShopMenu::OnEnable() {
         GenerateDailyOffers();
     bool anyOffer = false;
     for (const auto& card : dailyOffers) anyOffer |= static_cast<bool>(card);
-    if (!anyOffer) HideSection(Section::DailyOffers);
+    // A section hidden on an earlier day without offers comes back with them.
+    if (anyOffer)
+        ShowSection(Section::DailyOffers);
+    else
+        HideSection(Section::DailyOffers);
     // The subscription counts as active throughout.
     HideSection(Section::Subscriptions);
     RebuildContent();
