@@ -328,11 +328,12 @@ CardElement* BuildCardElement(UiNode parent) {
                         .Size(170, 32)
                         .Align(TextAnchor::MiddleCenter)
                         .Bold()
+                        .BestFit(14, 26)
                         .RaycastTarget(false);
     c->bottomBarText = bottom.Get<engine::Label>();
     UiNode icon = face.AddImage("NewIcon", Spr("card_badge_new"))
                       .Anchor(anchor::TopLeft)
-                      .Pos(14, -14)
+                      .Pos(20, 4)
                       .Size(64, 40)
                       .RaycastTarget(false);
     c->newIconContainer = icon.object();
@@ -352,6 +353,7 @@ CardElement* BuildCardElement(UiNode parent) {
                         .Size(186, 52)
                         .Align(TextAnchor::MiddleCenter)
                         .Bold()
+                        .BestFit(12, 22)
                         .RaycastTarget(false);
     c->footerText = footer.Get<engine::Label>();
     UiNode teaser = face.AddImage("Teaser", Spr("card_back_common")).Stretch().RaycastTarget(false);
@@ -363,10 +365,15 @@ CardElement* BuildCardElement(UiNode parent) {
                        .Pos(-4, 6)
                        .Size(74, 54)
                        .RaycastTarget(false);
+    twice.AddText("Text", "x2", 30)
+        .Stretch(0, 2, 0, 0)
+        .Align(TextAnchor::MiddleCenter)
+        .Bold()
+        .RaycastTarget(false);
     twice.Active(false);
     c->doubleCardContainer = twice.object();
-    // The stack label sits above the teaser, which shows the new tank's rarity on it.
-    stack.object()->transform().SetAsLastSibling();
+    // Over the teaser: the new tank's rarity shows on the stack label.
+    for (UiNode* n : {&border, &icon, &stack, &twice}) n->object()->transform().SetAsLastSibling();
     root.Active(false);
     return c;
 }

@@ -76,10 +76,10 @@ ChestPopup* BuildChestPopup(UiNode container) {
         int sparks;
     };
     const Look looks[] = {
-        {Rarity::Lite, {0.62f, 0.7f, 0.8f, 1}, {0.9f, 0.95f, 1, 1}, 14},
-        {Rarity::Common, {0.45f, 0.75f, 0.5f, 1}, {0.85f, 1, 0.7f, 1}, 18},
-        {Rarity::Rare, {0.4f, 0.58f, 0.95f, 1}, {0.7f, 0.85f, 1, 1}, 24},
-        {Rarity::Epic, {0.68f, 0.42f, 0.9f, 1}, {1, 0.85f, 0.45f, 1}, 32},
+        {Rarity::Lite, {0.3f, 0.36f, 0.44f, 1}, {0.9f, 0.95f, 1, 1}, 14},
+        {Rarity::Common, {0.2f, 0.4f, 0.26f, 1}, {0.85f, 1, 0.7f, 1}, 18},
+        {Rarity::Rare, {0.17f, 0.29f, 0.55f, 1}, {0.7f, 0.85f, 1, 1}, 24},
+        {Rarity::Epic, {0.34f, 0.2f, 0.5f, 1}, {1, 0.85f, 0.45f, 1}, 32},
     };
     UiNode bursts = screen.AddPanel("Bursts").Pos(0, -40).Size(10, 10);
     for (const Look& l : looks) {
@@ -90,8 +90,8 @@ ChestPopup* BuildChestPopup(UiNode container) {
         p->chestDisplayOptions.push_back(o);
     }
 
-    UiNode contents = screen.AddPanel("Contents").Pos(0, -20).Size(1000, 660);
-    contents.Grid({190, 290}, {36, 28}, {}, TextAnchor::MiddleCenter);
+    UiNode contents = screen.AddPanel("Contents").Pos(0, -30).Size(1000, 680);
+    contents.Grid({190, 290}, {36, 44}, {}, TextAnchor::MiddleCenter);
     p->contents = contents.rect();
     p->contentGridLayoutGroup = contents.Get<engine::GridLayoutGroup>();
 
@@ -111,7 +111,8 @@ ChestPopup* BuildChestPopup(UiNode container) {
         .Anchor(anchor::Right)
         .Pivot({1, 0.5f})
         .Pos(-20, 0)
-        .Size(420, 80);
+        .Size(420, 80)
+        .BestFit(24, 44);
     p->doubleRewardsActiveContainer = banner.object();
     p->doubleRewardsTextContainer = block.rect();
     banner.Active(false);
@@ -125,6 +126,7 @@ ChestPopup* BuildChestPopup(UiNode container) {
         .Anchor(anchor::Top)
         .Pos(0, -34)
         .Size(280, 44)
+        .BestFit(16, 30)
         .TextColor(menu::kInk);
     p->oldPriceText = Price(offer, "OldPrice", -78, 28, {0.45f, 0.45f, 0.5f, 1});
     offer.AddImage("Strike", Spr("white_square"))

@@ -187,10 +187,10 @@ NewCardPopup* BuildNewCardPopup(engine::UiNode container) {
     p->shine = shine.Get<engine::Image>();
     p->shineParticles = BuildRewardBurst(screen, "Sparkles", {1, 0.95f, 0.7f, 1}, 18);
     p->backgroundOptions = {
-        {Rarity::Lite, {0.55f, 0.62f, 0.7f, 1}, {1, 1, 1, 0.35f}},
-        {Rarity::Common, {0.35f, 0.62f, 0.4f, 1}, {0.85f, 1, 0.8f, 0.45f}},
-        {Rarity::Rare, {0.28f, 0.45f, 0.8f, 1}, {0.75f, 0.88f, 1, 0.55f}},
-        {Rarity::Epic, {0.55f, 0.3f, 0.75f, 1}, {1, 0.85f, 0.5f, 0.65f}},
+        {Rarity::Lite, {0.36f, 0.42f, 0.5f, 1}, {1, 1, 1, 0.16f}},
+        {Rarity::Common, {0.24f, 0.46f, 0.3f, 1}, {0.85f, 1, 0.8f, 0.2f}},
+        {Rarity::Rare, {0.2f, 0.34f, 0.62f, 1}, {0.75f, 0.88f, 1, 0.24f}},
+        {Rarity::Epic, {0.4f, 0.22f, 0.58f, 1}, {1, 0.85f, 0.5f, 0.28f}},
     };
     p->defaultBackground = Color::white();
     const Variables& config = PlayerDataManager::Config();
@@ -220,6 +220,7 @@ NewCardPopup* BuildNewCardPopup(engine::UiNode container) {
                         .Size(1400, 90)
                         .Align(TextAnchor::MiddleCenter)
                         .Bold()
+                        .BestFit(28, 56)
                         .RaycastTarget(false);
     p->footerText = footer.Get<engine::Label>();
     p->wired_ = true;
