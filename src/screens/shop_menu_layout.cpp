@@ -322,7 +322,7 @@ ShopMenu* BuildShopMenu(UiNode container) {
         const Product* product = IAPManager::GetIAPInfo(iap->iapId);
         UiNode price = product ? b.AddText("Price", product->metadata.localizedPriceString, 34)
                                : Term(b, "Price", "StorePriceUnavailable", 28);
-        price.Stretch(10, 6, 10, 0).TextColor(kInk);
+        price.Stretch(10, 6, 10, 0).Align(TextAnchor::MiddleCenter).Bold().TextColor(kInk);
         iap->priceText = price.Get<engine::Label>();
         shop->subscriptionItems.emplace_back(iap);
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <tuple>
 
+#include "engine/localization.h"
 #include "engine/render/render_system.h"
 #include "screens/shop_menu.h"
 #include "screens/shop_popups.h"
@@ -94,6 +95,20 @@ TEST_F(ShopLook, EverySectionAndTheBundlePopupAtThreeAspects) {
         EXPECT_GT(Capture(std::string("bundle_popup") + tag + ".png", w, h), 8);
         MenuController::HideMenu<game::BundlePopup>();
     }
+}
+
+// The longest of the four languages' shop terms, at 1280 x 720.
+TEST_F(ShopLook, TheShopInGerman) {
+    ASSERT_TRUE(engine::Localization::SetLanguage("German"));
+    Use(1280, 720);
+    Own(1, 3);
+    ASSERT_NE(MenuController::ShowMenu<ShopMenu>(), nullptr);
+    Frames(10);
+    EXPECT_GT(Capture("shop_offers_de.png", 1280, 720), 8);
+    ShopMenu::ScrollToSection(ShopMenu::Section::Chests);
+    Frames(40);
+    EXPECT_GT(Capture("shop_chests_de.png", 1280, 720), 8);
+    engine::Localization::SetLanguage("English");
 }
 
 }  // namespace
