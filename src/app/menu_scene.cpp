@@ -37,7 +37,10 @@
 #include "screens/revive_popup.h"
 #include "screens/reward_calendar_popup.h"
 #include "screens/settings_menu.h"
+#include "screens/shop_menu.h"
+#include "screens/shop_popups.h"
 #include "screens/side_menu.h"
+#include "sdk/iap_manager.h"
 #include "ui/animated_currency_controller.h"
 #include "ui/audio_manager.h"
 #include "ui/audio_map.h"
@@ -51,8 +54,6 @@
 #include "ui/tank_localization_params.h"
 
 namespace game {
-
-class ShopMenu;
 
 using engine::Color;
 using engine::TextAnchor;
@@ -222,6 +223,70 @@ MenuScreen* MakePopup(UiNode container, const char* name, UiNode* out) {
     return MakeScreen<T>(container, name, PopupSettings(), out);
 }
 
+// The shop behind every way into it: the top bar's buy buttons, the
+// garage and the side menus, the loading screen, the out-of-currency popup.
+void ConnectShop() {
+    auto atSection = [](int section) {
+        if (section < 0 || section > static_cast<int>(ShopMenu::Section::Coins)) {
+            engine::Log::Warningf("shop: no section {}", section);
+            return;
+        }
+        ShopMenu::ScrollToSection(static_cast<ShopMenu::Section>(section));
+    };
+    MenuController::openShopSection = atSection;
+    LoadingScreen::ShowShopSection = atSection;
+    MenuController::openSubscriptionManage = [] {
+        MenuController::ShowMenu<SubscriptionManagePopup>();
+    };
+    OutOfCurrencyPopup::openShopAt = [](CurrencyType currency, bool hideChestSections) {
+        // Shown again so that it comes above the screen that ran short.
+        MenuController::HideMenu<ShopMenu>();
+        ShopMenu* shop = MenuController::ShowMenu<ShopMenu>();
+        if (shop && hideChestSections) {
+            shop->HideSection(ShopMenu::Section::Chests);
+            shop->HideSection(ShopMenu::Section::DailyOffers);
+        }
+        ShopMenu::ScrollToCurrency(currency);
+    };
+    GarageMenu::showBundlePopup = [](const Product* product) {
+        if (!product) return;
+        if (auto* popup = MenuController::ShowMenu<BundlePopup>()) popup->SetIAP(*product);
+    };
+    ShopMenu::showChestProbabilities = [] { MenuController::ShowMenu<ChestProbabilityPopup>(); };
+    // Chests bought or claimed in the shop open in the chest popup, which
+    // returns to the shop's chests when it closes.
+    ShopMenu::openChest = [](Rarity rarity, std::function<void()> onComplete) {
+        ChestPopup::QueueAndOpen(rarity, std::move(onComplete), true);
+        return true;  // a chest that could not be shown stays queued
+    };
+    auto showReveal = [](const Tank* tank) {
+        if (!tank) return;
+        if (auto* reveal = MenuController::ShowMenu<NewCardPopup>()) reveal->Init(*tank);
+    };
+    ShopMenu::showNewTank = [showReveal](const Tank& tank) { showReveal(&tank); };
+    BundlePopup::showNewTank = [showReveal](int tankIndex) {
+        const auto& tanks = PlayerDataManager::Config().tanks;
+        if (tankIndex >= 0 && tankIndex < static_cast<int>(tanks.size()))
+            showReveal(&tanks[static_cast<size_t>(tankIndex)]);
+    };
+    ChestPopup::isShopActive = [] {
+        ShopMenu* shop = ShopMenu::instance();
+        return shop && shop->gameObject()->activeInHierarchy();
+    };
+    ChestPopup::showShopChests = [] { ShopMenu::ScrollToSection(ShopMenu::Section::Chests); };
+    ChestPopup::isBlockingPopupShown = [] {
+        return MenuController::IsShown<SubscriptionOfferPopup>() ||
+               MenuController::IsShown<SubscribedPopup>();
+    };
+    OutOfCurrencyPopup::isChestPopupActive = [] {
+        ChestPopup* chest = ChestPopup::instance();
+        return chest && chest->gameObject()->activeInHierarchy();
+    };
+    IAPManager::ShowPurchaseFailed = [](const std::string&) {
+        MenuController::ShowMenu<PurchaseFailedPopup>();
+    };
+}
+
 }  // namespace
 
 MenuController* BuildMenu() {
@@ -255,6 +320,9 @@ MenuController* BuildMenu() {
     BuildOutOfCurrency(container);
     BuildChestPopup(container);
     BuildNewCardPopup(container);
+    BuildShopMenu(container);
+    BuildShopPopups(container);
+    ConnectShop();
     BuildGameMenu(container);
     BuildGameEndMenu(container);
     BuildRevivePopup(container);
