@@ -25,6 +25,8 @@
 #include "online/social_popups.h"
 #include "screens/booster_popup.h"
 #include "screens/classic_mode_menu.h"
+#include "screens/event_menu.h"
+#include "screens/event_popups.h"
 #include "screens/game_end_menu.h"
 #include "screens/game_menu.h"
 #include "screens/garage_menu.h"
@@ -254,6 +256,10 @@ MenuController* BuildMenu() {
     BuildGameEndMenu(container);
     BuildRevivePopup(container);
     BuildPauseMenu(container);
+    BuildEventMenu(container);
+    BuildEventInfoPopup(container);
+    BuildUnclaimedRewardsPopup(container);
+    BuildVersionUpdatePopup(container);
     SimplePopup(container, "ConnectionErrorPopup", "ConnectionErrorTitle", "ConnectionErrorText",
                 &MakePopup<ConnectionErrorPopup>);
     SimplePopup(container, "DiskFullPopup", "DiskFullTitle", "DiskFullText",
