@@ -24,6 +24,7 @@
 #include "engine/ui/ui_builder.h"
 #include "online/social_popups.h"
 #include "screens/booster_popup.h"
+#include "screens/chest_popup.h"
 #include "screens/classic_mode_menu.h"
 #include "screens/event_menu.h"
 #include "screens/event_popups.h"
@@ -31,6 +32,7 @@
 #include "screens/game_menu.h"
 #include "screens/garage_menu.h"
 #include "screens/main_menu.h"
+#include "screens/new_card_popup.h"
 #include "screens/out_of_currency_popup.h"
 #include "screens/pause_menu.h"
 #include "screens/revive_popup.h"
@@ -252,6 +254,8 @@ MenuController* BuildMenu() {
     BuildBoosterPopup(container);
     BuildRewardCalendarPopup(container);
     BuildOutOfCurrency(container);
+    BuildChestPopup(container);
+    BuildNewCardPopup(container);
     BuildGameMenu(container);
     BuildGameEndMenu(container);
     BuildRevivePopup(container);
