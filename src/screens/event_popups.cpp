@@ -16,6 +16,7 @@
 #include "engine/ui/rect_transform.h"
 #include "online/backend_manager.h"
 #include "online/event_run.h"
+#include "screens/chest_popup.h"
 #include "screens/event_menu.h"
 #include "ui/menu_controller.h"
 #include "ui/small_popups.h"
@@ -73,7 +74,7 @@ const EventDateCulture* EventDateCulture::Find(std::string_view code) {
         {"en", {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"}, true, false},
         {"de", {"So.", "Mo.", "Di.", "Mi.", "Do.", "Fr.", "Sa."}, false, true},
         {"ru", {"вс", "пн", "вт", "ср", "чт", "пт", "сб"}, false, true},
-        {"zh", {"周日", "周一", "周二", "周三", "周四", "周五", "周六"}, false, false},
+        {"zh-CN", {"周日", "周一", "周二", "周三", "周四", "周五", "周六"}, false, false},
     };
     for (const auto& c : cultures)
         if (c.code == code) return &c;
@@ -306,21 +307,28 @@ void UnclaimedRewardsPopup::OnClaimed(const BackendResponse& response) {
         Fly(CurrencyType::Coins, normalCoinRewards->TotalAmount, normalCoinRewards.get(), 20);
     }
     TankPrefs::SaveAndSendToCloud(true);
+    std::vector<Rarity> chests;
     for (EventEndRewards* box : {vipChestRewards.get(), normalChestRewards.get()}) {
         if (!box) continue;
-        for (int i = 0; i < box->TotalCommonAmount; ++i)
-            PlayerDataManager::AddToChestOpenQueue(Rarity::Common);
-        for (int i = 0; i < box->TotalRareAmount; ++i)
-            PlayerDataManager::AddToChestOpenQueue(Rarity::Rare);
-        for (int i = 0; i < box->TotalEpicAmount; ++i)
-            PlayerDataManager::AddToChestOpenQueue(Rarity::Epic);
+        chests.insert(chests.end(), box->TotalCommonAmount, Rarity::Common);
+        chests.insert(chests.end(), box->TotalRareAmount, Rarity::Rare);
+        chests.insert(chests.end(), box->TotalEpicAmount, Rarity::Epic);
     }
-    PlayerDataManager::OpenChestQueue([] {
+    auto then = [] {
         MenuController::Delay(2, [] {
             if (!MenuController::ShowMenuOf<LeaderboardPopup>())
                 engine::Log::Warning("UnclaimedRewardsPopup: no leaderboard screen");
         });
-    });
+    };
+    if (chests.empty()) {
+        PlayerDataManager::OpenChestQueue(then);
+    } else {
+        // All but the last wait in the queue; the last goes through the
+        // chest popup's entry point, which keeps the whole queue and opens it.
+        for (size_t i = 0; i + 1 < chests.size(); ++i)
+            PlayerDataManager::AddToChestOpenQueue(chests[i]);
+        ChestPopup::QueueAndOpen(chests.back(), then, false);
+    }
     if (auto* menu = MenuController::GetMenu<EventMenu>()) {
         menu->rewardsToShow.clear();
         menu->haveRewardsToShow = false;

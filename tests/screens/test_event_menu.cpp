@@ -12,6 +12,7 @@
 #include "engine/ui/layout_group.h"
 #include "engine/ui/rect_transform.h"
 #include "event_fixture.h"
+#include "screens/main_menu.h"
 #include "ui/small_popups.h"
 
 namespace {
@@ -363,6 +364,25 @@ TEST_F(EventMenuTest, RunningRunAskForNoOfferAndAWinShinesItsSlot) {
     EXPECT_TRUE(Shown(menu->playButton));
     ASSERT_TRUE(PumpUntil([&] { return menu->runLoadingDone(); }));
     EXPECT_FALSE(EventRun::AnimateWin);
+}
+
+// The default game: no server. The hub's event panel stays locked, its info
+// opens, and nothing leaves the process.
+TEST_F(EventMenuTest, WithNoServerTheHubsEventIsLockedAndItsInfoOpens) {
+    testsupport::TestGameServer listening;  // nobody points the game at it
+    MakeClient();
+    auto* main = MenuController::ShowMenu<game::MainMenu>();
+    ASSERT_NE(main, nullptr);
+    Frames(30);
+    EXPECT_FALSE(Shown(main->eventActiveContainer));
+    EXPECT_TRUE(Shown(main->eventInactiveContainer));
+    ASSERT_FALSE(main->eventInfoButtons.empty());
+    main->eventInfoButtons[0]->onClick.Invoke();
+    Frames(3);
+    EXPECT_TRUE(MenuController::IsShown<game::EventInfoPopup>());
+    EXPECT_FALSE(MenuController::IsShown<EventMenu>());
+    EXPECT_FALSE(BackendManager::IsConnected());
+    EXPECT_TRUE(listening.received().empty());
 }
 
 // Every wait for an answer ends when no server is configured.

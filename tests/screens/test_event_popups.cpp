@@ -53,6 +53,20 @@ class UnclaimedRewards : public eventtest::EventScreenTest {
         Frames(1);
         return popup;
     }
+    // The chest popup's part: the chest it is handed first, then the ones
+    // still waiting behind it, in the order they will open.
+    std::vector<Rarity> opened;
+    void NoteChests() {
+        PDM::OpenChestInPopup = [this](Rarity rarity, std::function<void()>) {
+            opened.push_back(rarity);
+            opened.insert(opened.end(), PDM::chestQueue.begin(), PDM::chestQueue.end());
+            return true;
+        };
+    }
+    void TearDown() override {
+        PDM::OpenChestInPopup = nullptr;
+        EventScreenTest::TearDown();
+    }
     // The most coin icons in the air at once over the next two seconds.
     int MostCoinIconsInFlight() {
         int most = 0;
@@ -101,6 +115,7 @@ TEST_F(UnclaimedRewards, AClaimGrantsOnceAndQueuesChestsSubscriberFirst) {
                R(RewardType::Chest, 1, Rarity::Common)});
     EventRun::HighestWins = 6;
     EventRun::VipHighestWins = 2;
+    NoteChests();
     popup->Claim();
     popup->Claim();  // a second tap while the first is on its way
     EXPECT_FALSE(popup->claimVipButton->interactable());
@@ -108,9 +123,9 @@ TEST_F(UnclaimedRewards, AClaimGrantsOnceAndQueuesChestsSubscriberFirst) {
     EXPECT_EQ(server->Count("claimEventRewards"), 1);
     EXPECT_EQ(PDM::GetCoins(), coins + 900);
     EXPECT_EQ(PDM::GetGems(), gems + 12);
-    EXPECT_EQ(std::vector<Rarity>(PDM::chestQueue.begin(), PDM::chestQueue.end()),
-              (std::vector<Rarity>{Rarity::Common, Rarity::Rare, Rarity::Rare, Rarity::Epic,
-                                   Rarity::Common, Rarity::Epic}));
+    ASSERT_TRUE(PumpUntil([&] { return opened.size() == 6; }));
+    EXPECT_EQ(opened, (std::vector<Rarity>{Rarity::Common, Rarity::Rare, Rarity::Rare, Rarity::Epic,
+                                           Rarity::Common, Rarity::Epic}));
     EXPECT_EQ(EventRun::VipHighestWins, 6);
     EXPECT_GT(MostCoinIconsInFlight(), 0);
 
@@ -131,6 +146,7 @@ TEST_F(UnclaimedRewards, ARefusedClaimGrantsNothingAndCanBeTriedAgain) {
     EXPECT_TRUE(popup->claimNormalButton->interactable());
     EXPECT_EQ(PDM::GetCoins(), coins);
     EXPECT_TRUE(PDM::chestQueue.empty());
+    EXPECT_TRUE(opened.empty());
     EXPECT_TRUE(popup->gameObject()->activeSelf());
 
     // The server takes the second try.
@@ -139,9 +155,10 @@ TEST_F(UnclaimedRewards, ARefusedClaimGrantsNothingAndCanBeTriedAgain) {
             {"mailbox", testsupport::TestGameServer::Json::array()}};
     });
     MenuController::HideMenu<game::ConnectionErrorPopup>();
+    NoteChests();
     popup->Claim();
-    ASSERT_TRUE(PumpUntil([&] { return PDM::GetCoins() == coins + 100; }));
-    EXPECT_EQ(PDM::chestQueue.size(), 1u);
+    ASSERT_TRUE(PumpUntil([&] { return PDM::GetCoins() == coins + 100 && !opened.empty(); }));
+    EXPECT_EQ(opened, std::vector<Rarity>{Rarity::Rare});
 }
 
 // Too few coins for one flying icon: granted all the same, the counter
@@ -240,6 +257,16 @@ TEST_F(EventInfo, TheServersWeekAndModeOnceTheStatusArrives) {
     EXPECT_EQ(Param(p, "END_TIME"), "Sun 6:05 PM");
 }
 
+// Info texts follow the language: German days and a 24-hour clock.
+TEST_F(EventInfo, DatesInTheCurrentLanguage) {
+    UseTimeZone("CET-1");
+    ASSERT_TRUE(engine::Localization::SetLanguage("German"));
+    auto* p = Open();
+    EXPECT_EQ(Param(p, "START_TIME"), "Do. 08:00");
+    EXPECT_EQ(Param(p, "END_TIME"), "Mo. 08:00");
+    engine::Localization::SetLanguage("English");
+}
+
 TEST(EventDateCulture, ShortDayAndTimeByLanguage) {
     const engine::DateTime monday(2024, 2, 26, 16, 5, 0);
     struct Case {
@@ -247,7 +274,7 @@ TEST(EventDateCulture, ShortDayAndTimeByLanguage) {
         const char* text;
     };
     for (const Case& c : {Case{"en", "Mon 4:05 PM"}, Case{"de", "Mo. 16:05"},
-                          Case{"ru", "пн 16:05"}, Case{"zh", "周一 16:05"}}) {
+                          Case{"ru", "пн 16:05"}, Case{"zh-CN", "周一 16:05"}}) {
         const auto* culture = game::EventDateCulture::Find(c.code);
         ASSERT_NE(culture, nullptr) << c.code;
         EXPECT_EQ(culture->Format(monday), c.text);
