@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "battle/tank_game.h"
 #include "core/player_data_manager.h"
 #include "core/player_name.h"
 #include "core/tank.h"
@@ -36,10 +35,10 @@ bool IsWinMilestone(int wins) {
 
 }  // namespace
 
-ChallengeStripped PlayerEventRecord(const TankGame& game) {
+ChallengeStripped PlayerEventRecord(const Tank* tank) {
     ChallengeStripped record;
     record.name = PlayerName::Get();
-    if (const Tank* tank = game.playerTank) {
+    if (tank) {
         record.tankId = tank->id;
         record.skin = PlayerDataManager::GetSelectedSkin(*tank);
         record.tankLevel = PlayerDataManager::GetTankUpgradeLevel(*tank);
@@ -66,7 +65,7 @@ void OnEventResultPosted(const PostEventResultResponse& response) {
     engine::Log::Errorf("{}: {}", BackendErrorName(response.error), Printable(response.message));
 }
 
-void EndEventMatch(const TankGame& game, MatchResult result,
+void EndEventMatch(const Tank* playerTank, MatchResult result,
                    const std::vector<GameEndMenu::ArenaGameOverStats>& stats) {
     if (EventRun::CurrentWins == 0 && EventRun::CurrentLosses == 0 && EventRun::HighestWins == 0)
         TankAnalytics::EventRunStarted(false);
@@ -83,7 +82,7 @@ void EndEventMatch(const TankGame& game, MatchResult result,
     MenuController::HideMenu<GameMenu>();
 
     if (auto* backend = BackendManager::instance())
-        backend->PostEventMatchResult(result, PlayerEventRecord(game), OnEventResultPosted);
+        backend->PostEventMatchResult(result, PlayerEventRecord(playerTank), OnEventResultPosted);
     TankAnalytics::EventMatchEnded(result);
     if (IsWinMilestone(wins)) TankAnalytics::EventWinCountReached(wins);
     if (wins == 15 || losses == 3) TankAnalytics::EventRunEnded(wins, losses);

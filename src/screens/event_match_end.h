@@ -11,13 +11,14 @@
 
 namespace game {
 
-class TankGame;
+struct Tank;
 
-// The player's stripped set-up as the event result carries it.
-ChallengeStripped PlayerEventRecord(const TankGame& game);
+// The player's stripped set-up as the event result carries it, with the
+// tank the player fought in.
+ChallengeStripped PlayerEventRecord(const Tank* playerTank);
 
 // `stats` are the player cards of the match, in slot order.
-void EndEventMatch(const TankGame& game, MatchResult result,
+void EndEventMatch(const Tank* playerTank, MatchResult result,
                    const std::vector<GameEndMenu::ArenaGameOverStats>& stats);
 
 // The server's answer to the result: the run when it is taken, else one
