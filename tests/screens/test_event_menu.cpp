@@ -385,6 +385,23 @@ TEST_F(EventMenuTest, WithNoServerTheHubsEventIsLockedAndItsInfoOpens) {
     EXPECT_TRUE(listening.received().empty());
 }
 
+// With a game server the hub asks for the week's event on its own, unlocks
+// the panel, and the panel opens the event screen.
+TEST_F(EventMenuTest, WithAServerTheHubUnlocksAndOpensTheEvent) {
+    Serve();
+    MenuController::HideMenu<game::MainMenu>();  // the hub comes up again, now with a server
+    auto* main = MenuController::ShowMenu<game::MainMenu>();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(PumpUntil([&] {
+        return Shown(main->eventActiveContainer) && BackendManager::eventData.has_value();
+    }));
+    EXPECT_TRUE(BackendManager::IsEventActive());
+    main->eventMainButton->onClick.Invoke();
+    Frames(2);
+    EXPECT_TRUE(MenuController::IsShown<EventMenu>());
+    EXPECT_EQ(PDM::SelectedGameMode, game::GameMode::Event);
+}
+
 // Every wait for an answer ends when no server is configured.
 TEST_F(EventMenuTest, WithNoServerTheWaitsEnd) {
     MakeClient();
