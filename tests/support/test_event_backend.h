@@ -46,6 +46,7 @@ class TestEventBackend {
         std::vector<game::Mail> otherMail;  // mail besides the track's rewards
         std::optional<std::string> savedGame;
         game::FetchLeaderboardResponse leaderboard;
+        int freshRunWins = 0;  // the wins a newly started run begins with
         int runsStarted = 0;
         int claims = 0;
         std::vector<game::MatchResult> results;
@@ -172,6 +173,7 @@ class TestEventBackend {
         on("startEventRun", [this](const Json&) {
             Run fresh;
             fresh.active = true;
+            fresh.wins = state_.freshRunWins;
             state_.run = fresh;
             ++state_.runsStarted;
             return Json::object();
