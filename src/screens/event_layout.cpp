@@ -210,7 +210,7 @@ EventMenu* BuildEventMenu(UiNode container) {
                        .Size(260, 130)
                        .Active(false);
     m->extraWinsContainer = extra.object();
-    Term(extra, "Caption", "ExtraWins", 26)
+    Term(extra, "Caption", "ExtraWins", 22)
         .Anchor(anchor::Top)
         .Pos(30, -28)
         .Size(180, 36)
