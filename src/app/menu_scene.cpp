@@ -44,6 +44,7 @@
 #include "ui/audio_manager.h"
 #include "ui/audio_map.h"
 #include "ui/count_text.h"
+#include "ui/country_code.h"
 #include "ui/loading_screen_view.h"
 #include "ui/menu_builders.h"
 #include "ui/menu_controller.h"
@@ -294,6 +295,11 @@ MenuController* BuildMenu() {
     BuildTopBar(canvas, mc);
     BuildFlyingLayer(canvas);
     mc->unknownFlag = Spr("flag_unknown");
+    mc->flags.clear();
+    for (std::string_view code : kCountryCodes) {
+        const std::string name = "flag_" + std::string(code);
+        mc->flags.push_back({std::string(code), Spr(name.c_str())});
+    }
     if (auto s = Spr("menu_profile_default")) mc->defaultProfilePicture = s->texture();
 
     root->SetActive(true);

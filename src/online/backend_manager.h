@@ -151,6 +151,20 @@ class BackendManager : public Manager<BackendManager> {
     void ClaimProgressRewards(BackendCallback<BackendResponse> callback);
     void PostEventMatchResult(MatchResult result, const ChallengeStripped& challenge,
                               BackendCallback<PostEventResultResponse> callback);
+    // ---- arena opponents (arena_opponents.cpp), drawn from the built-in
+    // list "EnemyData" while no server answers
+
+    // `count` entries of "EnemyData", distinct while the list lasts, then
+    // drawn again from the whole list; none when the list is empty or broken.
+    static std::vector<Challenge> GetRandomAiData(int count);
+    // The opponent of a 1v1 match into the profile (none when there is none
+    // to draw); the request flag is clear afterwards.
+    static void GetChallenge(int rating);
+    // `count` tanks of a 2v2 match into the profile, likewise.
+    static void GetChallenges(int rating, int count);
+    // The resource a draw reads (tests point it elsewhere); "EnemyData".
+    static inline std::string enemyDataResource = "EnemyData";
+
     // Drops the token and stores "" under "sessionTokenKey".
     void EraseToken();
     // New-user and returning-user handling of the cloud save.

@@ -70,6 +70,10 @@ void ConnectOnlineLinks() {
     };
 
     LoadingScreen::IsRequestingChallenge = [] { return BackendManager::IsRequestingChallenge; };
+    LoadingScreen::RequestChallenge = [](int rating) { BackendManager::GetChallenge(rating); };
+    LoadingScreen::RequestChallenges = [](int rating, int count) {
+        BackendManager::GetChallenges(rating, count);
+    };
     AdsManager::ReportInterstitialShown = [] { TankAnalytics::InterstitialShown(); };
 }
 

@@ -388,7 +388,9 @@ MainMenu* BuildMainMenu(UiNode container) {
     mm->adventureStageText = stage.Get<engine::LocalizedText>();
     for (auto* g : {&mm->play1V1Button, &mm->play2V2Button, &mm->classicModeButton}) {
         UiNode b(g->button->gameObject());
-        const char* icon = g == &mm->classicModeButton ? "crate" : "shell";
+        const char* icon = g == &mm->classicModeButton ? "crate"
+                           : g == &mm->play1V1Button   ? "menu_icon_1v1"
+                                                       : "menu_icon_2v2";
         b.AddImage("Icon", Spr(icon))
             .Anchor(anchor::Top)
             .Pos(0, -50)
