@@ -26,6 +26,7 @@
 #include "screens/booster_popup.h"
 #include "screens/chest_popup.h"
 #include "screens/classic_mode_menu.h"
+#include "screens/event_match_end.h"
 #include "screens/event_menu.h"
 #include "screens/event_popups.h"
 #include "screens/game_end_menu.h"
@@ -355,6 +356,7 @@ void RegisterMenuScene() {
         };
         RegisterGameMenuSeams(game);
         RegisterGameEndMenuSeams(game);
+        RegisterEventMatchSeams(game);
     });
 }
 

@@ -2,14 +2,18 @@
 
 #include <string>
 
+#include "battle/tank_game.h"
 #include "core/player_data_manager.h"
 #include "core/player_name.h"
 #include "core/tank.h"
 #include "core/tank_prefs.h"
 #include "engine/log.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
 #include "online/backend_manager.h"
 #include "online/event_run.h"
 #include "online/tank_analytics.h"
+#include "screens/arena_player_hud.h"
 #include "screens/event_menu.h"
 #include "screens/game_menu.h"
 #include "ui/menu_controller.h"
@@ -86,6 +90,28 @@ void EndEventMatch(const Tank* playerTank, MatchResult result,
     TankAnalytics::EventMatchEnded(result);
     if (IsWinMilestone(wins)) TankAnalytics::EventWinCountReached(wins);
     if (wins == 15 || losses == 3) TankAnalytics::EventRunEnded(wins, losses);
+}
+
+void RegisterEventMatchSeams(TankGame& battle) {
+    battle.screens.eventMatchEnded = [](MatchResult result) {
+        TankGame* game = TankGame::instance.get();
+        std::vector<GameEndMenu::ArenaGameOverStats> stats;
+        if (GameMenu* gm = MenuController::GetMenu<GameMenu>()) {
+            const size_t tanks = game ? game->arenaSlots.size() : 0;
+            for (size_t i = 0; i < gm->arenaPlayerHUDs.size() && i < tanks; ++i) {
+                const ArenaPlayerHUD* hud = gm->arenaPlayerHUDs[i].get();
+                if (!hud) continue;
+                GameEndMenu::ArenaGameOverStats s;
+                if (hud->profilePicture) s.profileTexture = hud->profilePicture->texture();
+                if (hud->flag) s.flagSprite = hud->flag->sprite();
+                if (hud->rank) s.rankSprite = hud->rank->sprite();
+                if (hud->nameText) s.name = hud->nameText->text();
+                s.isVip = hud->IsVip;
+                stats.push_back(std::move(s));
+            }
+        }
+        EndEventMatch(game ? game->playerTank : nullptr, result, stats);
+    };
 }
 
 }  // namespace game

@@ -12,6 +12,7 @@
 namespace game {
 
 struct Tank;
+class TankGame;
 
 // The player's stripped set-up as the event result carries it, with the
 // tank the player fought in.
@@ -20,6 +21,9 @@ ChallengeStripped PlayerEventRecord(const Tank* playerTank);
 // `stats` are the player cards of the match, in slot order.
 void EndEventMatch(const Tank* playerTank, MatchResult result,
                    const std::vector<GameEndMenu::ArenaGameOverStats>& stats);
+
+// Makes the event screens the end of every event match of `battle`.
+void RegisterEventMatchSeams(TankGame& battle);
 
 // The server's answer to the result: the run when it is taken, else one
 // error line ("code: message", the message cut and made printable).
