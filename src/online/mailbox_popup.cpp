@@ -34,6 +34,19 @@ std::string FormatFirst(std::string text, const std::string& arg) {
     return text;
 }
 
+std::string ChestSprite(int rarity) {
+    switch (static_cast<Rarity>(rarity)) {
+        case Rarity::Rare:
+            return "chest_rare";
+        case Rarity::Epic:
+            return "chest_epic";
+        case Rarity::Lite:
+            return "chest_lite";
+        default:
+            return "chest_common";
+    }
+}
+
 }  // namespace
 
 void MailboxElement::SetValues(const std::string& header, const std::string& message,
@@ -41,9 +54,19 @@ void MailboxElement::SetValues(const std::string& header, const std::string& mes
     if (headerText) headerText->SetText(header);
     if (messageText) messageText->SetText(message);
     if (itemIcon) {
-        std::string sprite = PlayerDataManager::Config().GetRewardSprite(
-            static_cast<RewardType>(reward.type), static_cast<Rarity>(reward.rarity));
-        if (auto s = engine::Art::GetSprite(sprite)) itemIcon->SetSprite(s);
+        const auto type = static_cast<RewardType>(reward.type);
+        std::string sprite =
+            PlayerDataManager::Config().GetRewardSprite(type, static_cast<Rarity>(reward.rarity));
+        // Rewards the configuration has no small picture for show their own.
+        if (!engine::Art::Has(sprite)) {
+            if (type == RewardType::Coin) sprite = "coin";
+            if (type == RewardType::Gem) sprite = "gem";
+            if (type == RewardType::TankCard)
+                if (const Tank* tank = PlayerDataManager::Config().GetTank(reward.data))
+                    sprite = tank->card;
+            if (type == RewardType::Chest) sprite = ChestSprite(reward.rarity);
+        }
+        if (engine::Art::Has(sprite)) itemIcon->SetSprite(engine::Art::GetSprite(sprite));
     }
     if (itemAmountText) itemAmountText->SetText(std::to_string(reward.amount));
 }

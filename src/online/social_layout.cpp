@@ -57,7 +57,8 @@ UiNode CloseButton(UiNode panel, engine::Ref<engine::Button>* out) {
     return b;
 }
 
-// One leaderboard row: rank, picture, flag, name, score.
+// One leaderboard row: rank, picture, flag, name, score. A side row (no
+// rank) is narrow: its flag sits on the picture's corner.
 LeaderboardEntryElement* Row(UiNode parent, const std::string& name, float width, float y,
                              bool withRank) {
     UiNode row = parent.AddImage(name, Spr("social_row"))
@@ -73,7 +74,7 @@ LeaderboardEntryElement* Row(UiNode parent, const std::string& name, float width
                        .Size(40, 48)
                        .RaycastTarget(false);
     e->arrowContainer = arrow.object();
-    float x = 16;
+    float x = withRank ? 16 : 10;
     if (withRank) {
         e->rankText = row.AddText("Rank", "", 34)
                           .Anchor(anchor::Left)
@@ -92,32 +93,46 @@ LeaderboardEntryElement* Row(UiNode parent, const std::string& name, float width
                           .Pos(x, 0)
                           .Size(60, 60)
                           .Get<engine::RawImage>();
-    x += 70;
-    e->flagImage = row.AddImage("Flag", Spr("flag_unknown"))
-                       .Anchor(anchor::Left)
-                       .Pivot({0, 0.5f})
-                       .Pos(x, 0)
-                       .Size(48, 32)
-                       .Get<engine::Image>();
-    x += 60;
-    e->nameText = row.AddText("Name", "", 32)
+    if (auto def = Spr("menu_profile_default")) e->profileImage->SetTexture(def->texture());
+    if (withRank) {
+        x += 70;
+        e->flagImage = row.AddImage("Flag", Spr("flag_unknown"))
+                           .Anchor(anchor::Left)
+                           .Pivot({0, 0.5f})
+                           .Pos(x, 0)
+                           .Size(48, 32)
+                           .Get<engine::Image>();
+        x += 60;
+    } else {
+        e->flagImage = row.AddImage("Flag", Spr("flag_unknown"))
+                           .Anchor(anchor::Left)
+                           .Pivot({0, 0.5f})
+                           .Pos(x + 34, -18)
+                           .Size(33, 22)
+                           .Get<engine::Image>();
+        x += 70;
+    }
+    const float scoreWidth = withRank ? 150 : 64;
+    e->nameText = row.AddText("Name", "", withRank ? 32 : 21)
                       .Anchor(anchor::Left)
                       .Pivot({0, 0.5f})
                       .Pos(x, 0)
-                      .Size(width - x - 150, 60)
+                      .Size(width - x - scoreWidth, 60)
                       .Align(TextAnchor::MiddleLeft)
+                      .BestFit(18, 32)
                       .TextColor(kInk)
                       .Get<engine::Label>();
-    row.AddImage("Trophy", Spr("icon_trophy"))
-        .Anchor(anchor::Right)
-        .Pos(-110, 0)
-        .Size(48, 48)
-        .RaycastTarget(false);
-    e->scoreText = row.AddText("Score", "", 34)
+    if (withRank)
+        row.AddImage("Trophy", Spr("icon_trophy"))
+            .Anchor(anchor::Right)
+            .Pos(-110, 0)
+            .Size(48, 48)
+            .RaycastTarget(false);
+    e->scoreText = row.AddText("Score", "", withRank ? 34 : 30)
                        .Anchor(anchor::Right)
                        .Pivot({1, 0.5f})
-                       .Pos(-16, 0)
-                       .Size(80, 60)
+                       .Pos(-12, 0)
+                       .Size(withRank ? 80 : 56, 60)
                        .Align(TextAnchor::MiddleRight)
                        .Bold()
                        .TextColor(kInk)
@@ -140,24 +155,26 @@ CloudBackupPopup* BuildCloudBackupPopup(UiNode container) {
     p->cloudBackupMainContainer = main.object();
     main.AddImage("Cloud", Spr("social_cloud_big"))
         .Anchor(anchor::Top)
-        .Pos(-230, -70)
-        .Size(150, 98);
-    Term(main, "Text", "CloudBackupFound", 30)
+        .Pos(-245, -64)
+        .Size(120, 78)
+        .RaycastTarget(false);
+    Term(main, "Text", "CloudBackupFound", 28)
         .Anchor(anchor::Top)
-        .Pos(70, -60)
-        .Size(440, 90)
+        .Pos(65, -62)
+        .Size(500, 84)
         .TextColor(kInk);
-    p->cloudBackupDateText = main.AddText("Date", "", 34)
+    p->cloudBackupDateText = main.AddText("Date", "", 32)
                                  .Anchor(anchor::Top)
-                                 .Pos(70, -130)
-                                 .Size(440, 50)
+                                 .Pos(0, -142)
+                                 .Size(660, 48)
+                                 .Align(TextAnchor::MiddleCenter)
                                  .Bold()
                                  .TextColor(kInk)
                                  .Get<engine::Label>();
     Term(main, "Question", "CloudBackupQuestion", 30)
         .Anchor(anchor::Top)
-        .Pos(0, -200)
-        .Size(620, 60)
+        .Pos(0, -205)
+        .Size(640, 56)
         .TextColor(kInk);
     BigButton(main, "NoButton", "No", "social_button_grey", -150, 40, &p->cloudBackupNoButton);
     BigButton(main, "YesButton", "Yes", "menu_button_green", 150, 40, &p->cloudBackupYesButton);
@@ -220,12 +237,14 @@ CloudSavePopup* BuildCloudSavePopup(UiNode container) {
                                .Anchor(anchor::Top)
                                .Pos(-160, -110)
                                .Size(320, 50)
+                               .Align(TextAnchor::MiddleCenter)
                                .TextColor(kInk)
                                .Get<engine::Label>();
     p->cloudSaveDateText = loaded.AddText("CloudDate", "", 28)
                                .Anchor(anchor::Top)
                                .Pos(160, -110)
                                .Size(320, 50)
+                               .Align(TextAnchor::MiddleCenter)
                                .TextColor(kInk)
                                .Get<engine::Label>();
     BigButton(loaded, "UseLocal", "CloudSaveUseLocal", "social_button_grey", -150, 60,
@@ -259,8 +278,8 @@ LeaderboardPopup* BuildLeaderboardPopup(UiNode container) {
     close->onClick.AddListener([] { MenuController::HideMenu<LeaderboardPopup>(); });
     UiNode timer = panel.AddText("Timer", "", 28)
                        .Anchor(anchor::Top)
-                       .Pos(0, -150)
-                       .Size(800, 44)
+                       .Pos(0, -142)
+                       .Size(800, 40)
                        .TextColor(kInk);
     p->timerParams = timer.object()->AddComponent<engine::LocalizedText>("LeaderboardTimeLeft");
     timer.Active(false);
@@ -279,10 +298,10 @@ LeaderboardPopup* BuildLeaderboardPopup(UiNode container) {
     UiNode content = panel.AddPanel("Content").Stretch(0, 0, 0, 120);
     p->contentContainer = content.object();
     UiNode list =
-        content.AddPanel("List").Anchor(anchor::TopLeft).Pivot({0, 1}).Pos(60, -70).Size(780, 720);
+        content.AddPanel("List").Anchor(anchor::TopLeft).Pivot({0, 1}).Pos(60, -56).Size(780, 720);
     for (int i = 0; i < LeaderboardPopup::kRows; ++i) {
         // The compact layout leaves a gap after the fifth row for the separator.
-        float y = -i * kRowStep - (i >= LeaderboardPopup::kCompactTopRows ? 30.0f : 0.0f);
+        float y = -i * kRowStep - (i >= LeaderboardPopup::kCompactTopRows ? 26.0f : 0.0f);
         p->leaderboardElements.push_back(Row(list, "Row" + std::to_string(i), 760, y, true));
     }
     p->top8Separator = list.AddImage("Separator", Spr("social_separator"))
@@ -304,8 +323,6 @@ LeaderboardPopup* BuildLeaderboardPopup(UiNode container) {
                        .Size(300, 200);
         Term(b, "Title", term, 28).Anchor(anchor::Top).Pos(0, -26).Size(280, 44).TextColor(kInk);
         *row = Row(b, "Player", 280, -74, false);
-        // A narrow row shows name and score only.
-        (*row)->flagImage->gameObject()->SetActive(false);
         *box = b.object();
         b.Active(false);
     };
