@@ -9,6 +9,7 @@
 #include "engine/localization.h"
 #include "engine/log.h"
 #include "engine/render/render_system.h"
+#include "engine/time.h"
 #include "sdk/toast_gui.h"
 
 namespace game {
@@ -151,15 +152,14 @@ engine::Routine SnaplineTool::ShareWhenWritten(fs::path path, ShareRequest reque
                                                std::function<void()> after) {
     // Real time, so a paused game still shares; and a capture that never
     // comes ends the wait.
-    float waited = 0;
+    const float start = engine::Time::realtimeSinceStartup();
     std::error_code ec;
     while (!fs::exists(path, ec)) {
-        if (waited >= kCaptureWaitSeconds) {
+        if (engine::Time::realtimeSinceStartup() - start >= kCaptureWaitSeconds) {
             Log::Warningf("share: no picture after {} s; nothing shared", kCaptureWaitSeconds);
             co_return;
         }
         co_await engine::WaitForSecondsRealtime(kPollSeconds);
-        waited += kPollSeconds;
     }
     Sheet().Share(request);
     if (after) after();
