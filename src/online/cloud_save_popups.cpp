@@ -46,8 +46,7 @@ std::string CloudDateText(const engine::DateTime& date) {
 // ---------------------------------------------------------------- the flow
 
 bool CloudRestore::ServerConfigured() {
-    BackendManager* backend = BackendManager::instance();
-    return backend && !backend->ServerAddress.empty();
+    return BackendManager::IsConnected();
 }
 
 void CloudRestore::ResetForTests() {

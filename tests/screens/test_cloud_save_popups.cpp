@@ -52,7 +52,8 @@ class CloudTest : public socialtest::SocialTest {
         SocialTest::SetUp();
         auto* backend =
             engine::GameObject::Create("BackendManager")->AddComponent<game::BackendManager>();
-        backend->ServerAddress = "https://127.0.0.1:9/api/krv/";
+        // A server as far as the client knows; the save fetch is the fake's.
+        backend->SetTransport(std::make_unique<game::HttpBackendTransport>());
         cloud_.owner = backend;
         Frames(1);
         TankPrefs::SetCloudSaveService(&cloud_);
@@ -225,7 +226,7 @@ TEST_F(CloudTest, ANewPlayerFetchesNothingAndMarksWhatsNewSeen) {
 }
 
 TEST_F(CloudTest, WithoutAServerNothingIsFetched) {
-    game::BackendManager::instance()->ServerAddress.clear();
+    game::BackendManager::instance()->SetTransport(std::make_unique<game::DroppingTransport>());
     CloudRestore::HandleIsNewUser(false);
     Frames(10);
     EXPECT_EQ(cloud_.fetches, 0);
