@@ -27,11 +27,13 @@
 #include "online/social_layout.h"
 #include "online/social_popups.h"
 #include "screens/booster_popup.h"
+#include "screens/chest_popup.h"
 #include "screens/classic_mode_menu.h"
 #include "screens/game_end_menu.h"
 #include "screens/game_menu.h"
 #include "screens/garage_menu.h"
 #include "screens/main_menu.h"
+#include "screens/new_card_popup.h"
 #include "screens/out_of_currency_popup.h"
 #include "screens/pause_menu.h"
 #include "screens/revive_popup.h"
@@ -253,6 +255,8 @@ MenuController* BuildMenu() {
     BuildBoosterPopup(container);
     BuildRewardCalendarPopup(container);
     BuildOutOfCurrency(container);
+    BuildChestPopup(container);
+    BuildNewCardPopup(container);
     BuildGameMenu(container);
     BuildGameEndMenu(container);
     BuildRevivePopup(container);

@@ -34,6 +34,7 @@
 #include "engine/ui/rect_transform.h"
 #include "online/backend_manager.h"
 #include "online/notification_manager.h"
+#include "screens/chest_popup.h"
 #include "screens/reward_calendar_popup.h"
 #include "sdk/tarvok_ad_manager.h"
 #include "sdk/zelto_sdk.h"
@@ -302,24 +303,12 @@ void MainMenu::Wire() {
             ShowScreen<ClassicModeMenu>("ClassicModeMenu");
             AdsManager::ShowInterstitial();
         });
-    auto chest = [](ProgressChestView& v) {
-        if (!v.button) return;
-        ChestProgressionType type = v.type;
-        v.button->onClick.AddListener([type] {
-            // A chest that is not full opens nothing.
-            if (!PlayerDataManager::IsReadyToOpenChest(type)) return;
-            if (openProgressChest)
-                openProgressChest(type);
-            else
-                engine::Log::Warning("MainMenu: no chest opening yet");
-        });
-    };
-    chest(pvpChest);
-    chest(adventureChest);
-    if (videoChestButton)
-        videoChestButton->onClick.AddListener([] {
-            if (openVideoChest) openVideoChest();
-        });
+    for (ProgressChestView* v : {&pvpChest, &adventureChest}) {
+        if (!v->button) continue;
+        ChestProgressionType type = v->type;
+        v->button->onClick.AddListener([this, type] { OpenProgressChest(type); });
+    }
+    if (videoChestButton) videoChestButton->onClick.AddListener([this] { OpenVideoChest(); });
     if (eventMainButton)
         eventMainButton->onClick.AddListener(
             [this] { NeedToBeOnlinePopup::OnlineAction([this] { OnEventButton(); }); });
@@ -328,6 +317,38 @@ void MainMenu::Wire() {
     if (leaderboardButton)
         leaderboardButton->onClick.AddListener(
             [] { ShowScreen<LeaderboardPopup>("LeaderboardPopup"); });
+}
+
+// ---- the chests
+
+void MainMenu::OpenProgressChest(ChestProgressionType type) {
+    if (!PlayerDataManager::IsReadyToOpenChest(type)) return;
+    const Rarity rarity = PlayerDataManager::GetNextChestRarity(type);
+    // The points come off in memory; the queued chest's save takes both.
+    PlayerDataManager::ChestOpened(type);
+    ChestPopup::QueueAndOpen(rarity, nullptr, true);
+    UpdatePlayMenu(true);
+}
+
+void MainMenu::OpenVideoChest() {
+    auto* ads = TarvokAdManager::Instance();
+    if (!ads) return;
+    engine::Ref<MainMenu> self(this);
+    ads->ShowVideo(
+        [self](TarvokVideoStatus status) {
+            if (self) self->OnVideoChestAnswer(status);
+        },
+        TarvokVideoPlace{});
+}
+
+void MainMenu::OnVideoChestAnswer(TarvokVideoStatus status) {
+    auto* ads = TarvokAdManager::Instance();
+    if (status != TarvokVideoStatus::SUCCESS || !ads) return;
+    // The chest is saved before the day's count is spent: a kill in between
+    // costs the player nothing.
+    ChestPopup::QueueAndOpen(Rarity::Lite, nullptr, false);
+    ads->OpenVideoChest();
+    UpdatePlayMenu(true);
 }
 
 // ---- the play panel
@@ -778,6 +799,7 @@ void MainMenu::OnEnable() {
     StartCoroutine(EventTimerRoutine(this));
     ScheduleEventNotifications();
     rewardCalendarShown_ = false;
+    queuedChestsOpened_ = false;
     AdsManager::HideBanner();
 }
 
@@ -790,6 +812,15 @@ void MainMenu::Start() {
 void MainMenu::OnEnter() {
     SetActive(eventLoadingContainer, false);
     if (eventMainButton) eventMainButton->SetInteractable(true);
+    // Chests still queued from an earlier run (a kill or crash before they
+    // opened) open first, once per visit to the hub.
+    if (!queuedChestsOpened_ && !PlayerDataManager::chestQueue.empty() &&
+        PlayerDataManager::IsInitialized && !TankGame::Running &&
+        MenuController::GetMenu<ChestPopup>()) {
+        queuedChestsOpened_ = true;
+        PlayerDataManager::OpenChestQueue(nullptr);
+        return;
+    }
     bool bonusDue = PlayerDataManager::IsTimeForDailyBonus();
     if (bonusDue && MenuController::GetMenu<RewardCalendarPopup>() &&
         TankPrefs::GetInt("privacyPolicyAgreed") == 1 && !rewardCalendarShown_ &&

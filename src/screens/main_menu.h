@@ -15,6 +15,7 @@
 #include "engine/object.h"
 #include "engine/routine.h"
 #include "sdk/ads_manager.h"
+#include "sdk/tarvok_video.h"
 #include "ui/menu_base.h"
 
 namespace engine {
@@ -138,8 +139,6 @@ class MainMenu : public MenuBase<MainMenu> {
 
     // ---- seams to screens that come with their own work; unset: logged
     static inline std::function<void()> showQuitDialog;
-    static inline std::function<void(ChestProgressionType)> openProgressChest;
-    static inline std::function<void()> openVideoChest;
     // The running event's wins and losses, from the event screen's run state.
     struct EventRun {
         int highestWins = 0;
@@ -148,6 +147,13 @@ class MainMenu : public MenuBase<MainMenu> {
     static inline std::function<EventRun()> eventRunState;
 
     void UpdatePlayMenu(bool updateChests);
+    // A full progress chest: its points come off the track and its chest
+    // opens; a chest that is not full opens nothing.
+    void OpenProgressChest(ChestProgressionType type);
+    // The free chest after a rewarded video; anything but a watched video
+    // opens nothing and leaves the day's count alone.
+    void OpenVideoChest();
+    void OnVideoChestAnswer(TarvokVideoStatus status);
     void AddStarsFromGameMode(GameMode mode, int count);
     bool HaveStarsToAdd() const;
     void ShowQuitDialog();
@@ -211,6 +217,7 @@ class MainMenu : public MenuBase<MainMenu> {
     static engine::Routine EventUnlockRoutine(MainMenu* self);
 
     bool rewardCalendarShown_ = false;
+    bool queuedChestsOpened_ = false;
     bool wired_ = false;
 };
 

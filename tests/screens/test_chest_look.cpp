@@ -1,0 +1,92 @@
+// The chest opening as the player sees it: the chest winding up, the reward
+// cards after the doubling and the reveal of a new tank, at 1280 x 720, and
+// the cards at 4:3 and 21:9 with every card inside the window:
+// chest_windup.png, chest_cards.png, new_tank.png, chest_cards_4x3.png,
+// chest_cards_21x9.png in the build folder (or TREADFIRE_GALLERY_DIR).
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <tuple>
+
+#include "chest_fixture.h"
+#include "engine/render/render_system.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+
+namespace chesttest {
+namespace {
+
+std::filesystem::path OutDir() {
+    const char* dir = std::getenv("TREADFIRE_GALLERY_DIR");
+    return dir && *dir ? std::filesystem::path(dir) : std::filesystem::current_path();
+}
+
+class ChestLook : public ChestTest {
+  protected:
+    void Use(int w, int h) {
+        auto& render = eng().GetSystem<engine::RenderSystem>();
+        std::string error;
+        ASSERT_TRUE(render.UseOffscreenTarget(w, h, &error)) << error;
+        render.KeepLastFrame(true);
+    }
+    void Capture(const char* name) {
+        auto& render = eng().GetSystem<engine::RenderSystem>();
+        auto out = OutDir() / name;
+        std::filesystem::remove(out);
+        render.RequestCapture(out);
+        Frames(1);
+        EXPECT_TRUE(std::filesystem::exists(out)) << out;
+    }
+    // Every card lies inside the window.
+    static void CardsInside(const ChestPopup* p, int w, int h) {
+        for (const auto& e : p->elements) {
+            ASSERT_TRUE(e && e->container);
+            engine::Vector2 c[4];
+            e->container->GetWorldCorners(c);
+            for (const auto& v : c) {
+                EXPECT_GE(v.x, 0) << w << "x" << h;
+                EXPECT_LE(v.x, w) << w << "x" << h;
+                EXPECT_GE(v.y, 0) << w << "x" << h;
+                EXPECT_LE(v.y, h) << w << "x" << h;
+            }
+        }
+    }
+};
+
+TEST_F(ChestLook, WindUpCardsAndNewTank) {
+    Use(1280, 720);
+    PDM::AddCoins(1250, false, false);
+    PDM::AddGems(35, false);
+    Pool(Rarity::Epic, 5, true);
+    ChestPopup* p = Open(Rarity::Epic);
+    RunFor(1.1f);
+    Capture("chest_windup.png");
+    RunFor(1.6f);
+    Tap();
+    RunFor(2.2f);
+    ASSERT_TRUE(p->doubleRewardingDone);
+    Capture("chest_cards.png");
+    CardsInside(p, 1280, 720);
+    Tap();
+    RunFor(1.0f);
+    ASSERT_TRUE(MenuController::IsShown<NewCardPopup>());
+    Capture("new_tank.png");
+    // Through the other new tanks, back to the cards.
+    for (int i = 0; i < 30 && (!p->newCards.empty() || MenuController::IsShown<NewCardPopup>());
+         ++i) {
+        Tap();
+        RunFor(0.7f);
+    }
+    ASSERT_TRUE(p->newCards.empty());
+    ASSERT_TRUE(MenuController::IsShown<ChestPopup>());
+    for (auto [w, h, name] : {std::tuple{960, 720, "chest_cards_4x3.png"},
+                              std::tuple{1680, 720, "chest_cards_21x9.png"}}) {
+        Use(w, h);
+        Frames(2);
+        CardsInside(p, w, h);
+        Capture(name);
+    }
+}
+
+}  // namespace
+}  // namespace chesttest
