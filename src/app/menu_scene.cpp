@@ -338,6 +338,9 @@ void RegisterMenuScene() {
     cloud.updatePlayMenu = [] {
         if (MainMenu* menu = MainMenu::instance()) menu->UpdatePlayMenu(true);
     };
+    MailboxPopup::openChest = [](Rarity rarity) {
+        ChestPopup::QueueAndOpen(rarity, nullptr, false);
+    };
     MailboxPopup::hideMailboxAlert = [] {
         if (SideMenu* side = SideMenu::instance())
             if (side->mailboxAlert) side->mailboxAlert->SetActive(false);

@@ -26,6 +26,8 @@ namespace {
 
 // A server that never answers shows the empty mailbox after this long.
 constexpr float kAnswerWaitSeconds = 10;
+// More chests than one mail can sensibly hold are not queued.
+constexpr int kMaxMailChests = 20;
 
 std::string FormatFirst(std::string text, const std::string& arg) {
     const std::string key = "{0}";
@@ -179,6 +181,10 @@ void MailboxPopup::Claim(engine::Ref<MailboxElement> row, Mail mail) {
         if (mail.mailType == static_cast<int>(MailboxType::ModifySaveData)) {
             // Its type names a save value (text or number), not a currency.
             PlayerDataManager::OnSaveKeyReply(answer, reward);
+        } else if (type == RewardType::Chest && openChest) {
+            // Each chest is queued and saved before it opens.
+            for (int i = 0; i < std::min(reward.amount, kMaxMailChests); ++i)
+                openChest(static_cast<Rarity>(reward.rarity));
         } else {
             PlayerDataManager::AddRewardItem(reward);
         }

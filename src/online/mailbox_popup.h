@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/backend_records.h"
+#include "core/game_types.h"
 #include "engine/object.h"
 #include "ui/menu_base.h"
 
@@ -42,6 +43,9 @@ class MailboxPopup : public MenuBase<MailboxPopup> {
 
     // Hides the side menu's mailbox badge (the side menu fills this).
     static inline std::function<void()> hideMailboxAlert;
+    // Queues one chest of that rarity and opens it (the chest popup fills
+    // this); unset, a mail chest goes to the profile's chest queue.
+    static inline std::function<void(Rarity)> openChest;
 
     static std::string GetMailHeaderByType(int type);
     static std::string GetMailMessageByType(int type, const std::string& insert);

@@ -105,7 +105,8 @@ TEST_F(MailboxTest, EveryRewardKindIsGrantedOnceWhenClaimed) {
     const std::string booster = PDM::GetBoosterId(tank, garagetest::Shipped()->boosters.at(0).type);
     const int cardsBefore = PDM::GetTankCardCount(tank);
     const int boosterBefore = PDM::GetBoosterCardCount(booster);
-    const size_t queued = PDM::chestQueue.size();
+    std::vector<game::Rarity> chests;
+    MailboxPopup::openChest = [&](game::Rarity r) { chests.push_back(r); };
     auto* p = Open({MakeMail("coin", MailboxType::Gift, RewardType::Coin, 120),
                     MakeMail("gem", MailboxType::Compensation, RewardType::Gem, 7),
                     MakeMail("card", MailboxType::Gift, RewardType::TankCard, 4, tank.id),
@@ -128,8 +129,8 @@ TEST_F(MailboxTest, EveryRewardKindIsGrantedOnceWhenClaimed) {
     EXPECT_EQ(PDM::GetGems(), gems + 7);
     EXPECT_EQ(PDM::GetTankCardCount(tank), cardsBefore + 4);
     EXPECT_EQ(PDM::GetBoosterCardCount(booster), boosterBefore + 2);
-    ASSERT_EQ(PDM::chestQueue.size(), queued + 1) << "the chest waits in the chest queue";
-    EXPECT_EQ(PDM::chestQueue.back(), game::Rarity::Common);
+    EXPECT_EQ(chests, (std::vector<game::Rarity>{game::Rarity::Common}))
+        << "the chest opens through the chest popup's entry";
     // Opening the mailbox again cannot list (and so claim) them a second time.
     MenuController::HideMenu<MailboxPopup>();
     Frames(1);

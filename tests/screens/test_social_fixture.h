@@ -55,6 +55,8 @@ class SocialTest : public garagetest::GarageTest {
     void TearDown() override {
         game::profileservices::links.claimMailboxItem = savedClaim_;
         game::LeaderboardPopup::highestWins = nullptr;
+        game::MailboxPopup::openChest = nullptr;
+        game::MailboxPopup::hideMailboxAlert = nullptr;
         game::CloudRestore::ResetForTests();
         game::TankPrefs::SetCloudSaveService(nullptr);
         BackendManager::ResetClassState();

@@ -16,6 +16,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/localized_text.h"
 #include "online/online_links.h"
+#include "screens/chest_popup.h"
 #include "support/test_event_backend.h"
 #include "support/test_game_server.h"
 #include "test_social_fixture.h"
@@ -219,6 +220,34 @@ TEST_F(OnlineSocialTest, AMailClaimedOnTheServerIsGrantedOnce) {
     Frames(2);
     EXPECT_TRUE(p->mailElements.empty());
     EXPECT_EQ(PDM::GetCoins(), coins + 300);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OnlineSocialTest, AMailChestOpensInTheChestPopupAndIsKept) {
+    game::Mail chest;
+    chest.mailId = "chest-1";
+    chest.mailType = static_cast<int>(game::MailboxType::Compensation);
+    chest.reward.type = static_cast<int>(game::RewardType::Chest);
+    chest.reward.rarity = static_cast<int>(game::Rarity::Rare);
+    chest.reward.amount = 1;
+    events.With([&](auto& s) { s.otherMail = {chest}; });
+    Client();
+    const int opened = PDM::GetChestsOpenedCount(game::Rarity::Rare);
+    auto* p = MenuController::ShowMenu<game::MailboxPopup>();
+    ASSERT_TRUE(PumpUntil([&] { return p->mailElements.size() == 1; }));
+    Frames(1);
+    p->mailElements[0]->claimButton->button->Press();
+    ASSERT_TRUE(PumpUntil([&] { return !p->claimingMail; }));
+    EXPECT_TRUE(MenuController::IsShown<game::ChestPopup>()) << "the chest opens at once";
+    EXPECT_TRUE(PDM::chestQueue.empty());
+    EXPECT_EQ(PDM::GetChestsOpenedCount(game::Rarity::Rare), opened + 1);
+    // Granted in a save: the next run has it and queues nothing again.
+    TankPrefs::ResetForTests();
+    TankPrefs::Initialize();
+    EXPECT_EQ(PDM::GetChestsOpenedCount(game::Rarity::Rare), opened + 1);
 }
 
 }  // namespace
