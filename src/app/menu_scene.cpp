@@ -36,8 +36,10 @@
 #include "screens/new_card_popup.h"
 #include "screens/out_of_currency_popup.h"
 #include "screens/pause_menu.h"
+#include "screens/quit_dialog_popup.h"
 #include "screens/revive_popup.h"
 #include "screens/reward_calendar_popup.h"
+#include "screens/settings_menu.h"
 #include "screens/side_menu.h"
 #include "ui/animated_currency_controller.h"
 #include "ui/audio_manager.h"
@@ -52,9 +54,7 @@
 
 namespace game {
 
-class SettingsMenu;
 class ShopMenu;
-class WhatsNewPopup;
 
 using engine::Color;
 using engine::TextAnchor;
@@ -261,6 +261,7 @@ MenuController* BuildMenu() {
     BuildGameEndMenu(container);
     BuildRevivePopup(container);
     BuildPauseMenu(container);
+    BuildSettingsMenu(container);
     SimplePopup(container, "ConnectionErrorPopup", "ConnectionErrorTitle", "ConnectionErrorText",
                 &MakePopup<ConnectionErrorPopup>);
     SimplePopup(container, "DiskFullPopup", "DiskFullTitle", "DiskFullText",

@@ -244,6 +244,7 @@ void Engine::SendApplicationFocus(bool focused) {
 }
 
 void Engine::SendApplicationQuit() {
+    quitSent_ = true;
     ForEachComponent([](Component* c) { c->OnApplicationQuit(); });
 }
 

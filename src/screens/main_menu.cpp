@@ -36,6 +36,7 @@
 #include "online/notification_manager.h"
 #include "screens/chest_popup.h"
 #include "screens/reward_calendar_popup.h"
+#include "screens/settings_menu.h"
 #include "sdk/tarvok_ad_manager.h"
 #include "sdk/zelto_sdk.h"
 #include "ui/animated_currency_controller.h"
@@ -562,10 +563,8 @@ void MainMenu::ScheduleEventNotifications() {
     }
     engine::DateTime end = BackendManager::eventEndTime;
     if (end != unknown) {
-        std::string text = engine::Localization::Get("EventEndNotification");
-        const std::string key = "{[AMOUNT]}";
-        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
-            text.replace(at, key.size(), "2");
+        // Through the parameters, so the word after the number fits it.
+        std::string text = engine::Localization::Get("EventEndNotification", {{"AMOUNT", "2"}});
         NotificationManager::ScheduleNotification(text, "eventEnd", end.AddHours(-2).ToLocalTime());
     }
 }
@@ -804,6 +803,9 @@ void MainMenu::OnEnable() {
 }
 
 void MainMenu::Start() {
+    // The stored sound setting applies from the first frame, not only once
+    // the settings screen was opened.
+    if (auto* settings = MenuController::GetMenu<SettingsMenu>()) settings->InitAudio();
     MusicManager::CrossFadeToMenu(3, true);
     SetActive(eventStatsContainer, false);
     UpdatePlayMenu(true);
