@@ -23,6 +23,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_builder.h"
 #include "online/cloud_save_popups.h"
+#include "online/leaderboard_popup.h"
 #include "online/mailbox_popup.h"
 #include "online/social_layout.h"
 #include "online/social_popups.h"
@@ -339,6 +340,9 @@ void RegisterMenuScene() {
     cloud.updatePlayMenu = [] {
         if (MainMenu* menu = MainMenu::instance()) menu->UpdatePlayMenu(true);
     };
+    // The desktop has no platform leaderboard view: the game's own shows
+    // instead (the button is hidden and needs a signed-in player anyway).
+    SideMenu::showPlatformLeaderboards = [] { MenuController::ShowMenu<LeaderboardPopup>(); };
     MailboxPopup::openChest = [](Rarity rarity) {
         ChestPopup::QueueAndOpen(rarity, nullptr, false);
     };
