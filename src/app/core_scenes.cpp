@@ -15,6 +15,7 @@
 #include "online/online_links.h"
 #include "online/platform_manager.h"
 #include "sdk/ads_manager.h"
+#include "sdk/game_setting.h"
 #include "sdk/iap_manager.h"
 #include "sdk/sdk_links.h"
 #include "sdk/zelto_init.h"
@@ -28,6 +29,12 @@ namespace {
 void BuildBoot(engine::Scene&) {
     // The language chosen in an earlier run, before any screen is built.
     engine::Localization::RestoreLanguage();
+    // The scene's SDK setting: the desktop takes the Android route of the
+    // second SDK. It lives for the whole run, as the SDK reads it on demand.
+    auto* setting = engine::GameObject::Create("GameSetting");
+    setting->AddComponent<GameSetting>(GameSetting::ChannelType::Android,
+                                       GameSetting::AnalyticsType::NoAnalytics);
+    engine::GameObject::DontDestroyOnLoad(setting);
     auto* root = engine::GameObject::Create("ZeltoInit");
     root->AddComponent<ZeltoInit>();
 }

@@ -47,11 +47,14 @@ int main(int argc, char** argv) {
     engine::CommandLine::SetCurrent(cl);
     engine::Paths::SetDataDir(cl.dataDir.empty() ? engine::Paths::DefaultDataDir()
                                                  : std::filesystem::path(cl.dataDir));
+    // The whole log goes to the data folder; the terminal shows only what needs
+    // the player's attention.
+    engine::Log::OpenFile(engine::Paths::DataDir() / "treadfire.log");
+    if (cl.verbose) engine::Log::SetTerminalLevel(engine::LogLevel::Info);
     engine::Settings::Load(cl.settings);
     // A fixed seed makes a headless run repeat itself exactly (0: a new one each run).
     if (int seed = engine::Settings::GetInt("dev.randomSeed"); seed != 0)
         engine::Random::InitState(static_cast<uint64_t>(seed));
-    if (cl.headless) engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
 
     // Broken game data is refused here, with every fault named, rather than
     // crashing in the middle of a match.
@@ -72,5 +75,6 @@ int main(int argc, char** argv) {
     if (mode) game::CommandLineMatch::Create(*mode, cl.headless);
     int code = engine::RunMainLoop(eng, cl);
     engine::Prefs::FlushIfDirty();
+    engine::Log::CloseFile();
     return code;
 }

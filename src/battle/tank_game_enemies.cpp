@@ -206,8 +206,9 @@ void TankGame::UpdateEnemies() {
             // or was thrown off it falls for ever and would hold its place in
             // the stage's quota, so the stage could never end. It goes, and
             // the per-frame update drops it like any vanished unit.
-            engine::Log::Warning("enemy \"" + enemy->settings.name +
-                                 "\" fell out of the world; removed");
+            // Expected for a unit left far behind, so not a warning.
+            engine::Log::Info("enemy \"" + enemy->settings.name +
+                              "\" fell out of the world; removed");
             engine::GameObject::Destroy(v->gameObject());
             continue;
         }

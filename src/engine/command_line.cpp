@@ -29,6 +29,8 @@ const char* CommandLine::Usage() {
            "  --autoplay          a scripted driver plays the player's tank\n"
            "  --screenshot FILE   save the last frame drawn as a PNG file\n"
            "  --set KEY=VALUE     override a setting\n"
+           "  --verbose           show every log line on the terminal (they always go to\n"
+           "                      treadfire.log in the data folder)\n"
            "  --help              show this text\n";
 }
 
@@ -43,6 +45,8 @@ std::optional<std::string> CommandLine::Parse(int argc, char** argv, CommandLine
             out.headless = true;
         } else if (a == "--autoplay") {
             out.autoplay = true;
+        } else if (a == "--verbose" || a == "-v") {
+            out.verbose = true;
         } else if (a == "--help" || a == "-h") {
             out.help = true;
         } else if (a == "--frames" || a == "--data-dir" || a == "--mode" || a == "--screenshot" ||

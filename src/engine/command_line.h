@@ -14,6 +14,7 @@ struct CommandLine {
     bool autoplay = false;
     std::string screenshot;             // write the last frame here as PNG
     std::vector<std::string> settings;  // key=value pairs of --set
+    bool verbose = false;  // every log line on the terminal, not only warnings and errors
     bool help = false;
 
     // Parses argv; on a bad flag answers the message to print.

@@ -1,9 +1,12 @@
 #pragma once
-// The engine log. Every line goes to standard error with its level; tests may
-// install a sink to read what was written. Credentials written as JSON fields
-// are masked in every line (engine/credentials.h).
+// The engine log. Every line goes to the log file once one is open (the data
+// folder's treadfire.log, the last few runs kept); standard error shows only
+// the lines at or above the terminal level (warnings and errors unless
+// verbose). Tests may install a sink to read what was written. Credentials
+// written as JSON fields are masked in every line (engine/credentials.h).
 #include <fmt/format.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -37,8 +40,17 @@ class Log {
 
     // Replaces the sink (nullptr restores standard error). Returns the old one.
     static Sink SetSink(Sink sink);
-    // Lines below this level are dropped (the headless loop keeps Info quiet).
+    // Lines below this level are dropped (benchmarks keep Info out); a sink
+    // still reads them.
     static void SetMinimumLevel(LogLevel level);
+    // Standard error shows lines at or above this level (Warning by default).
+    static void SetTerminalLevel(LogLevel level);
+
+    // Starts a new log file at `path`: the one there becomes "<stem>.1<ext>",
+    // and so on, keeping `keepRuns` files in all. False (with a warning) when
+    // it cannot be written; the game goes on with the terminal only.
+    static bool OpenFile(const std::filesystem::path& path, int keepRuns = 5);
+    static void CloseFile();
 };
 
 // Collects log lines while alive; for tests.

@@ -3,7 +3,11 @@
 #include <string>
 #include <utility>
 
+#include "battle/level_blueprint.h"
+#include "core/game_types.h"
+#include "core/player_data_manager.h"
 #include "engine/render/art.h"
+#include "engine/render/sprite.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
@@ -38,6 +42,92 @@ constexpr float kSideRoom = 175;    // kept free for a side strip on each side
 constexpr float kEventRight = 620;  // the event panel's right edge
 constexpr float kLogoHalf = 280;
 constexpr float kLogoGap = 24;
+
+// The hub's landscape: the background layers of the level the player's next
+// Adventure stage is played on, laid out as the battle's background camera
+// shows them, so the hub looks like the place the next battle is fought.
+// It is a still picture (no drift, no particles), so an idle hub costs no
+// redraws, and it is rebuilt only when the level changes.
+class HubLandscape : public engine::Component {
+  public:
+    engine::Ref<engine::RectTransform> root;
+
+    void OnEnable() override { Update(); }
+    void Update() override {
+        const int level = PlayerDataManager::GetSelectedLevel(GameMode::Adventure);
+        if (level != built_) Build(level);
+    }
+
+  private:
+    // The canvas is 1080 units high and the background camera shows
+    // screenWidth * 9 / 16 world units on each side of its centre.
+    static constexpr float kUnitsPerWorldUnit = 540.0f / (12.0f * 9.0f / 16.0f);
+    // Enough tiles either side for a 21:9 window.
+    static constexpr int kTilesEachSide = 1;
+    // The ground's top, below the centre, and how far it reaches each side.
+    static constexpr float kGroundTop = -5.3f;
+    static constexpr float kGroundHalfWidth = 17;
+
+    void Build(int level) {
+        built_ = level;
+        engine::RectTransform* rt = root.get();
+        if (!rt) return;
+        for (int i = rt->transform().childCount() - 1; i >= 0; --i)
+            engine::GameObject::Destroy(rt->transform().GetChild(i)->gameObject());
+        const LevelBlueprint& look = LevelBlueprint::ForLevel(std::max(0, level) + 1);
+        std::vector<const LevelBlueprint::Layer*> layers;
+        for (const auto& l : look.layers) layers.push_back(&l);
+        std::stable_sort(layers.begin(), layers.end(),
+                         [](auto* a, auto* b) { return a->order < b->order; });
+        UiNode parent(rt->gameObject());
+        const float k = kUnitsPerWorldUnit;
+        for (const LevelBlueprint::Layer* layer : layers) {
+            std::vector<const LevelBlueprint::SpritePart*> parts;
+            for (const auto& sp : layer->sprites) parts.push_back(&sp);
+            std::stable_sort(parts.begin(), parts.end(),
+                             [](auto* a, auto* b) { return a->order < b->order; });
+            for (int tile = -kTilesEachSide; tile <= kTilesEachSide; ++tile) {
+                for (const LevelBlueprint::SpritePart* part : parts) {
+                    auto sprite = engine::Art::GetSprite(part->sprite);
+                    if (!sprite) continue;
+                    const engine::Vector2 size = sprite->size();
+                    const float x = layer->position.x + tile * layer->width + part->position.x;
+                    const float y = layer->position.y + part->position.y;
+                    UiNode img = parent.AddImage(part->sprite, sprite)
+                                     .Anchor(anchor::Center)
+                                     .Pivot(sprite->pivot())
+                                     .Pos(x * k, y * k)
+                                     .Size(size.x * std::abs(part->scale.x) * k,
+                                           size.y * std::abs(part->scale.y) * k)
+                                     .Color(part->tint)
+                                     .RaycastTarget(false);
+                    const bool flip = part->flipX != (part->scale.x < 0);
+                    if (flip || part->scale.y < 0)
+                        img.rect()->transform().SetLocalScale(
+                            {flip ? -1.0f : 1.0f, part->scale.y < 0 ? -1.0f : 1.0f, 1});
+                }
+            }
+        }
+        // The ground the battle is fought on, under the chests.
+        if (auto ground = engine::Art::GetSprite(look.ground.sprite)) {
+            const engine::Vector2 size = ground->size();
+            for (float x = -kGroundHalfWidth; x < kGroundHalfWidth; x += size.x) {
+                UiNode img = parent.AddImage(look.ground.sprite, ground)
+                                 .Anchor(anchor::Center)
+                                 .Pivot({0, 1})
+                                 .Pos(x * k, kGroundTop * k)
+                                 .Size(size.x * k + 1, size.y * k)
+                                 .Color(look.ground.tint)
+                                 .RaycastTarget(false);
+                // The texture is drawn for the ground mesh, whose v runs up.
+                img.rect()->transform().SetLocalScale({1, -1, 1});
+                img.Pivot({0, 0});
+            }
+        }
+    }
+
+    int built_ = -2;
+};
 
 // Keeps the hub's wide elements clear of the side strips and the event panel
 // when the window is narrower than 16:9: the play panel shrinks to the room
@@ -244,7 +334,10 @@ MainMenu* BuildMainMenu(UiNode container) {
     UiNode screen(nullptr);
     auto* mm = MakeScreen<MainMenu>(container, "MainMenu", s, &screen);
     // The hub draws its own landscape, so popups over it keep it behind their dimmer.
-    screen.AddImage("Background", Spr("menu_bg")).Stretch().RaycastTarget(false);
+    {
+        UiNode landscape = screen.AddPanel("Background").Stretch();
+        landscape.object()->AddComponent<HubLandscape>()->root = landscape.rect();
+    }
 
     UiNode logo = screen.AddImage("Logo", Spr("menu_logo"))
                       .Anchor(anchor::Top)

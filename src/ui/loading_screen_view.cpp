@@ -44,6 +44,14 @@ LoadingScreenView* CreateLoadingScreenView() {
     UiNode logos =
         cover.AddImage("Logo", spr("menu_logo")).Pos(0, 120).Size(640, 200).RaycastTarget(false);
     view->logos = logos.object();
+    // The plate's name, placed as on the hub's plate.
+    logos.AddText("Title", "", 54)
+        .Pos(76, 4)
+        .Size(380, 90)
+        .Align(engine::TextAnchor::MiddleCenter)
+        .Bold()
+        .object()
+        ->AddComponent<engine::LocalizedText>("GameTitle");
     auto caption = [&](const char* name, const char* term) {
         UiNode t = cover.AddText(name, "", 44)
                        .Pos(0, -110)
