@@ -298,7 +298,7 @@ LeaderboardPopup* BuildLeaderboardPopup(UiNode container) {
     UiNode content = panel.AddPanel("Content").Stretch(0, 0, 0, 120);
     p->contentContainer = content.object();
     UiNode list =
-        content.AddPanel("List").Anchor(anchor::TopLeft).Pivot({0, 1}).Pos(60, -56).Size(780, 720);
+        content.AddPanel("List").Anchor(anchor::TopLeft).Pivot({0, 1}).Pos(40, -56).Size(780, 720);
     for (int i = 0; i < LeaderboardPopup::kRows; ++i) {
         // The compact layout leaves a gap after the fifth row for the separator.
         float y = -i * kRowStep - (i >= LeaderboardPopup::kCompactTopRows ? 26.0f : 0.0f);
@@ -319,10 +319,10 @@ LeaderboardPopup* BuildLeaderboardPopup(UiNode container) {
         UiNode b = content.AddImage(name, Spr("social_side_box"))
                        .Anchor(anchor::TopRight)
                        .Pivot({1, 1})
-                       .Pos(-40, y)
-                       .Size(300, 200);
-        Term(b, "Title", term, 28).Anchor(anchor::Top).Pos(0, -26).Size(280, 44).TextColor(kInk);
-        *row = Row(b, "Player", 280, -74, false);
+                       .Pos(-30, y)
+                       .Size(340, 200);
+        Term(b, "Title", term, 28).Anchor(anchor::Top).Pos(0, -26).Size(320, 44).TextColor(kInk);
+        *row = Row(b, "Player", 320, -74, false);
         *box = b.object();
         b.Active(false);
     };
