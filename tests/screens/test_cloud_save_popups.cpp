@@ -8,6 +8,7 @@
 #include "battle/tank_game.h"
 #include "core/extensions.h"
 #include "core/player_data_keys.h"
+#include "engine/prefs.h"
 #include "engine/time.h"
 #include "engine/ui/label.h"
 #include "online/platform_manager.h"
@@ -231,6 +232,39 @@ TEST_F(CloudTest, WithoutAServerNothingIsFetched) {
     Frames(10);
     EXPECT_EQ(cloud_.fetches, 0);
     EXPECT_FALSE(MenuController::IsShown<CloudBackupPopup>());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CloudTest, TheManualDialogShowsBothDatesAndLoadsTheCopy) {
+    using game::CloudSavePopup;
+    // No session: it waits on the platform's sign-in, which never answers here.
+    auto* p = MenuController::ShowMenu<CloudSavePopup>();
+    ASSERT_NE(p, nullptr);
+    Frames(3);
+    EXPECT_TRUE(Shown(p->cloudSaveLoadingContainer));
+    EXPECT_EQ(cloud_.fetches, 0);
+    MenuController::HideMenu<CloudSavePopup>();
+
+    engine::Prefs::SetString(
+        game::BackendManager::SessionTokenKey,
+        R"({"sequence":1,"token":"t","expirationTimeUtc":"1/1/2099 12:00:00 AM"})");
+    game::BackendManager::instance()->Initialize();
+    TankPrefs::SetCloudSaveService(&cloud_);
+    p = MenuController::ShowMenu<CloudSavePopup>();
+    Frames(1);
+    cloud_.Answer(CloudSaveAnswer::Ok, cloudText_);
+    EXPECT_TRUE(Shown(p->cloudSaveLoadedContainer));
+    EXPECT_FALSE(Shown(p->cloudSaveLoadingContainer));
+    EXPECT_NE(p->cloudSaveDateText->text().find("2024"), std::string::npos);
+    EXPECT_FALSE(p->localSaveDateText->text().empty());
+    p->useCloudSaveButton->Press();
+    EXPECT_TRUE(Shown(p->cloudSaveLoadedSuccessContainer));
+    EXPECT_EQ(Coins(), 777);
+    p->cloudSaveLoadedOkButton->Press();
+    EXPECT_FALSE(MenuController::IsShown<CloudSavePopup>());
 }
 
 }  // namespace
