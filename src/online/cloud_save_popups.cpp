@@ -77,10 +77,12 @@ void CloudRestore::OnCloudSave(bool isNewUser, bool result) {
         const bool trusted =
             TankPrefs::LocalLoadSucceeded() && !PlatformManager::ReconnectingWithGooglePlay;
         if (!(trusted || TankPrefs::CloudSyncComplete || TankPrefs::DeferCloudRestorePopup)) {
-            engine::Time::SetTimeScale(0);
-            runningWhenOffered_ = Call(links.matchRunning);
-            if (auto* popup = MenuController::ShowMenu<CloudBackupPopup>())
-                popup->Init(CloudDateText(TankPrefs::CloudFileTime), KeepLocal, UseCloud);
+            if (MenuController::GetMenu<CloudBackupPopup>()) {
+                Offer();
+            } else if (BackendManager* backend = BackendManager::instance()) {
+                // The answer came before the menus were built: offer it once they are.
+                backend->StartCoroutine(OfferWhenMenuIsUp());
+            }
         }
     } else if (TankPrefs::HasCloudBeenFetched) {
         // The server has no copy of this player: there is nothing to wait for.
@@ -94,6 +96,24 @@ void CloudRestore::OnCloudSave(bool isNewUser, bool result) {
         }
     }
     PlatformManager::ReconnectingWithGooglePlay = false;
+}
+
+void CloudRestore::Offer() {
+    engine::Time::SetTimeScale(0);
+    runningWhenOffered_ = Call(links.matchRunning);
+    auto* popup = MenuController::ShowMenu<CloudBackupPopup>();
+    if (!popup) {
+        // A game held at time scale 0 with no popup to release it would freeze.
+        engine::Time::SetTimeScale(1);
+        Log::Warning("cloud save: the cloud-backup popup cannot be shown");
+        return;
+    }
+    popup->Init(CloudDateText(TankPrefs::CloudFileTime), KeepLocal, UseCloud);
+}
+
+engine::Routine CloudRestore::OfferWhenMenuIsUp() {
+    while (!MenuController::GetMenu<CloudBackupPopup>()) co_await engine::NextFrame();
+    if (!TankPrefs::CloudSyncComplete) Offer();
 }
 
 engine::Routine CloudRestore::RetryLater(bool isNewUser, float seconds) {

@@ -58,6 +58,9 @@ class CloudRestore {
     static void ResetForTests();
 
   private:
+    // Holds the game and shows the backup popup with the cloud copy's date.
+    static void Offer();
+    static engine::Routine OfferWhenMenuIsUp();
     static engine::Routine RetryLater(bool isNewUser, float seconds);
 
     static inline float retrySeconds_ = kFirstRetrySeconds;
