@@ -328,6 +328,7 @@ CardElement* BuildCardElement(UiNode parent) {
                         .Size(170, 32)
                         .Align(TextAnchor::MiddleCenter)
                         .Bold()
+                        .BestFit(14, 26)
                         .RaycastTarget(false);
     c->bottomBarText = bottom.Get<engine::Label>();
     UiNode icon = face.AddImage("NewIcon", Spr("card_badge_new"))
@@ -352,6 +353,7 @@ CardElement* BuildCardElement(UiNode parent) {
                         .Size(186, 52)
                         .Align(TextAnchor::MiddleCenter)
                         .Bold()
+                        .BestFit(12, 22)
                         .RaycastTarget(false);
     c->footerText = footer.Get<engine::Label>();
     UiNode teaser = face.AddImage("Teaser", Spr("card_back_common")).Stretch().RaycastTarget(false);

@@ -125,8 +125,15 @@ void ChestPopup::OpenChest(Rarity rarity, std::function<void()> callback, bool s
     // the profile, whatever becomes of the popup.
     busy_ = true;
     currentChestRewards = PlayerDataManager::GrantChest(rarity);
-    if (gameObject()->activeInHierarchy())
+    if (gameObject()->activeInHierarchy()) {
         rewardRoutine = StartCoroutine(ChestRoutine(this, rarity));
+    } else {
+        // Nothing to play it in: the caller goes on as after a closed popup.
+        busy_ = false;
+        auto done = std::move(onComplete);
+        onComplete = nullptr;
+        if (done) done();
+    }
     Log::Info("zyq log4 OpenChest end");
 }
 

@@ -111,7 +111,8 @@ ChestPopup* BuildChestPopup(UiNode container) {
         .Anchor(anchor::Right)
         .Pivot({1, 0.5f})
         .Pos(-20, 0)
-        .Size(420, 80);
+        .Size(420, 80)
+        .BestFit(24, 44);
     p->doubleRewardsActiveContainer = banner.object();
     p->doubleRewardsTextContainer = block.rect();
     banner.Active(false);
@@ -125,6 +126,7 @@ ChestPopup* BuildChestPopup(UiNode container) {
         .Anchor(anchor::Top)
         .Pos(0, -34)
         .Size(280, 44)
+        .BestFit(16, 30)
         .TextColor(menu::kInk);
     p->oldPriceText = Price(offer, "OldPrice", -78, 28, {0.45f, 0.45f, 0.5f, 1});
     offer.AddImage("Strike", Spr("white_square"))

@@ -160,6 +160,56 @@ engine::Routine ProgressChestView::OpenableShakeAnimation(ProgressChestView* sel
     }
 }
 
+// ---- the video chest
+
+void VideoChestButton::SetOpenable(bool value) {
+    if (value == openable) return;
+    openable = value;
+    if (openable && isActiveAndEnabled()) OnEnable();
+}
+
+void VideoChestButton::OnEnable() {
+    if (openableSheen)
+        if (auto* rt = openableSheen->GetComponent<engine::RectTransform>())
+            rt->SetAnchoredPosition(sheenOriginalPosition);
+    StopAllCoroutines();
+    StartCoroutine(OpenableSheenAnimation(this));
+    StartCoroutine(OpenableShakeAnimation(this));
+}
+
+void VideoChestButton::FixedUpdate() {
+    openable = true;
+    if (timeText) timeText->SetText(engine::Localization::Get("Free"));
+}
+
+engine::Routine VideoChestButton::OpenableSheenAnimation(engine::Ref<VideoChestButton> self) {
+    engine::Ref<engine::RectTransform> rt =
+        self->openableSheen ? self->openableSheen->GetComponent<engine::RectTransform>() : nullptr;
+    while (self && self->openable && rt) {
+        Vector2 start = self->sheenOriginalPosition, end{start.x + 400, start.y};
+        for (float t = 0; t < 0.6f; t += engine::Time::deltaTime()) {
+            rt->SetAnchoredPosition(Vector2::Lerp(start, end, t / 0.6f));
+            co_await engine::NextFrame();
+            if (!self || !rt) co_return;
+        }
+        rt->SetAnchoredPosition(start);
+        co_await engine::WaitForSeconds(self->sheenAnimationInterval);
+    }
+}
+
+engine::Routine VideoChestButton::OpenableShakeAnimation(engine::Ref<VideoChestButton> self) {
+    while (self && self->openable && self->button) {
+        for (float t = 0; t < self->shakeAnimationTime; t += engine::Time::deltaTime()) {
+            self->button->transform().SetLocalRotation(
+                (engine::Mathf::PingPong(t / 0.2f, 0.3f) - 0.2f) * 35);
+            co_await engine::NextFrame();
+            if (!self || !self->button) co_return;
+        }
+        self->button->transform().SetLocalRotation(0);
+        co_await engine::WaitForSeconds(self->shakeAnimationInterval);
+    }
+}
+
 // ---- fitting and counters
 
 MainMenu::GridFit MainMenu::FitForAspect(float aspect) const {
@@ -847,6 +897,7 @@ void MainMenu::OnDisable() {
     // The effects stop with the hub; nothing may stay tilted or shifted.
     for (const auto& c : {&pvpChest, &adventureChest})
         if (c->button) c->button->gameObject()->transform().SetLocalRotation(0);
+    if (videoChestButton) videoChestButton->transform().SetLocalRotation(0);
     cameraShake = {0, 0};
     if (auto* mc = MenuController::instance(); mc && mc->menuContainer)
         if (auto* rt = mc->menuContainer->GetComponent<engine::RectTransform>())

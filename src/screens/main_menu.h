@@ -81,6 +81,29 @@ struct ProgressChestView {
     engine::Coroutine sheenRoutine_, shakeRoutine_;
 };
 
+// The free video chest: always openable and labelled free; while shown it
+// sweeps a sheen across itself and shakes, each again every few seconds.
+// Whether it is shown at all is the hub's call, by the day's videos left.
+class VideoChestButton : public engine::Component {
+  public:
+    float sheenAnimationInterval = 5;
+    float shakeAnimationTime = 1;
+    float shakeAnimationInterval = 5;
+    bool openable = true;
+    engine::Ref<engine::Button> button;
+    engine::Ref<engine::GameObject> openableSheen;
+    engine::Ref<engine::Label> timeText;
+    engine::Vector2 sheenOriginalPosition{-200, 25};
+
+    void SetOpenable(bool value);
+    void OnEnable() override;
+    void FixedUpdate() override;
+
+  private:
+    static engine::Routine OpenableSheenAnimation(engine::Ref<VideoChestButton> self);
+    static engine::Routine OpenableShakeAnimation(engine::Ref<VideoChestButton> self);
+};
+
 class MainMenu : public MenuBase<MainMenu> {
   public:
     struct MinMaxFloat {
@@ -109,6 +132,7 @@ class MainMenu : public MenuBase<MainMenu> {
     ProgressChestView pvpChest, adventureChest;
     engine::Ref<engine::GameObject> videoChest;
     engine::Ref<engine::Button> videoChestButton;
+    engine::Ref<VideoChestButton> videoChestView;
 
     // ---- the weekly event panel
     engine::Ref<engine::CanvasGroup> eventActiveContainer;

@@ -165,7 +165,7 @@ void NewCardPopup::OnDisable() {
     if (!animationDone) FinishAnimation();
     if (backgroundImage) backgroundImage->SetColor(defaultBackground);
     Show(shine, false);
-    if (ChestPopup* chest = ChestPopup::instance()) chest->OnNewCardRewarded();
+    if (ChestPopup* chest = MenuController::GetMenu<ChestPopup>()) chest->OnNewCardRewarded();
 }
 
 // ---- layout
@@ -220,6 +220,7 @@ NewCardPopup* BuildNewCardPopup(engine::UiNode container) {
                         .Size(1400, 90)
                         .Align(TextAnchor::MiddleCenter)
                         .Bold()
+                        .BestFit(28, 56)
                         .RaycastTarget(false);
     p->footerText = footer.Get<engine::Label>();
     p->wired_ = true;

@@ -2,7 +2,8 @@
 // cards after the doubling and the reveal of a new tank, at 1280 x 720, and
 // the cards at 4:3 and 21:9 with every card inside the window:
 // chest_windup.png, chest_cards.png, new_tank.png, chest_cards_4x3.png,
-// chest_cards_21x9.png in the build folder (or TREADFIRE_GALLERY_DIR).
+// chest_cards_21x9.png, and the hub's chest buttons, hub_chests.png, in the
+// build folder (or TREADFIRE_GALLERY_DIR).
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -12,6 +13,7 @@
 #include "engine/render/render_system.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
+#include "screens/main_menu.h"
 
 namespace chesttest {
 namespace {
@@ -86,6 +88,20 @@ TEST_F(ChestLook, WindUpCardsAndNewTank) {
         CardsInside(p, w, h);
         Capture(name);
     }
+}
+
+TEST_F(ChestLook, HubChestButtons) {
+    Use(1280, 720);
+    using game::ChestProgressionType;
+    PDM::SetChestProgress(ChestProgressionType::Pvp, 9);
+    PDM::SetChestProgress(ChestProgressionType::Adventure, 2);
+    auto* hub = MenuController::ShowMenu<game::MainMenu>();
+    ASSERT_NE(hub, nullptr);
+    hub->UpdatePlayMenu(true);
+    RunFor(0.3f);  // the full chest's sheen half across, the chests tilted
+    Capture("hub_chests.png");
+    EXPECT_TRUE(hub->pvpChest.openable);
+    EXPECT_FALSE(hub->adventureChest.openable);
 }
 
 }  // namespace
