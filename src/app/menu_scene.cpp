@@ -30,6 +30,8 @@
 #include "screens/booster_popup.h"
 #include "screens/chest_popup.h"
 #include "screens/classic_mode_menu.h"
+#include "screens/event_menu.h"
+#include "screens/event_popups.h"
 #include "screens/game_end_menu.h"
 #include "screens/game_menu.h"
 #include "screens/garage_menu.h"
@@ -262,6 +264,10 @@ MenuController* BuildMenu() {
     BuildGameEndMenu(container);
     BuildRevivePopup(container);
     BuildPauseMenu(container);
+    BuildEventMenu(container);
+    BuildEventInfoPopup(container);
+    BuildUnclaimedRewardsPopup(container);
+    BuildVersionUpdatePopup(container);
     BuildSettingsMenu(container);
     SimplePopup(container, "ConnectionErrorPopup", "ConnectionErrorTitle", "ConnectionErrorText",
                 &MakePopup<ConnectionErrorPopup>);

@@ -155,6 +155,12 @@ class BackendManager : public Manager<BackendManager> {
     void EraseToken();
     // New-user and returning-user handling of the cloud save.
     void HandleIsNewUser(bool isNewUser);
+    // The next event opponent (event_opponent.cpp): clears both match data
+    // and asks the server with the run's wins and losses and the power
+    // level; the answer's first record becomes the 1v1 opponent. A refusal,
+    // an empty answer or no server at all leaves the opponent to the
+    // loading screen's draw.
+    void GetEventOpponent();
 
     // The field-wise JSON text of a request.
     template <class Request>

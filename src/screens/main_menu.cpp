@@ -490,6 +490,26 @@ void MainMenu::HandleEventName() {
     }
 }
 
+void MainMenu::RequestEventStatus() {
+    // Only a configured game server answers; without one the panel keeps
+    // its locked look.
+    auto* backend = BackendManager::instance();
+    if (!backend || !BackendManager::IsConnected()) return;
+    engine::Ref<MainMenu> self(this);
+    backend->FetchEventStatus(
+        [self](const EventStatusResponse& r) {
+            if (!self) return;
+            self->HandleEventStatus(r);
+            auto* client = BackendManager::instance();
+            if (r.error != BackendError::Ok || !r.IsEventActive() || !client) return;
+            client->FetchEventData(EventTimeType::Current, [self](const FetchEventDataResponse& d) {
+                if (self && d.error == BackendError::Ok) self->HandleEventData();
+            });
+            client->FetchActiveRun(nullptr);
+        },
+        false);
+}
+
 void MainMenu::HandleEventStatus(const EventStatusResponse& response) {
     if (response.error == BackendError::Ok && response.IsEventActive()) SetEventActive(true);
     UpdatePlayMenu(false);
@@ -847,6 +867,7 @@ void MainMenu::OnEnable() {
     }
     StartCoroutine(EventTimerRoutine(this));
     ScheduleEventNotifications();
+    RequestEventStatus();
     rewardCalendarShown_ = false;
     queuedChestsOpened_ = false;
     AdsManager::HideBanner();

@@ -189,6 +189,9 @@ class MainMenu : public MenuBase<MainMenu> {
 
     // ---- the event panel
     void SetEventActive(bool active);
+    // With a game server: asks for this week's event (not forced), then for
+    // its data and the player's run; the answers unlock the panel.
+    void RequestEventStatus();
     void HandleEventStatus(const EventStatusResponse& response);
     void HandleEventData();
     // Removes and schedules the event's start and end reminders (when event

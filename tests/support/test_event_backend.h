@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/backend_protocol.h"
+#include "core/game_types.h"
 #include "online/backend_wire.h"
 #include "support/test_game_server.h"
 
