@@ -17,6 +17,7 @@
 #include "engine/ui/localized_text.h"
 #include "online/backend_manager.h"
 #include "online/cloud_save_popups.h"
+#include "online/event_run.h"
 #include "online/profanity_filter.h"
 #include "online/snapline_tool.h"
 #include "online/tank_analytics.h"
@@ -140,8 +141,7 @@ void LeaderboardPopup::FillSelf(LeaderboardEntryElement& row, int rank) {
     std::string name = TankPrefs::GetString("challengeName", "");
     if (name.empty()) name = engine::Social::Platform().LocalUserName();
     row.SetValues(true, engine::Prefs::GetString("facebookId", ""),
-                  PlayerDataManager::GetCountryCode(), rank, Shown(name),
-                  highestWins ? highestWins() : 0);
+                  PlayerDataManager::GetCountryCode(), rank, Shown(name), EventRun::HighestWins);
     if (row.nameText) MenuController::AnimateVipGradient(row.nameText.get(), &row);
 }
 

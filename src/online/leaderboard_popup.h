@@ -59,10 +59,6 @@ class LeaderboardPopup : public MenuBase<LeaderboardPopup> {
     engine::Ref<SnaplineTool> shareTool;
     bool elementDataSet = false;
 
-    // The highest win count whose event rewards were claimed (the event
-    // screen fills this; unset, 0).
-    static inline std::function<int()> highestWins;
-
     // Fills the rows from BackendManager::mostRecentLeaderboard.
     void ShowLeaderboard();
     // Shares a screenshot with the player's place.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/label.h"
+#include "online/event_run.h"
 #include "test_social_fixture.h"
 
 namespace {
@@ -98,7 +99,7 @@ TEST_F(LeaderboardTest, AShorterAnswerHidesTheRowsOfTheLongerOneBefore) {
 
 TEST_F(LeaderboardTest, AMissingOwnEntryIsFilledFromTheProfile) {
     game::TankPrefs::SetString("challengeName", "twat");
-    LeaderboardPopup::highestWins = [] { return 13; };
+    game::EventRun::HighestWins = 13;
     FetchLeaderboardResponse board;
     board.topPlayers = Top(8);
     board.selfPosition = 40;

@@ -8,6 +8,7 @@
 #include "core/player_data_services.h"
 #include "online/backend_manager.h"
 #include "online/cloud_save_popups.h"
+#include "online/event_run.h"
 #include "online/leaderboard_popup.h"
 #include "online/mailbox_popup.h"
 #include "test_garage_fixture.h"
@@ -54,7 +55,7 @@ class SocialTest : public garagetest::GarageTest {
     }
     void TearDown() override {
         game::profileservices::links.claimMailboxItem = savedClaim_;
-        game::LeaderboardPopup::highestWins = nullptr;
+        game::EventRun::HighestWins = 0;
         game::MailboxPopup::openChest = nullptr;
         game::MailboxPopup::hideMailboxAlert = nullptr;
         game::CloudRestore::ResetForTests();

@@ -10,6 +10,7 @@
 
 #include "engine/render/render_system.h"
 #include "engine/ui/button.h"
+#include "online/event_run.h"
 #include "test_social_fixture.h"
 #include "ui/toggle_button.h"
 
@@ -78,7 +79,7 @@ class SocialLook : public socialtest::SocialTest {
         board.topStreak = Entry("IronMaiden", 1, 15, "DE");
         BackendManager::mostRecentLeaderboard = board;
         game::TankPrefs::SetString("challengeName", "Commander");
-        game::LeaderboardPopup::highestWins = [] { return 13; };
+        game::EventRun::HighestWins = 13;
     }
     void HoldMail() {
         using game::MailboxType;
