@@ -22,6 +22,10 @@
 #include "engine/ui/localized_text.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_builder.h"
+#include "online/cloud_save_popups.h"
+#include "online/leaderboard_popup.h"
+#include "online/mailbox_popup.h"
+#include "online/social_layout.h"
 #include "online/social_popups.h"
 #include "screens/booster_popup.h"
 #include "screens/chest_popup.h"
@@ -355,6 +359,10 @@ MenuController* BuildMenu() {
         UiNode gameCenter(nullptr);
         MakeScreen<GameCenterPopup>(container, "GameCenterPopup", PopupSettings(), &gameCenter);
     }
+    BuildLeaderboardPopup(container);
+    BuildMailboxPopup(container);
+    BuildCloudSavePopup(container);
+    BuildCloudBackupPopup(container);
 
     UiNode dimmer = canvas.AddCanvas("PopupDimmer", 0);
     dimmer.object()->AddComponent<engine::Image>();
@@ -401,6 +409,28 @@ void RegisterMenuScene() {
         return mm && mm->customInfo ? &*mm->customInfo : nullptr;
     };
     VersionManager::ShowWhatsNewPopup = [] { MenuController::ShowMenuOf<WhatsNewPopup>(); };
+    auto& cloud = CloudRestore::links;
+    cloud.battleExists = [] { return TankGame::instance.get() != nullptr; };
+    cloud.matchRunning = [] { return TankGame::Running; };
+    cloud.setMatchRunning = [](bool running) { TankGame::Running = running; };
+    cloud.hideBattleScreens = [] {
+        MenuController::HideMenu<PauseMenu>();
+        MenuController::HideMenu<GameMenu>();
+    };
+    cloud.showMainMenu = [] { MenuController::ShowMenu<MainMenu>(); };
+    cloud.updatePlayMenu = [] {
+        if (MainMenu* menu = MainMenu::instance()) menu->UpdatePlayMenu(true);
+    };
+    // The desktop has no platform leaderboard view: the game's own shows
+    // instead (the button is hidden and needs a signed-in player anyway).
+    SideMenu::showPlatformLeaderboards = [] { MenuController::ShowMenu<LeaderboardPopup>(); };
+    MailboxPopup::openChest = [](Rarity rarity) {
+        ChestPopup::QueueAndOpen(rarity, nullptr, false);
+    };
+    MailboxPopup::hideMailboxAlert = [] {
+        if (SideMenu* side = SideMenu::instance())
+            if (side->mailboxAlert) side->mailboxAlert->SetActive(false);
+    };
 
     // Every battle, as it wakes, gets the menu scene's seams and its in-battle
     // screen as the listener of its events.

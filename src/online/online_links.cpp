@@ -4,6 +4,7 @@
 #include "core/player_data_manager.h"
 #include "core/player_data_services.h"
 #include "online/backend_manager.h"
+#include "online/cloud_save_popups.h"
 #include "online/notification_manager.h"
 #include "online/platform_manager.h"
 #include "online/tank_analytics.h"
@@ -67,6 +68,10 @@ void ConnectOnlineLinks() {
         if (!backend) return false;
         backend->FetchCountryCode(std::move(answer));
         return true;
+    };
+
+    BackendManager::isNewUserHandler = [](bool isNewUser) {
+        CloudRestore::HandleIsNewUser(isNewUser);
     };
 
     LoadingScreen::IsRequestingChallenge = [] { return BackendManager::IsRequestingChallenge; };
