@@ -1,4 +1,5 @@
-// The game in each of its languages at 1280 x 720 and 1024 x 768, headless
+// The game in each of its languages at 1280 x 720 and 1024 x 768 (and once
+// at 21:9), headless
 // under the scripted driver: a battle, its results, the hub, the garage and
 // the settings with their popups. On each, every label on show must hold its
 // text at the size it is drawn (best fit or wrapping), so that no
@@ -194,6 +195,10 @@ INSTANTIATE_TEST_SUITE_P(FourLanguagesTwoSizes, LanguageGallery,
                                            Shot{"Russian", 1280, 720}, Shot{"Russian", 1024, 768},
                                            Shot{"ChineseSimplified", 1280, 720},
                                            Shot{"ChineseSimplified", 1024, 768}),
+                         Name);
+
+// And the longest of them on a 21:9 screen.
+INSTANTIATE_TEST_SUITE_P(Wide, LanguageGallery, ::testing::Values(Shot{"Russian", 1680, 720}),
                          Name);
 
 }  // namespace
