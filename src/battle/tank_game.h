@@ -118,6 +118,9 @@ class TankGame : public engine::Component {
         std::function<void()> hideMainMenu;
         std::function<void()> showGameMenu;  // it registers its touch controller
         std::function<void()> hideGameMenu;
+        // The part of the screen (pixels from the bottom-left) the in-battle
+        // screen's HUD leaves free; none while that screen is down.
+        std::function<std::optional<engine::Rect>()> freeScreenRect;
         // After an abandoned arena match: the main menu with its play panel refreshed.
         std::function<void()> showMainMenuAfterAbandon;
         // GameMenu.arenaPlayerHealthbar[i] and arenaPlayerHealthbarBase[i].
@@ -229,6 +232,12 @@ class TankGame : public engine::Component {
     // Moves the camera container toward its target with the spring, adds the
     // displacement and the shake, then decays both.
     void UpdateCamera();
+    // The cameras' orthographic size for a screen of `width` x `height`
+    // pixels of which the HUD leaves `freeHeight` free.
+    static float FramingSize(float screenWidthUnits, float width, float height, float freeHeight);
+    // Sizes the cameras for the screen and its free part; `shiftY` is how far
+    // (world units) the camera sits below its target to centre the free part.
+    void FrameCameras(float& shiftY);
 
     // ---- terrain ----
     GroundGenerator ground;

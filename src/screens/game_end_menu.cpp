@@ -172,7 +172,8 @@ GameEndMenu* BuildGameEndMenu(UiNode container) {
     UiNode screen(nullptr);
     auto* m = menu::MakeScreen<GameEndMenu>(container, "GameEndMenu", s, &screen);
 
-    UiNode panel = Deco(screen, "Panel", "gameend_panel").Pos(0, 70).Size(1200, 700);
+    // Below the top bar's counters at every window shape, its ribbon too.
+    UiNode panel = Deco(screen, "Panel", "gameend_panel").Pos(0, 30).Size(1200, 680);
     BuildPvePanel(m, panel);
     BuildArenaPanel(m, panel, false);
     BuildArenaPanel(m, panel, true);
@@ -180,7 +181,7 @@ GameEndMenu* BuildGameEndMenu(UiNode container) {
     BuildPromotionPanel(m, panel);
 
     // A row that closes up around the buttons a mode shows.
-    UiNode buttons = screen.AddPanel("Buttons").Pos(0, -390).Size(1200, 130).HorizontalLayout(
+    UiNode buttons = screen.AddPanel("Buttons").Pos(0, -400).Size(1200, 130).HorizontalLayout(
         40, {}, TextAnchor::MiddleCenter);
     UiNode dbl = buttons.AddButton("DoubleReward", {}, Spr("gameend_button_video")).Size(420, 124);
     Deco(dbl, "Video", "gameend_video_icon").Anchor(anchor::Left).Pos(70, 4).Size(80, 60);

@@ -1,5 +1,7 @@
 #include "screens/game_menu.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
 #include "battle/modes/match_mode.h"
@@ -7,8 +9,10 @@
 #include "core/game_mode_traits.h"
 #include "core/player_data_manager.h"
 #include "engine/log.h"
+#include "engine/screen.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/label.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/rect_transform.h"
@@ -141,6 +145,7 @@ void GameMenu::OnLeave() {
 }
 
 void GameMenu::Update() {
+    FitProgressBar();
     UpdateReloadBar();
 }
 
@@ -250,6 +255,38 @@ GameMenu* BuildGameMenu(UiNode container) {
     return gm;
 }
 
+// ---------------------------------------------------------------- free area
+
+engine::Rect GameMenu::FreeScreenRect() const {
+    const float w = static_cast<float>(engine::Screen::width());
+    const float h = static_cast<float>(engine::Screen::height());
+    float bottom = 0, top = h;
+    for (const auto* g : gameObject()->GetComponentsInChildren<engine::Graphic>()) {
+        if (!g->enabled() || g->color().a <= 0) continue;
+        if (engine::CanvasGroup::Combined(g->gameObject()).alpha <= 0) continue;
+        const auto* rt = g->gameObject()->GetComponent<engine::RectTransform>();
+        if (!rt) continue;
+        engine::Vector2 c[4];
+        rt->GetWorldCorners(c);
+        float x0 = c[0].x, y0 = c[0].y, x1 = c[0].x, y1 = c[0].y;
+        for (const auto& p : c) {
+            x0 = std::min(x0, p.x);
+            y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x);
+            y1 = std::max(y1, p.y);
+        }
+        // Off screen, or a backdrop over the whole screen.
+        if (x1 <= 0 || x0 >= w || y1 <= 0 || y0 >= h) continue;
+        if (x1 - x0 >= 0.9f * w && y1 - y0 >= 0.9f * h) continue;
+        if ((y0 + y1) * 0.5f > h * 0.5f)
+            top = std::min(top, y0);
+        else
+            bottom = std::max(bottom, y1);
+    }
+    if (top <= bottom) return {0, 0, w, h};
+    return {0, bottom, w, top - bottom};
+}
+
 // ---------------------------------------------------------------- seams
 
 void RegisterGameMenuSeams(TankGame& game) {
@@ -264,6 +301,11 @@ void RegisterGameMenuSeams(TankGame& game) {
         if (menu) TankGame::AddPlayerController(menu->touchScreenController.get());
     };
     battle.hideGameMenu = [] { MenuController::HideMenu<GameMenu>(); };
+    battle.freeScreenRect = []() -> std::optional<engine::Rect> {
+        GameMenu* menu = MenuController::GetMenu<GameMenu>();
+        if (!menu || !menu->gameObject()->activeInHierarchy()) return std::nullopt;
+        return menu->FreeScreenRect();
+    };
     battle.showMainMenuAfterAbandon = [] {
         if (MainMenu* mm = MenuController::ShowMenu<MainMenu>()) mm->UpdatePlayMenu(true);
     };

@@ -36,11 +36,13 @@ class CountText;
 class Enemy;
 class TankGame;
 class TouchScreenController;
+class TouchButtonsVisibility;
 
 class GameMenu : public MenuBase<GameMenu> {
   public:
     // ---- scene references (filled by BuildGameMenu)
     engine::Ref<TouchScreenController> touchScreenController;
+    engine::Ref<TouchButtonsVisibility> touchButtons;  // fades the four buttons
     engine::Ref<engine::Button> pauseButton;
     engine::Ref<engine::GameObject> arenaContainer;  // carries a canvas group
     engine::Ref<engine::GameObject> adventureContainer;
@@ -80,6 +82,10 @@ class GameMenu : public MenuBase<GameMenu> {
 
     // Opens the pause menu unless blocked; asks for an interstitial either way.
     void Pause();
+    // The part of the screen (pixels, from the bottom-left) that the HUD
+    // leaves free: below everything drawn in the upper half, above
+    // everything drawn in the lower half. The battle frames its action there.
+    engine::Rect FreeScreenRect() const;
     // Flies `count` coins, one each, from `from` (a battle object) into the
     // coin counter, which ticks as each lands.
     void AnimateGameCoins(int count, engine::Transform* from);
@@ -95,6 +101,9 @@ class GameMenu : public MenuBase<GameMenu> {
                                          float scaleFrom, float scaleTo, float time);
     // The reload bar from the player's weapon (the per-frame step).
     void UpdateReloadBar();
+    // Narrows the stage bar (and its star) to the room between the coin
+    // counter and the score panel, which a narrow window leaves short.
+    void FitProgressBar();
 
     // ---- the battle's events while active
     void OnSetHighscore(int highscore);

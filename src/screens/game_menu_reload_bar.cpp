@@ -5,6 +5,7 @@
 #include "engine/ui/image.h"
 #include "screens/game_menu.h"
 #include "screens/game_menu_parts.h"
+#include "screens/game_menu_touch_controls.h"
 #include "ui/menu_builders.h"
 #include "vehicles/tank_container.h"
 
@@ -59,6 +60,11 @@ void BuildReloadBar(GameMenu* gm, UiNode controls) {
     UiNode reload =
         controls.AddPanel("Reload").Anchor(anchor::BottomRight).Pos(-170, 320).Size(240, 36);
     gm->reloadFillBar = AddBar(reload, "gm_reload_back", "gm_reload_fill", 5);
+    if (auto* visibility = gm->touchButtons.get()) {
+        visibility->reloadBar = reload.rect();
+        visibility->reloadOverButtons = {-170, 320};
+        visibility->reloadInCorner = {-170, 60};
+    }
 }
 
 }  // namespace game

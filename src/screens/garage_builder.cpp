@@ -242,6 +242,11 @@ void GarageMenu::EnsurePreviews() {
 
     auto* floor = tankSlider->transform().Find("Floor");
     if (floor) {
+        // Under the whole row of previews, from the first to the last and a
+        // margin past both: a body beyond its end falls out of sight.
+        Vector3 at = floor->localPosition();
+        at.x = -tankOffset * static_cast<float>(std::max(n - 1, 0)) * 0.5f - tankCameraOffset;
+        floor->SetLocalPosition(at);
         if (auto* box = floor->gameObject()->GetComponent<engine::BoxCollider2D>())
             box->SetSize({std::max(n, 1) * std::abs(tankOffset) + 40, 1});
     }

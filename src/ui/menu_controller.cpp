@@ -442,7 +442,8 @@ void MenuController::Start() {
 void MenuController::Update() {
     // A screen destroyed while stacked leaves no entry behind for the steps below.
     DropDestroyed();
-    if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) HandleBackButton();
+    // Escape, or a controller's B or Back button.
+    if (engine::Input::backPressed()) HandleBackButton();
     if (visibleMenus.empty() && ShowHome) ShowHome();
 }
 

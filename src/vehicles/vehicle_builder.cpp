@@ -683,6 +683,11 @@ Vehicle* VehicleBuilder::Build(const VehicleBlueprint& b, GameObject* parent, Ve
     int layer =
         engine::LayerMask::NameToLayer(options.layer.empty() ? DefaultLayer(b) : options.layer);
     SetLayerRecursive(k.root, layer < 0 ? 0 : layer);
+    // A PvE unit's hull is its main body: blasts, rays and beams look for
+    // "EnemyTankMain", so on plain "EnemyTank" only a direct shell hit would
+    // ever hurt it. The wheels and parts keep "EnemyTank".
+    if (options.layer.empty() && DefaultLayer(b) == "EnemyTank")
+        k.root->SetLayer(engine::LayerMask::NameToLayer("EnemyTankMain"));
     if (options.activate) k.root->SetActive(true);
     return k.vehicle;
 }

@@ -25,8 +25,8 @@ class VehicleBuilder {
   public:
     struct Options {
         // Physics layer of the whole tree; empty picks by kind: "PlayerTank"
-        // for tanks and walkers, "EnemyTank" for left-facing (PvE) units,
-        // "Flying" for helicopters.
+        // for tanks and walkers, "EnemyTank" for left-facing (PvE) units
+        // (their hull on "EnemyTankMain"), "Flying" for helicopters.
         std::string layer;
         bool activate = true;
     };

@@ -93,7 +93,7 @@ TEST_F(InputTest, KeysReadDownHeldAndUpInTheirFrames) {
     }
 }
 
-TEST_F(InputTest, EscapeIsTheBackKeyCode27AndAControllerBPressesItToo) {
+TEST_F(InputTest, EscapeIsTheBackKeyCode27AndAControllerBOrBackPressesItToo) {
     EXPECT_EQ(static_cast<int>(KeyCode::Escape), 27);
     Key(SDL_KEYDOWN, 27);
     Frames(1);
@@ -104,6 +104,13 @@ TEST_F(InputTest, EscapeIsTheBackKeyCode27AndAControllerBPressesItToo) {
     Key(SDL_KEYUP, 27);
     Frames(1);
     Pad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_B);
+    Frames(1);
+    EXPECT_TRUE(Input::backPressed());
+    Pad(SDL_CONTROLLERBUTTONUP, SDL_CONTROLLER_BUTTON_B);
+    Frames(1);
+    EXPECT_FALSE(Input::backPressed());
+    // The controller's Back button is a back press as well.
+    Pad(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_BACK);
     Frames(1);
     EXPECT_TRUE(Input::backPressed());
 }

@@ -58,6 +58,9 @@ TEST_F(FirstMatch, PlaysToTheResultsReturnsToTheMenuAndKeepsTheProgress) {
     auto* results = MenuController::GetMenu<game::GameEndMenu>();
     ASSERT_NE(results, nullptr);
     results->gameOverBackToMainButton->Press();
+    // A rank gained shows the promotion first; the next press leaves.
+    if (results->promotionContainer && results->promotionContainer->activeSelf())
+        results->gameOverBackToMainButton->Press();
     RunUntil([] {
         return !TankGame::Running && !game::LoadingScreen::IsLoading() &&
                MenuController::IsShown<game::MainMenu>();

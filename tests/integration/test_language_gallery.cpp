@@ -139,7 +139,14 @@ TEST_P(LanguageGallery, EveryScreenHoldsItsTexts) {
     Frames(60 * 8);  // the results play out
     Look("results");
 
-    MenuController::GetMenu<game::GameEndMenu>()->gameOverBackToMainButton->Press();
+    auto* results = MenuController::GetMenu<game::GameEndMenu>();
+    results->gameOverBackToMainButton->Press();
+    // A rank gained shows the promotion first; the next press leaves.
+    if (results->promotionContainer && results->promotionContainer->activeSelf()) {
+        Frames(60 * 2);
+        Look("promotion");
+        results->gameOverBackToMainButton->Press();
+    }
     RunUntil([] {
         return !TankGame::Running && !game::LoadingScreen::IsLoading() &&
                MenuController::IsShown<game::MainMenu>();

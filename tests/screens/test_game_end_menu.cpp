@@ -466,13 +466,13 @@ TEST_F(DoubleCoinsTest, AnEventResultCarriesNoOldOffer) {
     EXPECT_EQ(Text(m->winCountText.get()), "4");
 }
 
-// The screen over the main menu, drawn at two window sizes for a person to
+// The screen over the main menu, drawn at three window sizes for a person to
 // look at (written to TREADFIRE_SHOTS when set).
 TEST_F(GameEndTest, Picture) {
     struct Size {
         int w, h;
     };
-    for (const Size s : {Size{1280, 720}, Size{2560, 1080}}) {
+    for (const Size s : {Size{1280, 720}, Size{2560, 1080}, Size{1024, 768}}) {
         engine::Screen::SetSize(s.w, s.h);
         auto& render = eng().GetSystem<engine::RenderSystem>();
         ASSERT_TRUE(render.UseOffscreenTarget(s.w, s.h));

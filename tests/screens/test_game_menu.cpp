@@ -1,6 +1,7 @@
 // The in-battle screen in the real menu scene: the score roll, the reload
 // bar, the layout per mode, the Classic banner, pause and the back key, and
 // that it hears the battle's events only while it is up.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,14 +14,17 @@
 #include "core/player_data_manager.h"
 #include "core/tank.h"
 #include "core/tank_prefs.h"
+#include "engine/input/input.h"
 #include "engine/object.h"
 #include "engine/time.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_builder.h"
 #include "screens/game_menu.h"
+#include "screens/game_menu_touch_controls.h"
 #include "screens/out_of_currency_popup.h"
 #include "screens/pause_menu.h"
 #include "screens/revive_popup.h"
@@ -507,6 +511,85 @@ TEST_F(GameMenuInBattle, AnAdventureMatchIsPlayedThroughTheScreen) {
     EXPECT_TRUE(battle->ReviveTried);
     EXPECT_FALSE(battle->ReviveUsed);
     EXPECT_EQ(EventsHeard(*battle), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- touch buttons
+
+SDL_Event Event(Uint32 type) {
+    SDL_Event e{};
+    e.type = type;
+    switch (type) {
+        case SDL_KEYDOWN:
+            e.key.keysym.sym = SDLK_SPACE;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = 640;
+            e.button.y = 360;
+            break;
+        case SDL_FINGERDOWN:
+            e.tfinger.touchId = 1;
+            e.tfinger.fingerId = 1;
+            e.tfinger.x = 0.5f;
+            e.tfinger.y = 0.5f;
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            e.cbutton.button = SDL_CONTROLLER_BUTTON_A;
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            e.caxis.axis = SDL_CONTROLLER_AXIS_LEFTX;
+            e.caxis.value = 30000;
+            break;
+        default:
+            break;
+    }
+    return e;
+}
+
+TEST_F(GameMenuTest, TouchButtonsShowOnlyAfterATouch) {
+    GameMenu* gm = Show(GameMode::Adventure);
+    ASSERT_NE(gm, nullptr);
+    ASSERT_TRUE(gm->touchButtons);
+    auto* group = gm->touchButtons->GetComponent<engine::CanvasGroup>();
+    ASSERT_NE(group, nullptr);
+    auto& input = eng().GetSystem<engine::InputSystem>();
+    auto shown = [&] {
+        EXPECT_EQ(group->blocksRaycasts(), group->alpha() > 0) << "hidden buttons take no pointer";
+        return group->alpha() > 0;
+    };
+    EXPECT_FALSE(shown()) << "a desktop match starts with the keys";
+    EXPECT_TRUE(Shown(gm->reloadFillBar->gameObject())) << "the reload bar stays";
+
+    const std::pair<const char*, Uint32> others[] = {{"a key", SDL_KEYDOWN},
+                                                     {"the mouse", SDL_MOUSEBUTTONDOWN},
+                                                     {"a pad button", SDL_CONTROLLERBUTTONDOWN},
+                                                     {"a pad stick", SDL_CONTROLLERAXISMOTION}};
+    int finger = 1;
+    for (auto [name, type] : others) {
+        SDL_Event touch = Event(SDL_FINGERDOWN);
+        touch.tfinger.fingerId = ++finger;
+        input.ProcessEvent(touch);
+        Frames(1);
+        EXPECT_TRUE(shown()) << "a touch brings them back (before " << name << ")";
+        SDL_Event up = touch;
+        up.type = SDL_FINGERUP;
+        input.ProcessEvent(up);
+        input.ProcessEvent(Event(type));
+        Frames(1);
+        EXPECT_FALSE(shown()) << name << " hides them";
+    }
+    // A stick resting near its centre is no use of the pad.
+    input.ProcessEvent(Event(SDL_FINGERDOWN));
+    Frames(1);
+    SDL_Event drift = Event(SDL_CONTROLLERAXISMOTION);
+    drift.caxis.value = 2000;
+    input.ProcessEvent(drift);
+    Frames(1);
+    EXPECT_TRUE(shown());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The garage as the player sees it at 1280 x 720, with an owned and with a
 // locked tank: garage_unlocked.png and garage_locked.png in the build folder
-// (or the folder named by TREADFIRE_GALLERY_DIR) for a person to look over.
+// (or the folder named by TREADFIRE_GALLERY_DIR) for a person to look over;
+// and every tank, in every skin over every level's backdrop, shows its body.
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
@@ -62,6 +63,61 @@ TEST_F(GarageLook, AnOwnedAndALockedTank) {
     Frames(90);
     EXPECT_TRUE(garagetest::Shown(g->lockedContainer));
     EXPECT_TRUE(Capture("garage_locked.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// Every garage position, in every skin, over every level's backdrop: the
+// preview body draws something where it stands. Each picture is compared with
+// the same frame with the body hidden.
+class GarageBodies : public GarageLook {
+  protected:
+    SDL_Surface* Draw() {
+        Frames(1);
+        return eng().GetSystem<engine::RenderSystem>().lastFrame();
+    }
+};
+
+TEST_F(GarageBodies, EveryTankSkinAndLevelShowsItsBody) {
+    for (int i = 0; i < 10; ++i) Own(i, 1);
+    game::GarageMenu* g = Open(0);
+    const int positions = g->previewCount();
+    ASSERT_EQ(positions, static_cast<int>(garagetest::Shipped()->tankOrder.size()));
+    for (int position = 0; position < positions; ++position) {
+        g->SetTank(position);
+        Frames(45);  // the carousel glides to it and the body settles on the floor
+        game::TankContainer* body = g->ShownPreview();
+        ASSERT_NE(body, nullptr) << "no preview at garage position " << position;
+        const game::Tank& tank = *PDM::GetGarageTank(position);
+        for (size_t level = 0; level < g->garageBackgrounds.size(); ++level) {
+            for (size_t b = 0; b < g->garageBackgrounds.size(); ++b)
+                g->garageBackgrounds[b]->SetActive(b == level);
+            body->gameObject()->SetActive(false);
+            SDL_Surface* empty = Draw();
+            ASSERT_NE(empty, nullptr);
+            std::vector<uint32_t> without(
+                static_cast<const uint32_t*>(empty->pixels),
+                static_cast<const uint32_t*>(empty->pixels) + empty->h * (empty->pitch / 4));
+            const int pitch = empty->pitch / 4;
+            body->gameObject()->SetActive(true);
+            for (size_t skin = 0; skin < tank.tankSkins.size(); ++skin) {
+                g->SetSkinInfo(static_cast<int>(skin));
+                SDL_Surface* frame = Draw();
+                ASSERT_NE(frame, nullptr);
+                // The middle band of the picture, where the shown tank stands.
+                int differing = 0, sampled = 0;
+                for (int y = frame->h / 3; y < frame->h * 3 / 4; y += 4)
+                    for (int x = frame->w * 3 / 8; x < frame->w * 5 / 8; x += 4, ++sampled)
+                        differing += PixelAt(frame, x, y) != without[y * pitch + x];
+                EXPECT_GT(differing, sampled / 20)
+                    << tank.name << " (garage position " << position << "), skin " << skin
+                    << ", level " << level << ": its body does not show";
+            }
+        }
+        g->SetSkinInfo(0);
+    }
 }
 
 }  // namespace

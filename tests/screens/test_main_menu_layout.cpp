@@ -19,6 +19,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "layout_check.h"
 #include "screens/main_menu.h"
 #include "screens/out_of_currency_popup.h"
 #include "screens/side_menu.h"
@@ -32,24 +33,8 @@ namespace {
 using game::MainMenu;
 using game::MenuController;
 
-struct Box {
-    std::string name;
-    float x0, y0, x1, y1;
-    bool Overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
-};
-
-Box BoxOf(const std::string& name, engine::GameObject* obj) {
-    engine::Vector2 c[4];
-    obj->GetComponent<engine::RectTransform>()->GetWorldCorners(c);
-    Box b{name, c[0].x, c[0].y, c[0].x, c[0].y};
-    for (auto& p : c) {
-        b.x0 = std::min(b.x0, p.x);
-        b.y0 = std::min(b.y0, p.y);
-        b.x1 = std::max(b.x1, p.x);
-        b.y1 = std::max(b.y1, p.y);
-    }
-    return b;
-}
+using layoutcheck::Box;
+using layoutcheck::BoxOf;
 
 struct Shape {
     int width, height;
@@ -114,21 +99,12 @@ TEST_P(HubLayoutTest, EverythingOnScreenAndNothingCovered) {
     rest.push_back(BoxOf("TopBar", mc->topMenuBg.get()));
 
     auto onScreen = [&](const Box& b) {
-        EXPECT_GE(b.x0, -1) << b.name;
-        EXPECT_GE(b.y0, -1) << b.name;
-        EXPECT_LE(b.x1, shape.width + 1) << b.name;
-        EXPECT_LE(b.y1, shape.height + 1) << b.name;
+        layoutcheck::ExpectOnScreen(b, shape.width, shape.height);
     };
     for (const auto& b : play) onScreen(b);
     for (const auto& b : side) onScreen(b);
     for (const auto& b : rest) onScreen(b);
-    auto apart = [](const std::vector<Box>& a, const std::vector<Box>& b) {
-        for (const auto& x : a)
-            for (const auto& y : b)
-                if (&x != &y) {
-                    EXPECT_FALSE(x.Overlaps(y)) << x.name << " covers " << y.name;
-                }
-    };
+    auto apart = layoutcheck::ExpectApart;
     apart(play, side);
     apart(play, rest);
     apart(side, rest);

@@ -29,18 +29,30 @@ constexpr float kAxisPress = 0.5f;
 
 struct VirtualSource {
     KeyCode keys[2];
-    GamepadButton button;
+    GamepadButton buttons[2];  // Count: none
     GamepadAxis axis;
     float axisSign;  // 0: no axis
 };
 
 // The desktop mapping of the battle's touch controls.
 const VirtualSource kSources[] = {
-    {{KeyCode::LeftArrow, KeyCode::A}, GamepadButton::DpadLeft, GamepadAxis::LeftX, -1},
-    {{KeyCode::RightArrow, KeyCode::D}, GamepadButton::DpadRight, GamepadAxis::LeftX, +1},
-    {{KeyCode::Space, KeyCode::None}, GamepadButton::A, GamepadAxis::TriggerRight, +1},
-    {{KeyCode::B, KeyCode::None}, GamepadButton::X, GamepadAxis::Count, 0},
-    {{KeyCode::Escape, KeyCode::None}, GamepadButton::B, GamepadAxis::Count, 0},
+    {{KeyCode::LeftArrow, KeyCode::A},
+     {GamepadButton::DpadLeft, GamepadButton::Count},
+     GamepadAxis::LeftX,
+     -1},
+    {{KeyCode::RightArrow, KeyCode::D},
+     {GamepadButton::DpadRight, GamepadButton::Count},
+     GamepadAxis::LeftX,
+     +1},
+    {{KeyCode::Space, KeyCode::None},
+     {GamepadButton::A, GamepadButton::Count},
+     GamepadAxis::TriggerRight,
+     +1},
+    {{KeyCode::B, KeyCode::None}, {GamepadButton::X, GamepadButton::Count}, GamepadAxis::Count, 0},
+    {{KeyCode::Escape, KeyCode::None},
+     {GamepadButton::B, GamepadButton::Back},
+     GamepadAxis::Count,
+     0},
 };
 static_assert(std::size(kSources) == static_cast<size_t>(VirtualButton::Count));
 
@@ -57,11 +69,31 @@ void InputSystem::OnInput() {
     EnsureFrame();
 }
 
+void InputSystem::OpenPad(int deviceIndex) {
+    // Already open (a pad found at start-up whose added event follows).
+    const int32_t instance = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+    for (auto& p : pads_)
+        if (p.first == instance) return;
+    SDL_GameController* gc = SDL_GameControllerOpen(deviceIndex);
+    if (!gc) return;
+    int32_t id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gc));
+    pads_.push_back({id, gc});
+    Log::Infof("game controller connected: {}",
+               SDL_GameControllerName(gc) ? SDL_GameControllerName(gc) : "unknown");
+}
+
 void InputSystem::EnsureFrame() {
     int frame = Time::frameCount();
     if (frame == frame_) return;
     frame_ = frame;
     BeginFrame();
+    // Pads plugged in before this input system existed sent their added
+    // events to an earlier one (or to nobody): open them on the first frame.
+    if (!padsScanned_ && SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
+        padsScanned_ = true;
+        for (int i = 0; i < SDL_NumJoysticks(); ++i)
+            if (SDL_IsGameController(i)) OpenPad(i);
+    }
     if (SDL_WasInit(SDL_INIT_EVENTS)) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) ProcessEvent(e);
@@ -179,6 +211,7 @@ void InputSystem::ProcessEvent(const SDL_Event& e) {
             int32_t k = e.key.keysym.sym;
             if (k == SDLK_F11 && !e.key.repeat && window) window->ToggleFullscreen();
             if (e.key.repeat) break;
+            lastDevice_ = InputDevice::KeysAndMouse;
             if (keysHeld_.insert(k).second) keysDown_.insert(k);
             break;
         }
@@ -207,6 +240,7 @@ void InputSystem::ProcessEvent(const SDL_Event& e) {
             mousePosition_ =
                 WindowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
             if (e.type == SDL_MOUSEBUTTONDOWN) {
+                lastDevice_ = InputDevice::KeysAndMouse;
                 if (!((mouseHeld_ >> b) & 1)) mouseDown_ |= 1u << b;
                 mouseHeld_ |= 1u << b;
             } else {
@@ -218,6 +252,7 @@ void InputSystem::ProcessEvent(const SDL_Event& e) {
         case SDL_MOUSEWHEEL:
             if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
             scroll_ += Vector2{e.wheel.preciseX, e.wheel.preciseY};
+            lastDevice_ = InputDevice::KeysAndMouse;
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -225,6 +260,7 @@ void InputSystem::ProcessEvent(const SDL_Event& e) {
             if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;  // the mouse, seen as a finger
             Vector2 pos{e.tfinger.x * Screen::width(), (1.0f - e.tfinger.y) * Screen::height()};
             bool down = e.type == SDL_FINGERDOWN;
+            if (down) lastDevice_ = InputDevice::Touch;
             int slot = FingerSlot(e.tfinger.fingerId, down);
             if (slot < 0) break;
             Finger* f = nullptr;
@@ -248,16 +284,9 @@ void InputSystem::ProcessEvent(const SDL_Event& e) {
             }
             break;
         }
-        case SDL_CONTROLLERDEVICEADDED: {
-            SDL_GameController* gc = SDL_GameControllerOpen(e.cdevice.which);
-            if (gc) {
-                int32_t id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gc));
-                pads_.push_back({id, gc});
-                Log::Infof("game controller connected: {}",
-                           SDL_GameControllerName(gc) ? SDL_GameControllerName(gc) : "unknown");
-            }
+        case SDL_CONTROLLERDEVICEADDED:
+            OpenPad(e.cdevice.which);
             break;
-        }
         case SDL_CONTROLLERDEVICEREMOVED: {
             auto it = std::find_if(pads_.begin(), pads_.end(),
                                    [&](auto& p) { return p.first == e.cdevice.which; });
@@ -277,6 +306,7 @@ void InputSystem::ProcessEvent(const SDL_Event& e) {
             int b = e.cbutton.button;
             if (b < 0 || b >= static_cast<int>(GamepadButton::Count)) break;
             if (e.type == SDL_CONTROLLERBUTTONDOWN) {
+                lastDevice_ = InputDevice::Gamepad;
                 if (!((padHeld_ >> b) & 1)) padDown_ |= 1u << b;
                 padHeld_ |= 1u << b;
             } else {
@@ -289,6 +319,7 @@ void InputSystem::ProcessEvent(const SDL_Event& e) {
             int a = e.caxis.axis;
             if (a < 0 || a >= static_cast<int>(GamepadAxis::Count)) break;
             axes_[a] = std::clamp(e.caxis.value / 32767.0f, -1.0f, 1.0f);
+            if (std::fabs(axes_[a]) > kStickDeadZone) lastDevice_ = InputDevice::Gamepad;
             break;
         }
         default:
@@ -340,7 +371,9 @@ Vector2 InputSystem::pointerPosition() const {
 void InputSystem::UpdateVirtuals() {
     for (size_t i = 0; i < std::size(kSources); ++i) {
         const auto& s = kSources[i];
-        bool held = GetButton(s.button);
+        bool held = false;
+        for (GamepadButton b : s.buttons)
+            if (b != GamepadButton::Count && GetButton(b)) held = true;
         for (KeyCode k : s.keys)
             if (k != KeyCode::None && GetKey(k)) held = true;
         if (s.axisSign != 0 && GetAxis(s.axis) * s.axisSign >= kAxisPress) held = true;
@@ -359,7 +392,8 @@ bool InputSystem::GetVirtualDown(VirtualButton b) const {
     if (virtualHeld_[i]) return true;
     // A tap that went down and up within the frame still counts.
     const auto& s = kSources[i];
-    if (GetButtonDown(s.button)) return true;
+    for (GamepadButton pad : s.buttons)
+        if (pad != GamepadButton::Count && GetButtonDown(pad)) return true;
     for (KeyCode k : s.keys)
         if (k != KeyCode::None && GetKeyDown(k)) return true;
     return false;
@@ -370,7 +404,8 @@ bool InputSystem::GetVirtualUp(VirtualButton b) const {
     if (i < 0 || i >= static_cast<int>(VirtualButton::Count) || virtualHeld_[i]) return false;
     if (virtualPrev_[i]) return true;
     const auto& s = kSources[i];
-    if (GetButtonUp(s.button)) return true;
+    for (GamepadButton pad : s.buttons)
+        if (pad != GamepadButton::Count && GetButtonUp(pad)) return true;
     for (KeyCode k : s.keys)
         if (k != KeyCode::None && GetKeyUp(k)) return true;
     return false;

@@ -37,6 +37,10 @@ struct Touch {
 
 enum class VirtualButton { Left, Right, Fire, Booster, Back, Count };
 
+// What the player last pressed with: the on-screen touch controls are for
+// touch, and step aside for the others.
+enum class InputDevice { None, KeysAndMouse, Gamepad, Touch };
+
 class InputSystem : public System {
   public:
     InputSystem();
@@ -81,6 +85,9 @@ class InputSystem : public System {
     float horizontal() const;
 
     bool backPressed() const { return GetVirtualDown(VirtualButton::Back); }
+    // The device of the last press (a key, a mouse button or wheel, a
+    // controller button or a stick pushed past its dead zone, a finger).
+    InputDevice lastDevice() const { return lastDevice_; }
     // Text typed this frame (UTF-8).
     const std::string& inputString() const { return text_; }
 
@@ -94,6 +101,7 @@ class InputSystem : public System {
     int FingerSlot(int64_t sdlFinger, bool create);
     void SetVirtual(VirtualButton b, bool held);
     void UpdateVirtuals();
+    void OpenPad(int deviceIndex);
 
     int frame_ = -1;
     std::unordered_set<int32_t> keysHeld_, keysDown_, keysUp_;
@@ -112,6 +120,8 @@ class InputSystem : public System {
     std::vector<std::pair<int32_t, void*>> pads_;  // instance id, SDL_GameController
     std::array<bool, static_cast<int>(VirtualButton::Count)> virtualHeld_{}, virtualPrev_{};
     std::string text_;
+    InputDevice lastDevice_ = InputDevice::None;
+    bool padsScanned_ = false;
 };
 
 // Reads the current engine's input state (made on first use).
@@ -143,6 +153,8 @@ class Input {
     static bool GetVirtualUp(VirtualButton b) { return S().GetVirtualUp(b); }
     static float horizontal() { return S().horizontal(); }
     static bool backPressed() { return S().backPressed(); }
+    static InputDevice lastDevice() { return S().lastDevice(); }
+    static int gamepadCount() { return S().gamepadCount(); }
     static const std::string& inputString() { return S().inputString(); }
 
   private:
