@@ -26,8 +26,13 @@ Transform::Affine Transform::Affine::Inverse() const {
 }
 
 Transform::Affine Transform::LocalMatrix() const {
-    float r = localRotation_ * 0.017453292519943295f;
-    float cs = std::cos(r), sn = std::sin(r);
+    if (localRotation_ != turnedFor_) {
+        float r = localRotation_ * 0.017453292519943295f;
+        cos_ = std::cos(r);
+        sin_ = std::sin(r);
+        turnedFor_ = localRotation_;
+    }
+    const float cs = cos_, sn = sin_;
     return {cs * localScale_.x, sn * localScale_.x, -sn * localScale_.y,
             cs * localScale_.y, localPosition_.x,   localPosition_.y};
 }

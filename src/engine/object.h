@@ -159,6 +159,9 @@ class Transform {
     Vector3 localPosition_{};
     float localRotation_ = 0;
     Vector3 localScale_{1, 1, 1};
+    // cos and sin of the local rotation they were worked out for: most
+    // objects turn seldom, and every world position asks its ancestors'.
+    mutable float turnedFor_ = 0, cos_ = 1, sin_ = 0;
 };
 
 class GameObject final : public Object {

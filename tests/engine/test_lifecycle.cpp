@@ -248,6 +248,14 @@ TEST_F(Lifecycle, TransformComposesMirrorAndRotation) {
     EXPECT_FLOAT_EQ(child->transform().rotation(), 90);
     auto back = child->transform().InverseTransformPoint(p);
     EXPECT_NEAR(back.x, 0, 1e-5);
+    // Turned on and back after its world position was read: the position
+    // follows every turn.
+    parent->transform().Rotate(90);
+    EXPECT_NEAR(child->transform().position().x, 8, 1e-5);
+    EXPECT_NEAR(child->transform().position().y, -1, 1e-5);
+    parent->transform().SetLocalRotation(0);
+    EXPECT_NEAR(child->transform().position().x, 12, 1e-5);
+    EXPECT_NEAR(child->transform().position().y, 1, 1e-5);
 }
 
 TEST_F(Lifecycle, FindsObjectsAndComponents) {

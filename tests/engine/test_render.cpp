@@ -3,6 +3,7 @@
 #include <SDL2/SDL_image.h>
 
 #include <filesystem>
+#include <set>
 
 #include "engine/files.h"
 #include "engine/frame_pacer.h"
@@ -10,6 +11,8 @@
 #include "engine/random.h"
 #include "engine/render/detail/soft_raster.h"
 #include "engine/render/graphics.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/screen_capture.h"
 #include "engine/render/sorting_layer.h"
 #include "engine/render/trail_renderer.h"
@@ -473,6 +476,40 @@ TEST_F(RenderFastPaths, GiveTheSamePixelsAsThePortablePath) {
         trail->transform().SetPosition({-7 + k * 1.1f, std::sin(k * 0.7f) * 3, 0});
         trail->LateUpdate();
     }
+    // A ground-like mesh of thin columns (drawn row by row as one run), its
+    // texture repeating, half hidden by an opaque sprite; and a batch of
+    // overlapping quads, as particles are.
+    auto* ground = GameObject::Create("ground")->AddComponent<MeshRenderer>();
+    ground->SetTexture(tex);
+    ground->SetColor({1, 0.8f, 0.6f, 0.9f});
+    std::vector<Vector3> gv;
+    std::vector<Vector2> guv;
+    std::vector<int> gt;
+    for (int i = 0; i <= 60; ++i) {
+        float x = -8 + i * 16.0f / 60;
+        gv.push_back({x, -1 + std::sin(x * 1.7f) * 1.5f, 0});
+        gv.push_back({x, -4.5f, 0});
+        guv.push_back({x * 0.7f, 1});
+        guv.push_back({x * 0.7f, 0});
+        if (i > 0) gt.insert(gt.end(), {2 * i - 2, 2 * i - 1, 2 * i, 2 * i - 1, 2 * i + 1, 2 * i});
+    }
+    ground->mesh().SetVertices(gv);
+    ground->mesh().SetUVs(guv);
+    ground->mesh().SetTriangles(gt);
+    ground->SetSortingOrder(20);
+    auto* cover = AddSprite({0.2f, 0.6f, 0.3f, 1}, {3, -3, 0}, 30, 20);
+    cover->SetSortingOrder(21);
+    auto* sparks = GameObject::Create("sparks")->AddComponent<ParticleSystem>();
+    sparks->main().maxParticles = 60;
+    sparks->main().startLifetime = 100;
+    sparks->main().startSize = ParticleRange(0.3f, 1.5f);
+    sparks->main().startColor = Color{1, 0.6f, 0.2f, 0.7f};
+    sparks->main().startSpeed = 0;
+    sparks->emission().rateOverTime = 0;
+    sparks->shape().radius = 3;
+    sparks->SetSortingOrder(22);
+    sparks->Emit(60);
+    sparks->Simulate(0);
     auto frame = [&](bool fast) {
         detail::SoftRaster::SetFastPaths(fast);
         render().DrawFrame();
@@ -496,6 +533,65 @@ TEST_F(RenderFastPaths, GiveTheSamePixelsAsThePortablePath) {
                 differ += at(fast.get()) != at(portable.get());
             }
         EXPECT_EQ(differ, 0) << "threads " << threads;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A smooth texture drawn larger than its texels filters its edges (as SDL's
+// own renderer does), so shapes drawn into it keep smooth outlines; inside a
+// shape, a crisp (Point) texture, or one drawn at its own size, every pixel
+// is still one texel.
+class RenderSmoothEdges : public testsupport::RenderTest {};
+
+TEST_F(RenderSmoothEdges, MagnifiedSmoothTexturesBlendAcrossEdgesOnly) {
+    struct Case {
+        const char* name;
+        FilterMode filter;
+        float pixelsPerUnit;  // 10 px a unit on screen
+        bool smooth;
+    };
+    const Case cases[] = {
+        {"smooth, ten times its size", FilterMode::Bilinear, 1, true},
+        {"crisp, ten times its size", FilterMode::Point, 1, false},
+        {"smooth, at its own size", FilterMode::Bilinear, 10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Left half opaque red, right half clear (of another colour, which
+        // must not bleed in).
+        auto tex = Texture::Create(8, 8, "edge");
+        SDL_Surface* s = tex->surface();
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] =
+                    x < 4 ? SDL_MapRGBA(s->format, 255, 0, 0, 255)
+                          : SDL_MapRGBA(s->format, 0, 255, 0, 0);
+        tex->MarkDirty();
+        tex->SetFilterMode(c.filter);
+        auto* o = GameObject::Create("edge");
+        o->AddComponent<SpriteRenderer>(Sprite::Create(tex, {0.5f, 0.5f}, c.pixelsPerUnit));
+        Frames(1);
+        const int half = static_cast<int>(40 / c.pixelsPerUnit);  // half the sprite's width
+        std::set<int> between;
+        int last = 256;
+        for (int x = 80 - half; x < 80 + half; ++x) {
+            Rgba p = Pixel(x, 45);
+            EXPECT_EQ(p.g, 0) << x;
+            EXPECT_LE(p.r, last) << x;
+            last = p.r;
+            if (p.r > 0 && p.r < 255) between.insert(p.r);
+        }
+        EXPECT_EQ(Pixel(80 - half + 1, 45).r, 255);
+        EXPECT_EQ(Pixel(80 + half - 2, 45).r, 0);
+        if (c.smooth)
+            EXPECT_GE(between.size(), 4u);
+        else
+            EXPECT_TRUE(between.empty());
+        GameObject::Destroy(o);
+        Frames(1);
     }
 }
 

@@ -274,7 +274,8 @@ void Graphics::Flush() {
         s.soft.Triangles(s.texture ? s.texture->sharedSurface() : nullptr,
                          s.texture ? s.texture->stamp() : 0, s.vertices.data(),
                          static_cast<int>(s.vertices.size()), s.indices.data(),
-                         static_cast<int>(s.indices.size()));
+                         static_cast<int>(s.indices.size()),
+                         s.texture && s.texture->filterMode() == FilterMode::Bilinear);
         ++s.batches;
     } else if (!s.texture || s.sdlTexture) {
         // A texture that could not be uploaded draws nothing rather than a blank quad.

@@ -107,6 +107,9 @@ class BandPool {
 
 std::atomic<bool> vectorPaths{true};
 
+// Batches of at least this many triangles are drawn as one mesh.
+constexpr int kMeshTriangles = 8;
+
 inline uint32_t Div255(uint32_t x) {
     return (x + 128 + ((x + 128) >> 8)) >> 8;
 }
@@ -208,6 +211,211 @@ inline uint32_t C8(float f) {
     return static_cast<uint32_t>(f < 0 ? 0 : (f > 255 ? 255 : f + 0.5f));
 }
 
+#if defined(__SSE2__)
+// Four texels at a time, walking 16.16 texel coordinates along a row exactly
+// as TexturedSpan::Fetch does one at a time. The texture's sides and pitch
+// must be below 32768 (Fits): the row offset is one 16-bit multiply-add.
+struct Texels4 {
+    __m128i u, v, du4, dv4, maxX, maxY, mul;
+    const uint32_t* tex;
+
+    static bool Fits(int tw, int th, int pitch) {
+        return tw < 32768 && th < 32768 && pitch < 32768;
+    }
+    Texels4(int32_t u0, int32_t v0, int32_t du, int32_t dv, const uint32_t* texels, int tw, int th,
+            int pitch)
+        : tex(texels) {
+        const uint32_t uu = static_cast<uint32_t>(u0), ud = static_cast<uint32_t>(du);
+        const uint32_t vv = static_cast<uint32_t>(v0), vd = static_cast<uint32_t>(dv);
+        u = _mm_set_epi32(static_cast<int>(uu + 3 * ud), static_cast<int>(uu + 2 * ud),
+                          static_cast<int>(uu + ud), static_cast<int>(uu));
+        v = _mm_set_epi32(static_cast<int>(vv + 3 * vd), static_cast<int>(vv + 2 * vd),
+                          static_cast<int>(vv + vd), static_cast<int>(vv));
+        du4 = _mm_set1_epi32(static_cast<int>(4 * ud));
+        dv4 = _mm_set1_epi32(static_cast<int>(4 * vd));
+        maxX = _mm_set1_epi32(tw - 1);
+        maxY = _mm_set1_epi32(th - 1);
+        mul = _mm_set1_epi32(static_cast<int>((static_cast<uint32_t>(pitch) << 16) | 1u));
+    }
+    static __m128i Clamp(__m128i x, __m128i hi) {
+        x = _mm_andnot_si128(_mm_srai_epi32(x, 31), x);
+        __m128i over = _mm_cmpgt_epi32(x, hi);
+        return _mm_or_si128(_mm_and_si128(over, hi), _mm_andnot_si128(over, x));
+    }
+    template <bool ClampIt>
+    __m128i Next() {
+        __m128i tx = _mm_srai_epi32(u, 16), ty = _mm_srai_epi32(v, 16);
+        if constexpr (ClampIt) {
+            tx = Clamp(tx, maxX);
+            ty = Clamp(ty, maxY);
+        }
+        __m128i at = _mm_madd_epi16(_mm_or_si128(tx, _mm_slli_epi32(ty, 16)), mul);
+        alignas(16) int32_t i[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(i), at);
+        u = _mm_add_epi32(u, du4);
+        v = _mm_add_epi32(v, dv4);
+        return _mm_set_epi32(static_cast<int>(tex[i[3]]), static_cast<int>(tex[i[2]]),
+                             static_cast<int>(tex[i[1]]), static_cast<int>(tex[i[0]]));
+    }
+};
+#endif
+
+}  // namespace
+
+// The cells between four neighbouring texel centres where the texels differ
+// sharply: there a magnified texture is filtered, elsewhere it keeps the
+// nearest texel. Cell (cx, cy) lies between texels cx..cx+1 and cy..cy+1
+// (cx from -1 to w-1, the texture's sides repeated); a summed table answers
+// "any edge in this box of cells" at once.
+struct SoftRaster::EdgeMap {
+    int w = 0, h = 0;            // cells: texture width + 1 by height + 1
+    std::vector<uint8_t> edge;   // per cell
+    std::vector<uint32_t> sums;  // (w + 1) x (h + 1), edges above and left
+
+    static std::shared_ptr<const EdgeMap> Make(const SDL_Surface* s) {
+        const int tw = s->w, th = s->h, pitch = s->pitch / 4;
+        if (tw <= 0 || th <= 0) return nullptr;
+        const auto* px = static_cast<const uint32_t*>(s->pixels);
+        auto m = std::make_shared<EdgeMap>();
+        m->w = tw + 1;
+        m->h = th + 1;
+        m->edge.assign(static_cast<size_t>(m->w) * m->h, 0);
+        // Premultiplied channels: clear texels of any colour count as alike.
+        std::vector<uint32_t> pm(static_cast<size_t>(tw) * th);
+        for (int y = 0; y < th; ++y)
+            for (int x = 0; x < tw; ++x) {
+                uint32_t t = px[static_cast<size_t>(y) * pitch + x], a = t >> 24;
+                pm[static_cast<size_t>(y) * tw + x] =
+                    (a << 24) | (Div255(((t >> 16) & 0xFF) * a) << 16) |
+                    (Div255(((t >> 8) & 0xFF) * a) << 8) | Div255((t & 0xFF) * a);
+            }
+        bool any = false;
+        for (int cy = -1; cy < th; ++cy) {
+            const uint32_t* r0 = pm.data() + static_cast<size_t>(std::max(cy, 0)) * tw;
+            const uint32_t* r1 = pm.data() + static_cast<size_t>(std::min(cy + 1, th - 1)) * tw;
+            uint8_t* out = m->edge.data() + static_cast<size_t>(cy + 1) * m->w;
+            for (int cx = -1; cx < tw; ++cx) {
+                const int x0 = std::max(cx, 0), x1 = std::min(cx + 1, tw - 1);
+                const uint32_t q[4] = {r0[x0], r0[x1], r1[x0], r1[x1]};
+                bool sharp = false;
+                for (int shift = 0; shift < 32 && !sharp; shift += 8) {
+                    uint32_t lo = 255, hi = 0;
+                    for (uint32_t t : q) {
+                        uint32_t c = (t >> shift) & 0xFF;
+                        lo = std::min(lo, c);
+                        hi = std::max(hi, c);
+                    }
+                    sharp = hi - lo > kSharp;
+                }
+                out[cx + 1] = sharp;
+                any |= sharp;
+            }
+        }
+        if (!any) return nullptr;
+        m->sums.assign(static_cast<size_t>(m->w + 1) * (m->h + 1), 0);
+        for (int y = 0; y < m->h; ++y)
+            for (int x = 0; x < m->w; ++x)
+                m->sums[static_cast<size_t>(y + 1) * (m->w + 1) + x + 1] =
+                    m->edge[static_cast<size_t>(y) * m->w + x] +
+                    m->sums[static_cast<size_t>(y) * (m->w + 1) + x + 1] +
+                    m->sums[static_cast<size_t>(y + 1) * (m->w + 1) + x] -
+                    m->sums[static_cast<size_t>(y) * (m->w + 1) + x];
+        return m;
+    }
+    bool At(int cx, int cy) const { return edge[static_cast<size_t>(cy + 1) * w + (cx + 1)]; }
+    // Whether any cell of [cx0, cx1] x [cy0, cy1] (inclusive, in range) is an edge.
+    bool Any(int cx0, int cy0, int cx1, int cy1) const {
+        const int W = w + 1;
+        auto at = [&](int x, int y) { return sums[static_cast<size_t>(y) * W + x]; };
+        return at(cx1 + 2, cy1 + 2) - at(cx0 + 1, cy1 + 2) - at(cx1 + 2, cy0 + 1) +
+                   at(cx0 + 1, cy0 + 1) !=
+               0;
+    }
+
+    // A channel difference (out of 255) above this is an edge; the steps of a
+    // smooth gradient stay below it.
+    static constexpr uint32_t kSharp = 20;
+};
+
+namespace {
+
+// The texel a 16.16 coordinate's cell starts at, -1 to size - 1.
+inline int CellOf(int32_t c, int size) {
+    int cell = static_cast<int32_t>(static_cast<uint32_t>(c) - 32768u) >> 16;
+    return cell < -1 ? -1 : (cell >= size ? size - 1 : cell);
+}
+
+// The four texels around a 16.16 coordinate, weighted by their nearness and
+// their alpha (so clear texels lend no colour).
+uint32_t Filtered(const uint32_t* tex, int pitch, int tw, int th, int32_t u, int32_t v) {
+    const uint32_t cu = static_cast<uint32_t>(u) - 32768u, cv = static_cast<uint32_t>(v) - 32768u;
+    int cx = static_cast<int32_t>(cu) >> 16, cy = static_cast<int32_t>(cv) >> 16;
+    uint32_t fx = (cu >> 8) & 0xFF, fy = (cv >> 8) & 0xFF;
+    if (cx < -1 || cx >= tw) fx = 0;
+    if (cy < -1 || cy >= th) fy = 0;
+    const int x0 = std::clamp(cx, 0, tw - 1), x1 = std::clamp(cx + 1, 0, tw - 1);
+    const int y0 = std::clamp(cy, 0, th - 1), y1 = std::clamp(cy + 1, 0, th - 1);
+    const uint32_t t[4] = {
+        tex[static_cast<size_t>(y0) * pitch + x0], tex[static_cast<size_t>(y0) * pitch + x1],
+        tex[static_cast<size_t>(y1) * pitch + x0], tex[static_cast<size_t>(y1) * pitch + x1]};
+    const uint32_t w[4] = {(256 - fx) * (256 - fy), fx * (256 - fy), (256 - fx) * fy, fx * fy};
+    uint64_t A = 0, R = 0, G = 0, B = 0;
+    for (int i = 0; i < 4; ++i) {
+        uint64_t wa = static_cast<uint64_t>(w[i]) * (t[i] >> 24);
+        A += wa;
+        R += wa * ((t[i] >> 16) & 0xFF);
+        G += wa * ((t[i] >> 8) & 0xFF);
+        B += wa * (t[i] & 0xFF);
+    }
+    if (A == 0) return 0;
+    const uint32_t a = static_cast<uint32_t>((A + 32768) >> 16);
+    const double inv = 1.0 / static_cast<double>(A);
+    auto channel = [&](uint64_t c) {
+        return std::min(255u, static_cast<uint32_t>(static_cast<double>(c) * inv + 0.5));
+    };
+    const uint32_t r = channel(R), g = channel(G), b = channel(B);
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+// Rows of texels already fetched, blended over a row: as TexturedSpan::Run
+// does for an untinted (Mode 0) or uniformly tinted (Mode 1) triangle.
+template <int Mode>
+void BlendTexels(uint32_t* d, const uint32_t* t, int xa, int xb, int rowEnd, uint32_t mr,
+                 uint32_t mg, uint32_t mb, uint32_t ma) {
+    int x = xa;
+#if defined(__SSE2__)
+    const __m128i tint =
+        _mm_set_epi16(static_cast<short>(ma), static_cast<short>(mr), static_cast<short>(mg),
+                      static_cast<short>(mb), static_cast<short>(ma), static_cast<short>(mr),
+                      static_cast<short>(mg), static_cast<short>(mb));
+    for (; x + 4 <= xb; x += 4) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + x));
+        if constexpr (Mode == 1) s = Vec::Tint(s, tint);
+        Vec::Put(d + x, s);
+    }
+    if (x < xb && x + 4 <= rowEnd) {
+        static const int kKeep[4][4] = {
+            {0, 0, 0, 0}, {-1, 0, 0, 0}, {-1, -1, 0, 0}, {-1, -1, -1, 0}};
+        const int* keep = kKeep[xb - x];
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + x));
+        s = _mm_and_si128(s, _mm_set_epi32(keep[3], keep[2], keep[1], keep[0]));
+        if constexpr (Mode == 1) s = Vec::Tint(s, tint);
+        Vec::Put(d + x, s);
+        x = xb;
+    }
+#endif
+    for (; x < xb; ++x) {
+        uint32_t tx = t[x];
+        if (!(tx >> 24)) continue;
+        if constexpr (Mode == 0) {
+            BlendPacked(d[x], tx & 0xFFFFFFu, tx >> 24);
+        } else {
+            uint32_t s = TintPacked(tx, mr, mg, mb, ma);
+            BlendPacked(d[x], s & 0xFFFFFFu, s >> 24);
+        }
+    }
+}
+
 // One row of a textured triangle.
 struct TexturedSpan {
     uint32_t* d;
@@ -218,6 +426,7 @@ struct TexturedSpan {
     int32_t u = 0, v = 0, du = 0, dv = 0;
     uint32_t mr = 255, mg = 255, mb = 255, ma = 255;                   // uniform tint
     float r = 0, g = 0, b = 0, a = 0, dr = 0, dg = 0, db = 0, da = 0;  // per-pixel tint
+    const SoftRaster::EdgeMap* edges = nullptr;  // filter the texels along these edges
 
     template <bool Clamp>
     uint32_t Fetch() {
@@ -243,6 +452,19 @@ struct TexturedSpan {
                                                    static_cast<short>(mg), static_cast<short>(mb),
                                                    static_cast<short>(ma), static_cast<short>(mr),
                                                    static_cast<short>(mg), static_cast<short>(mb));
+                if (x + 4 <= xb && Texels4::Fits(tw, th, pitch)) {
+                    Texels4 group(u, v, du, dv, tex, tw, th, pitch);
+                    const int start = x;
+                    for (; x + 4 <= xb; x += 4) {
+                        __m128i t = group.Next<Clamp>();
+                        if constexpr (Mode == 1) t = Vec::Tint(t, tint);
+                        Vec::Put(d + x, t);
+                    }
+                    u = static_cast<int32_t>(static_cast<uint32_t>(u) +
+                                             static_cast<uint32_t>(du) * (x - start));
+                    v = static_cast<int32_t>(static_cast<uint32_t>(v) +
+                                             static_cast<uint32_t>(dv) * (x - start));
+                }
                 for (; x + 4 <= xb; x += 4) {
                     uint32_t t0 = Fetch<Clamp>(), t1 = Fetch<Clamp>(), t2 = Fetch<Clamp>(),
                              t3 = Fetch<Clamp>();
@@ -271,28 +493,114 @@ struct TexturedSpan {
             }
         }
 #endif
-        for (; x < xb; ++x) {
-            uint32_t t = Fetch<Clamp>();
-            uint32_t ta = t >> 24;
-            if (ta) {
-                if constexpr (Mode == 0) {
-                    BlendPacked(d[x], t & 0xFFFFFFu, ta);
-                } else if constexpr (Mode == 1) {
-                    uint32_t s = TintPacked(t, mr, mg, mb, ma);
-                    BlendPacked(d[x], s & 0xFFFFFFu, s >> 24);
+        for (; x < xb; ++x) Put1<Mode>(x, Fetch<Clamp>());
+    }
+
+    // Whether [xa, xb) samples only texels inside the texture, from u, v.
+    bool Inside() const {
+        const int n = xb - xa - 1;
+        const int64_t uEnd = u + static_cast<int64_t>(du) * n;
+        const int64_t vEnd = v + static_cast<int64_t>(dv) * n;
+        return std::min<int64_t>(u, uEnd) >= 0 && (std::max<int64_t>(u, uEnd) >> 16) < tw &&
+               std::min<int64_t>(v, vEnd) >= 0 && (std::max<int64_t>(v, vEnd) >> 16) < th;
+    }
+
+    // One texel blended at x, the tint stepped on.
+    template <int Mode>
+    void Put1(int x, uint32_t t) {
+        uint32_t ta = t >> 24;
+        if (ta) {
+            if constexpr (Mode == 0) {
+                BlendPacked(d[x], t & 0xFFFFFFu, ta);
+            } else if constexpr (Mode == 1) {
+                uint32_t s = TintPacked(t, mr, mg, mb, ma);
+                BlendPacked(d[x], s & 0xFFFFFFu, s >> 24);
+            } else {
+                uint32_t tr = (t >> 16) & 0xFF, tg = (t >> 8) & 0xFF, tb = t & 0xFF;
+                Blend(d[x], Div255(tr * C8(r)), Div255(tg * C8(g)), Div255(tb * C8(b)),
+                      Div255(ta * C8(a)));
+            }
+        }
+        if constexpr (Mode == 2) {
+            r += dr;
+            g += dg;
+            b += db;
+            a += da;
+        }
+    }
+
+    // A magnified smooth texture: the row in short pieces; a piece whose
+    // texels hold no edge is drawn as Run draws it, the others texel by
+    // texel, filtered on the edges. What a pixel shows depends only on its
+    // own place, not on how the row was cut.
+    template <int Mode>
+    void RunSmooth() {
+        constexpr int kLong = 64, kPiece = 8;
+        const int from = xa, to = xb;
+        const int32_t u0 = u, v0 = v;
+        const float r0 = r, g0 = g, b0 = b, a0 = a;
+        // Texel coordinates (and tint) at pixel x, as stepping from `from` gives them.
+        auto at = [&](int x) {
+            const uint32_t off = static_cast<uint32_t>(x - from);
+            u = static_cast<int32_t>(static_cast<uint32_t>(u0) + static_cast<uint32_t>(du) * off);
+            v = static_cast<int32_t>(static_cast<uint32_t>(v0) + static_cast<uint32_t>(dv) * off);
+            if constexpr (Mode == 2) {
+                r = r0 + dr * static_cast<float>(off);
+                g = g0 + dg * static_cast<float>(off);
+                b = b0 + db * static_cast<float>(off);
+                a = a0 + da * static_cast<float>(off);
+            }
+        };
+        // Whether pixels [ps, pe) sample any edge cell.
+        auto edgy = [&](int ps, int pe) {
+            const uint32_t first = static_cast<uint32_t>(ps - from), last = pe - 1 - from;
+            const int32_t ua =
+                static_cast<int32_t>(static_cast<uint32_t>(u0) + static_cast<uint32_t>(du) * first);
+            const int32_t va =
+                static_cast<int32_t>(static_cast<uint32_t>(v0) + static_cast<uint32_t>(dv) * first);
+            const int32_t ub =
+                static_cast<int32_t>(static_cast<uint32_t>(u0) + static_cast<uint32_t>(du) * last);
+            const int32_t vb =
+                static_cast<int32_t>(static_cast<uint32_t>(v0) + static_cast<uint32_t>(dv) * last);
+            return edges->Any(CellOf(std::min(ua, ub), tw), CellOf(std::min(va, vb), th),
+                              CellOf(std::max(ua, ub), tw), CellOf(std::max(va, vb), th));
+        };
+        for (int ps = from; ps < to;) {
+            // Clean stretches found by long pieces first, then short ones.
+            int pe = ps;
+            while (pe < to && !edgy(pe, std::min(to, pe + kLong))) pe = std::min(to, pe + kLong);
+            while (pe < to && !edgy(pe, std::min(to, pe + kPiece))) pe = std::min(to, pe + kPiece);
+            if (pe > ps) {
+                at(ps);
+                xa = ps;
+                xb = pe;
+                Inside() ? Run<false, Mode>() : Run<true, Mode>();
+                ps = pe;
+                continue;
+            }
+            pe = std::min(to, ps + kPiece);
+            at(ps);
+            uint32_t texels[kPiece + 4] = {};
+            for (int x = ps; x < pe; ++x) {
+                uint32_t& t = texels[x - ps];
+                if (edges->At(CellOf(u, tw), CellOf(v, th))) {
+                    t = Filtered(tex, pitch, tw, th, u, v);
+                    u = static_cast<int32_t>(static_cast<uint32_t>(u) + static_cast<uint32_t>(du));
+                    v = static_cast<int32_t>(static_cast<uint32_t>(v) + static_cast<uint32_t>(dv));
                 } else {
-                    uint32_t tr = (t >> 16) & 0xFF, tg = (t >> 8) & 0xFF, tb = t & 0xFF;
-                    Blend(d[x], Div255(tr * C8(r)), Div255(tg * C8(g)), Div255(tb * C8(b)),
-                          Div255(ta * C8(a)));
+                    t = Fetch<true>();
                 }
             }
             if constexpr (Mode == 2) {
-                r += dr;
-                g += dg;
-                b += db;
-                a += da;
+                at(ps);
+                for (int x = ps; x < pe; ++x) Put1<Mode>(x, texels[x - ps]);
+            } else {
+                BlendTexels<Mode>(d + ps, texels, 0, pe - ps, rowEnd - ps, mr, mg, mb, ma);
             }
+            ps = pe;
         }
+        xa = from;
+        xb = to;
     }
 };
 
@@ -322,42 +630,65 @@ inline int CeilInt(float f) {
     return i + (f > static_cast<float>(i));
 }
 
-// The rows of a triangle inside the clip: calls row(y, xa, xb) for each
-// row's pixel centres covered, xb exclusive. Drawing and the coverage of
-// opaque layers walk the same rows, so they agree to the pixel.
-template <class Row>
-void WalkRows(const SDL_Vertex& A, const SDL_Vertex& B, const SDL_Vertex& C, int cx0, int cy0,
-              int cx1, int cy1, Row&& row) {
-    float minY = std::min({A.position.y, B.position.y, C.position.y});
-    float maxY = std::max({A.position.y, B.position.y, C.position.y});
-    int ya = std::max(cy0, CeilInt(minY - 0.5f));
-    int yb = std::min(cy1, CeilInt(maxY - 0.5f));
-    if (ya >= yb) return;
-    // Wholly left or right of the clip: no row would have a pixel.
-    float minX = std::min({A.position.x, B.position.x, C.position.x});
-    float maxX = std::max({A.position.x, B.position.x, C.position.x});
-    if (CeilInt(maxX - 0.5f) <= cx0 || CeilInt(minX - 0.5f) >= cx1) return;
-    // Walk the rows between the top and bottom vertex: x on the long edge
-    // and on whichever short edge spans the row, by one multiply each.
-    const SDL_FPoint* P[3] = {&A.position, &B.position, &C.position};
-    std::sort(P, P + 3, [](const SDL_FPoint* p, const SDL_FPoint* q) { return p->y < q->y; });
-    const SDL_FPoint &top = *P[0], &mid = *P[1], &bot = *P[2];
-    const float slopeLong = (bot.x - top.x) / (bot.y - top.y);
-    const float slopeUpper = mid.y > top.y ? (mid.x - top.x) / (mid.y - top.y) : 0.0f;
-    const float slopeLower = bot.y > mid.y ? (bot.x - mid.x) / (bot.y - mid.y) : 0.0f;
-    for (int y = ya; y < yb; ++y) {
+// A triangle's rows inside a clip: for each row, the pixel centres covered
+// [xa, xb). Drawing and the coverage of opaque layers walk the same rows, so
+// they agree to the pixel.
+struct RowWalker {
+    SDL_FPoint top, mid, bot;
+    float slopeLong, slopeUpper, slopeLower;
+    int cx0, cx1;
+    int ya, yb;  // the rows to ask about
+
+    // False when no row has a pixel.
+    bool Make(const SDL_Vertex& A, const SDL_Vertex& B, const SDL_Vertex& C, int clipX0, int clipY0,
+              int clipX1, int clipY1) {
+        float minY = std::min({A.position.y, B.position.y, C.position.y});
+        float maxY = std::max({A.position.y, B.position.y, C.position.y});
+        ya = std::max(clipY0, CeilInt(minY - 0.5f));
+        yb = std::min(clipY1, CeilInt(maxY - 0.5f));
+        if (ya >= yb) return false;
+        // Wholly left or right of the clip: no row would have a pixel.
+        float minX = std::min({A.position.x, B.position.x, C.position.x});
+        float maxX = std::max({A.position.x, B.position.x, C.position.x});
+        if (CeilInt(maxX - 0.5f) <= clipX0 || CeilInt(minX - 0.5f) >= clipX1) return false;
+        cx0 = clipX0;
+        cx1 = clipX1;
+        // x on the long edge and on whichever short edge spans the row, by
+        // one multiply each.
+        const SDL_FPoint* P[3] = {&A.position, &B.position, &C.position};
+        std::sort(P, P + 3, [](const SDL_FPoint* p, const SDL_FPoint* q) { return p->y < q->y; });
+        top = *P[0];
+        mid = *P[1];
+        bot = *P[2];
+        slopeLong = (bot.x - top.x) / (bot.y - top.y);
+        slopeUpper = mid.y > top.y ? (mid.x - top.x) / (mid.y - top.y) : 0.0f;
+        slopeLower = bot.y > mid.y ? (bot.x - mid.x) / (bot.y - mid.y) : 0.0f;
+        return true;
+    }
+    // Row y's pixels; false when it has none.
+    bool Row(int y, int& xa, int& xb) const {
         float yc = y + 0.5f;
-        if (yc < top.y || yc >= bot.y) continue;
+        if (yc < top.y || yc >= bot.y) return false;
         float xa0 = top.x + (yc - top.y) * slopeLong;
         float xb0 =
             yc < mid.y ? top.x + (yc - top.y) * slopeUpper : mid.x + (yc - mid.y) * slopeLower;
         float xl = std::min(xa0, xb0), xr = std::max(xa0, xb0);
-        if (xl > xr) continue;
-        int xa = std::max(cx0, CeilInt(xl - 0.5f));
-        int xb = std::min(cx1, CeilInt(xr - 0.5f));
-        if (xa >= xb) continue;
-        row(y, xa, xb);
+        if (xl > xr) return false;
+        xa = std::max(cx0, CeilInt(xl - 0.5f));
+        xb = std::min(cx1, CeilInt(xr - 0.5f));
+        return xa < xb;
     }
+};
+
+// Calls row(y, xa, xb) for each row of a triangle inside the clip.
+template <class Row>
+void WalkRows(const SDL_Vertex& A, const SDL_Vertex& B, const SDL_Vertex& C, int cx0, int cy0,
+              int cx1, int cy1, Row&& row) {
+    RowWalker w;
+    if (!w.Make(A, B, C, cx0, cy0, cx1, cy1)) return;
+    int xa, xb;
+    for (int y = w.ya; y < w.yb; ++y)
+        if (w.Row(y, xa, xb)) row(y, xa, xb);
 }
 
 // Whether the triangle's bounds reach a pixel centre of the clip.
@@ -388,54 +719,98 @@ inline void Uncovered(int xa, int xb, int c0, int c1, Fn&& fn) {
     if (c1 < xb) fn(c1, xb);
 }
 
-void Triangle(SDL_Surface* dst, const SDL_Surface* tex, const SDL_Vertex& A, const SDL_Vertex& B,
-              const SDL_Vertex& C, int cx0, int cy0, int cx1, int cy1, const SoftRaster::Run* cover,
-              int coverY0) {
-    float x0 = A.position.x, y0 = A.position.y, x1 = B.position.x, y1 = B.position.y,
-          x2 = C.position.x, y2 = C.position.y;
-    float area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
-    if (!(std::fabs(area) > 1e-6f)) return;
-    if (!Touches(A, B, C, cx0, cy0, cx1, cy1)) return;
-    float inv = 1.0f / area;
-    const SDL_Color &ca = A.color, &cb = B.color, &cc = C.color;
-    bool uniform = ca.r == cb.r && ca.r == cc.r && ca.g == cb.g && ca.g == cc.g && ca.b == cb.b &&
-                   ca.b == cc.b && ca.a == cb.a && ca.a == cc.a;
-    if (uniform && ca.a == 0) return;
+// What a triangle's rows need, worked out once per triangle.
+struct TriSetup {
+    const SDL_Surface* tex = nullptr;
     Gradients gr{}, gg{}, gb{}, ga{}, gu{}, gv{};
-    if (!uniform) {
-        gr = Plane(x0, y0, x1, y1, x2, y2, ca.r, cb.r, cc.r, inv);
-        gg = Plane(x0, y0, x1, y1, x2, y2, ca.g, cb.g, cc.g, inv);
-        gb = Plane(x0, y0, x1, y1, x2, y2, ca.b, cb.b, cc.b, inv);
-        ga = Plane(x0, y0, x1, y1, x2, y2, ca.a, cb.a, cc.a, inv);
-    }
     int tw = 0, th = 0, tpitch = 0;
     const uint32_t* tpx = nullptr;
-    if (tex) {
-        tw = tex->w;
-        th = tex->h;
-        tpitch = tex->pitch / 4;
-        tpx = static_cast<const uint32_t*>(tex->pixels);
-        gu = Plane(x0, y0, x1, y1, x2, y2, A.tex_coord.x * tw, B.tex_coord.x * tw,
-                   C.tex_coord.x * tw, inv);
-        gv = Plane(x0, y0, x1, y1, x2, y2, A.tex_coord.y * th, B.tex_coord.y * th,
-                   C.tex_coord.y * th, inv);
+    bool uniform = false, white = false;
+    uint32_t ur = 0, ug = 0, ub = 0, ua = 0;
+    const SoftRaster::EdgeMap* edges = nullptr;  // set where the texture is magnified
+
+    // False when the triangle draws nothing at all.
+    bool Make(const SDL_Surface* texture, const SoftRaster::EdgeMap* smoothEdges,
+              const SDL_Vertex& A, const SDL_Vertex& B, const SDL_Vertex& C) {
+        float x0 = A.position.x, y0 = A.position.y, x1 = B.position.x, y1 = B.position.y,
+              x2 = C.position.x, y2 = C.position.y;
+        float area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
+        if (!(std::fabs(area) > 1e-6f)) return false;
+        float inv = 1.0f / area;
+        const SDL_Color &ca = A.color, &cb = B.color, &cc = C.color;
+        uniform = ca.r == cb.r && ca.r == cc.r && ca.g == cb.g && ca.g == cc.g && ca.b == cb.b &&
+                  ca.b == cc.b && ca.a == cb.a && ca.a == cc.a;
+        if (uniform && ca.a == 0) return false;
+        if (!uniform) {
+            gr = Plane(x0, y0, x1, y1, x2, y2, ca.r, cb.r, cc.r, inv);
+            gg = Plane(x0, y0, x1, y1, x2, y2, ca.g, cb.g, cc.g, inv);
+            gb = Plane(x0, y0, x1, y1, x2, y2, ca.b, cb.b, cc.b, inv);
+            ga = Plane(x0, y0, x1, y1, x2, y2, ca.a, cb.a, cc.a, inv);
+        }
+        tex = texture;
+        if (tex) {
+            tw = tex->w;
+            th = tex->h;
+            tpitch = tex->pitch / 4;
+            tpx = static_cast<const uint32_t*>(tex->pixels);
+            gu = Plane(x0, y0, x1, y1, x2, y2, A.tex_coord.x * tw, B.tex_coord.x * tw,
+                       C.tex_coord.x * tw, inv);
+            gv = Plane(x0, y0, x1, y1, x2, y2, A.tex_coord.y * th, B.tex_coord.y * th,
+                       C.tex_coord.y * th, inv);
+            // Filtered only where a texel covers two pixels or more each way
+            // (distant scenery drawn from coarse art): a texture drawn about
+            // its own size keeps its crisp texels, and the filter's cost stays
+            // with the few large layers that need it.
+            constexpr float kMagnified = 0.5f * 0.5f;
+            if (smoothEdges && gu.dx * gu.dx + gv.dx * gv.dx <= kMagnified &&
+                gu.dy * gu.dy + gv.dy * gv.dy <= kMagnified)
+                edges = smoothEdges;
+        }
+        white = uniform && ca.r == 255 && ca.g == 255 && ca.b == 255 && ca.a == 255;
+        ur = ca.r;
+        ug = ca.g;
+        ub = ca.b;
+        ua = ca.a;
+        return true;
     }
-    const bool white = uniform && ca.r == 255 && ca.g == 255 && ca.b == 255 && ca.a == 255;
-    const uint32_t ur = ca.r, ug = ca.g, ub = ca.b, ua = ca.a;
-    uint32_t* rows = static_cast<uint32_t*>(dst->pixels);
-    const int pitch = dst->pitch / 4;
-    auto span = [&](int y, int xa, int xb) {
-        uint32_t* d = rows + static_cast<size_t>(y) * pitch;
+
+    // Rows whose pixels depend only on the texel (and one tint for the whole
+    // triangle) can be joined with a neighbour's that has the same key; 0
+    // for rows that cannot.
+    uint64_t JoinKey() const {
+        if (!uniform || edges) return 0;
+        return (uint64_t{1} << 40) | (uint64_t{tex != nullptr} << 32) | (ua << 24) | (ur << 16) |
+               (ug << 8) | ub;
+    }
+
+    // The texel coordinates of pixel x on row y, 16.16 fixed point, and their
+    // step along the row.
+    void TexelStart(int y, int x, int32_t& u, int32_t& v, int32_t& du, int32_t& dv) const {
+        float yc = y + 0.5f, px = x + 0.5f;
+        float fu = gu.a0 + gu.dx * px + gu.dy * yc, fv = gv.a0 + gv.dx * px + gv.dy * yc;
+        u = static_cast<int32_t>(fu * 65536.0f);
+        v = static_cast<int32_t>(fv * 65536.0f);
+        du = static_cast<int32_t>(gu.dx * 65536.0f);
+        dv = static_cast<int32_t>(gv.dx * 65536.0f);
+    }
+
+    // Pixels [xa, xb) of row y, whose first pixel inside the triangle is
+    // `from`: the texel coordinates step from there, so a row cut by an
+    // opaque layer above samples as the whole row would.
+    void Span(SDL_Surface* dst, int y, int xa, int xb, int from) const {
+        uint32_t* d =
+            static_cast<uint32_t*>(dst->pixels) + static_cast<size_t>(y) * (dst->pitch / 4);
         float yc = y + 0.5f;
         float px = xa + 0.5f;
         if (tex) {
-            float u = gu.a0 + gu.dx * px + gu.dy * yc, v = gv.a0 + gv.dx * px + gv.dy * yc;
             TexturedSpan span{d, xa, xb, tpx, tpitch, tw, th, dst->w};
             // 16.16 fixed point; spans that stay inside the texture skip the clamps.
-            span.u = static_cast<int32_t>(u * 65536.0f);
-            span.v = static_cast<int32_t>(v * 65536.0f);
-            span.du = static_cast<int32_t>(gu.dx * 65536.0f);
-            span.dv = static_cast<int32_t>(gv.dx * 65536.0f);
+            TexelStart(y, from, span.u, span.v, span.du, span.dv);
+            span.u = static_cast<int32_t>(static_cast<uint32_t>(span.u) +
+                                          static_cast<uint32_t>(span.du) * (xa - from));
+            span.v = static_cast<int32_t>(static_cast<uint32_t>(span.v) +
+                                          static_cast<uint32_t>(span.dv) * (xa - from));
+            span.edges = edges;
             int n = xb - xa - 1;
             int64_t uEnd = span.u + static_cast<int64_t>(span.du) * n;
             int64_t vEnd = span.v + static_cast<int64_t>(span.dv) * n;
@@ -444,13 +819,13 @@ void Triangle(SDL_Surface* dst, const SDL_Surface* tex, const SDL_Vertex& A, con
                           std::min<int64_t>(span.v, vEnd) >= 0 &&
                           (std::max<int64_t>(span.v, vEnd) >> 16) < th;
             if (white) {
-                inside ? span.Run<false, 0>() : span.Run<true, 0>();
+                edges ? span.RunSmooth<0>() : inside ? span.Run<false, 0>() : span.Run<true, 0>();
             } else if (uniform) {
                 span.mr = ur;
                 span.mg = ug;
                 span.mb = ub;
                 span.ma = ua;
-                inside ? span.Run<false, 1>() : span.Run<true, 1>();
+                edges ? span.RunSmooth<1>() : inside ? span.Run<false, 1>() : span.Run<true, 1>();
             } else {
                 span.r = gr.a0 + gr.dx * px + gr.dy * yc;
                 span.g = gg.a0 + gg.dx * px + gg.dy * yc;
@@ -460,7 +835,7 @@ void Triangle(SDL_Surface* dst, const SDL_Surface* tex, const SDL_Vertex& A, con
                 span.dg = gg.dx;
                 span.db = gb.dx;
                 span.da = ga.dx;
-                inside ? span.Run<false, 2>() : span.Run<true, 2>();
+                edges ? span.RunSmooth<2>() : inside ? span.Run<false, 2>() : span.Run<true, 2>();
             }
         } else if (uniform) {
             FlatSpan(d, xa, xb, ur, ug, ub, ua);
@@ -475,15 +850,201 @@ void Triangle(SDL_Surface* dst, const SDL_Surface* tex, const SDL_Vertex& A, con
                 a += ga.dx;
             }
         }
-    };
+    }
+};
+
+void Triangle(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* edges,
+              const SDL_Vertex& A, const SDL_Vertex& B, const SDL_Vertex& C, int cx0, int cy0,
+              int cx1, int cy1, const SoftRaster::Run* cover, int coverY0) {
+    if (!Touches(A, B, C, cx0, cy0, cx1, cy1)) return;
+    TriSetup t;
+    if (!t.Make(tex, edges, A, B, C)) return;
     WalkRows(A, B, C, cx0, cy0, cx1, cy1, [&](int y, int xa, int xb) {
         if (!cover) {
-            span(y, xa, xb);
+            t.Span(dst, y, xa, xb, xa);
             return;
         }
         const SoftRaster::Run& c = cover[y - coverY0];
-        Uncovered(xa, xb, c.x0, c.x1, [&](int a, int b) { span(y, a, b); });
+        Uncovered(xa, xb, c.x0, c.x1, [&](int a, int b) { t.Span(dst, y, a, b, xa); });
     });
+}
+
+// A triangle's row, [xa, xb) on row y.
+struct Segment {
+    int y, xa, xb, tri;
+};
+
+// Scratch a band keeps from mesh to mesh.
+struct MeshScratch {
+    std::vector<TriSetup> tris;
+    std::vector<uint64_t> keys;  // JoinKey of each
+    std::vector<RowWalker> walkers;
+    std::vector<int> rowCount, starting, active;
+    std::vector<Segment> row;
+    std::vector<uint32_t> texels;
+};
+
+// Draws many triangles of one command row by row. Where a row's pieces of
+// neighbouring triangles meet end to end and blend alike (the columns of a
+// ground mesh), they are drawn as one run: the texels are fetched piece by
+// piece, each from its own triangle exactly as that triangle alone would,
+// then blended in one pass.
+void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* edges,
+          const SDL_Vertex* vertices, const int* indices, int indexCount, int cx0, int cy0, int cx1,
+          int cy1, const SoftRaster::Run* cover, int coverY0) {
+    thread_local MeshScratch m;
+    const int rows = cy1 - cy0;
+    m.tris.clear();
+    m.keys.clear();
+    m.walkers.clear();
+    m.rowCount.assign(static_cast<size_t>(rows) + 1, 0);
+    for (int k = 0; k + 2 < indexCount; k += 3) {
+        const SDL_Vertex &A = vertices[indices[k]], &B = vertices[indices[k + 1]],
+                         &C = vertices[indices[k + 2]];
+        RowWalker w;
+        if (!w.Make(A, B, C, cx0, cy0, cx1, cy1)) continue;
+        TriSetup t;
+        if (!t.Make(tex, edges, A, B, C)) continue;
+        m.tris.push_back(t);
+        m.keys.push_back(t.JoinKey());
+        m.walkers.push_back(w);
+        ++m.rowCount[w.ya - cy0 + 1];
+    }
+    if (m.tris.empty()) return;
+    // The triangles by their first row, each row's in drawing order.
+    for (int r = 0; r < rows; ++r) m.rowCount[r + 1] += m.rowCount[r];
+    m.starting.resize(m.tris.size());
+    for (int i = 0; i < static_cast<int>(m.tris.size()); ++i)
+        m.starting[m.rowCount[m.walkers[i].ya - cy0]++] = i;
+    m.active.clear();
+    m.texels.resize(static_cast<size_t>(dst->w) + 4);
+    uint32_t* texels = m.texels.data();
+    uint32_t* pixels = static_cast<uint32_t*>(dst->pixels);
+    const int pitch = dst->pitch / 4;
+
+    auto one = [&](const Segment& s) {
+        const TriSetup& t = m.tris[s.tri];
+        if (!cover) {
+            t.Span(dst, s.y, s.xa, s.xb, s.xa);
+            return;
+        }
+        const SoftRaster::Run& c = cover[s.y - coverY0];
+        Uncovered(s.xa, s.xb, c.x0, c.x1, [&](int a, int b) { t.Span(dst, s.y, a, b, s.xa); });
+    };
+    // Texels of pieces [first, last] that fall in [a, b).
+    auto fetch = [&](const Segment* first, const Segment* last, int a, int b) {
+        for (const Segment* s = first; s <= last; ++s) {
+            int xa = std::max(a, s->xa), xb = std::min(b, s->xb);
+            if (xa >= xb) continue;
+            const TriSetup& t = m.tris[s->tri];
+            int32_t u, v, du, dv;
+            t.TexelStart(s->y, s->xa, u, v, du, dv);
+            // Stepped from the piece's first pixel, as the triangle alone steps.
+            uint32_t uu = static_cast<uint32_t>(u) + static_cast<uint32_t>(du) * (xa - s->xa);
+            uint32_t vv = static_cast<uint32_t>(v) + static_cast<uint32_t>(dv) * (xa - s->xa);
+            TexturedSpan span{nullptr, xa, xb, t.tpx, t.tpitch, t.tw, t.th, 0};
+            span.u = static_cast<int32_t>(uu);
+            span.v = static_cast<int32_t>(vv);
+            span.du = du;
+            span.dv = dv;
+            int n = xb - xa - 1;
+            int64_t uEnd = span.u + static_cast<int64_t>(du) * n;
+            int64_t vEnd = span.v + static_cast<int64_t>(dv) * n;
+            bool inside = std::min<int64_t>(span.u, uEnd) >= 0 &&
+                          (std::max<int64_t>(span.u, uEnd) >> 16) < t.tw &&
+                          std::min<int64_t>(span.v, vEnd) >= 0 &&
+                          (std::max<int64_t>(span.v, vEnd) >> 16) < t.th;
+            int x = xa;
+#if defined(__SSE2__)
+            if (xb - xa >= 4 && Texels4::Fits(t.tw, t.th, t.tpitch)) {
+                Texels4 group(span.u, span.v, du, dv, t.tpx, t.tw, t.th, t.tpitch);
+                if (inside)
+                    for (; x + 4 <= xb; x += 4)
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(texels + x),
+                                         group.Next<false>());
+                else
+                    for (; x + 4 <= xb; x += 4)
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(texels + x),
+                                         group.Next<true>());
+                span.u = static_cast<int32_t>(static_cast<uint32_t>(span.u) +
+                                              static_cast<uint32_t>(du) * (x - xa));
+                span.v = static_cast<int32_t>(static_cast<uint32_t>(span.v) +
+                                              static_cast<uint32_t>(dv) * (x - xa));
+            }
+#endif
+            if (inside)
+                for (; x < xb; ++x) texels[x] = span.Fetch<false>();
+            else
+                for (; x < xb; ++x) texels[x] = span.Fetch<true>();
+        }
+    };
+    auto joined = [&](const Segment* first, const Segment* last, int lo, int hi) {
+        const TriSetup& t = m.tris[first->tri];
+        const int y = first->y;
+        uint32_t* d = pixels + static_cast<size_t>(y) * pitch;
+        auto draw = [&](int a, int b) {
+            if (!tex) {
+                FlatSpan(d, a, b, t.ur, t.ug, t.ub, t.ua);
+                return;
+            }
+            fetch(first, last, a, b);
+            if (t.white)
+                BlendTexels<0>(d, texels, a, b, dst->w, 255, 255, 255, 255);
+            else
+                BlendTexels<1>(d, texels, a, b, dst->w, t.ur, t.ug, t.ub, t.ua);
+        };
+        if (!cover) {
+            draw(lo, hi);
+            return;
+        }
+        const SoftRaster::Run& c = cover[y - coverY0];
+        Uncovered(lo, hi, c.x0, c.x1, draw);
+    };
+
+    size_t next = 0;
+    for (int y = cy0; y < cy1; ++y) {
+        // The triangles over this row, kept in drawing order: those that
+        // end leave, those that begin join.
+        size_t keep = 0;
+        for (int i : m.active)
+            if (m.walkers[i].yb > y) m.active[keep++] = i;
+        m.active.resize(keep);
+        const size_t joinFrom = m.active.size();
+        while (next < m.starting.size() && m.walkers[m.starting[next]].ya == y)
+            m.active.push_back(m.starting[next++]);
+        if (joinFrom > 0 && joinFrom < m.active.size())
+            std::inplace_merge(m.active.begin(), m.active.begin() + joinFrom, m.active.end());
+        m.row.clear();
+        for (int i : m.active) {
+            int xa, xb;
+            if (m.walkers[i].Row(y, xa, xb)) m.row.push_back({y, xa, xb, i});
+        }
+        const Segment* s = m.row.data();
+        const int n = static_cast<int>(m.row.size());
+        // Pieces next in drawing order that meet end to end (the two halves
+        // of a quad, a mesh's columns) cannot overlap: they are drawn as one
+        // run, the order of what overlaps them unchanged.
+        for (int i = 0; i < n;) {
+            const uint64_t key = m.keys[s[i].tri];
+            int j = i, lo = s[i].xa, hi = s[i].xb;
+            if (key)
+                for (; j + 1 < n; ++j) {
+                    const Segment& q = s[j + 1];
+                    if (m.keys[q.tri] != key) break;
+                    if (q.xa == hi)
+                        hi = q.xb;
+                    else if (q.xb == lo)
+                        lo = q.xa;
+                    else
+                        break;
+                }
+            if (j == i)
+                one(s[i]);
+            else
+                joined(s + i, s + j, lo, hi);
+            i = j + 1;
+        }
+    }
 }
 
 // Adds [xa, xb) to a row's covered run: joined when they touch, else the
@@ -541,7 +1102,8 @@ void SoftRaster::SetClip(const SDL_Rect* r) {
 
 void SoftRaster::Clear(SDL_Color c) {
     if (!canvas_) return;
-    commands_.push_back({Command::Fill, 0, 0, canvas_->w, canvas_->h, c, nullptr, 0, 0, 0});
+    commands_.push_back(
+        {Command::Fill, 0, 0, canvas_->w, canvas_->h, c, nullptr, 0, 0, 0, nullptr});
 }
 
 void SoftRaster::FillOpaque(SDL_Rect r, SDL_Color c) {
@@ -549,11 +1111,11 @@ void SoftRaster::FillOpaque(SDL_Rect r, SDL_Color c) {
     int x0 = std::max(clip_[0], r.x), y0 = std::max(clip_[1], r.y);
     int x1 = std::min(clip_[2], r.x + r.w), y1 = std::min(clip_[3], r.y + r.h);
     if (x0 >= x1 || y0 >= y1) return;
-    commands_.push_back({Command::Fill, x0, y0, x1, y1, c, nullptr, 0, 0, 0});
+    commands_.push_back({Command::Fill, x0, y0, x1, y1, c, nullptr, 0, 0, 0, nullptr});
 }
 
 void SoftRaster::Triangles(std::shared_ptr<SDL_Surface> texture, uint64_t stamp,
-                           const SDL_Vertex* v, int n, const int* idx, int ni) {
+                           const SDL_Vertex* v, int n, const int* idx, int ni, bool smooth) {
     if (!canvas_ || n <= 0 || ni < 3 || clip_[0] >= clip_[2] || clip_[1] >= clip_[3]) return;
     int base = static_cast<int>(vertices_.size());
     vertices_.insert(vertices_.end(), v, v + n);
@@ -567,8 +1129,35 @@ void SoftRaster::Triangles(std::shared_ptr<SDL_Surface> texture, uint64_t stamp,
     }
     int count = static_cast<int>(indices_.size()) - first;
     if (count == 0) return;
-    Command cmd{Command::Tris,      clip_[0], clip_[1], clip_[2], clip_[3], {},
-                std::move(texture), stamp,    first,    count};
+    std::shared_ptr<const EdgeMap> edges;
+    // Only a batch with a triangle magnified enough to be filtered (a texel
+    // over four pixels or more) needs the texture's edges.
+    auto magnified = [&] {
+        const float tw = static_cast<float>(texture->w), th = static_cast<float>(texture->h);
+        for (int i = first; i < first + count; i += 3) {
+            const SDL_Vertex &A = vertices_[indices_[i]], &B = vertices_[indices_[i + 1]],
+                             &C = vertices_[indices_[i + 2]];
+            float screen = (B.position.x - A.position.x) * (C.position.y - A.position.y) -
+                           (C.position.x - A.position.x) * (B.position.y - A.position.y);
+            float texels = ((B.tex_coord.x - A.tex_coord.x) * (C.tex_coord.y - A.tex_coord.y) -
+                            (C.tex_coord.x - A.tex_coord.x) * (B.tex_coord.y - A.tex_coord.y)) *
+                           tw * th;
+            if (screen != 0 && std::fabs(texels) * 4 <= std::fabs(screen)) return true;
+        }
+        return false;
+    };
+    if (smooth && texture && magnified()) {
+        auto key = std::make_pair(reinterpret_cast<uintptr_t>(texture.get()), stamp);
+        auto it = edgeMaps_.find(key);
+        if (it == edgeMaps_.end()) {
+            // Texts and photos bring new textures now and then; forget the oldest maps.
+            if (edgeMaps_.size() > 1024) edgeMaps_.clear();
+            it = edgeMaps_.emplace(key, EdgeMap::Make(texture.get())).first;
+        }
+        edges = it->second;
+    }
+    Command cmd{Command::Tris,      clip_[0], clip_[1], clip_[2], clip_[3],        {},
+                std::move(texture), stamp,    first,    count,    std::move(edges)};
     commands_.push_back(std::move(cmd));
 }
 
@@ -650,9 +1239,16 @@ void SoftRaster::RasterBand(int by0, int by1, std::vector<Run>& scratch) const {
             continue;
         }
         const SDL_Surface* tex = c.texture.get();
+        // Meshes (many triangles in one batch) are walked row by row.
+        if (c.indexCount >= 3 * kMeshTriangles && vectorPaths.load(std::memory_order_relaxed)) {
+            Mesh(canvas_, tex, c.edges.get(), vertices_.data(), indices_.data() + c.firstIndex,
+                 c.indexCount, c.x0, y0, c.x1, y1, cover, by0);
+            continue;
+        }
         for (int k = c.firstIndex; k < c.firstIndex + c.indexCount; k += 3)
-            Triangle(canvas_, tex, vertices_[indices_[k]], vertices_[indices_[k + 1]],
-                     vertices_[indices_[k + 2]], c.x0, y0, c.x1, y1, cover, by0);
+            Triangle(canvas_, tex, c.edges.get(), vertices_[indices_[k]],
+                     vertices_[indices_[k + 1]], vertices_[indices_[k + 2]], c.x0, y0, c.x1, y1,
+                     cover, by0);
     }
 }
 
@@ -683,6 +1279,7 @@ uint64_t SoftRaster::Hash() const {
         hs.Word(color);
         hs.Word(reinterpret_cast<uintptr_t>(c.texture.get()));
         hs.Word(c.stamp);
+        hs.Word(reinterpret_cast<uintptr_t>(c.edges.get()));
         hs.Word((static_cast<uint64_t>(c.firstIndex) << 32) | static_cast<uint32_t>(c.indexCount));
     }
     hs.Bytes(vertices_.data(), vertices_.size() * sizeof(SDL_Vertex));

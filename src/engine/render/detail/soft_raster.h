@@ -3,7 +3,10 @@
 // vertex), fills and clips are recorded during the frame and rasterised at
 // its end into an ARGB surface, in horizontal bands on several threads. Each
 // band keeps the drawing order, so the picture is the same as one thread's.
-// Sampling is nearest-texel; blending is source-over with straight alpha.
+// Sampling is nearest-texel, except where a smooth texture is magnified: there
+// the texels along edges (alpha or colour changing sharply) are filtered, so
+// the edges of shapes drawn into it stay smooth rather than stair-stepped.
+// Blending is source-over with straight alpha.
 #include <SDL2/SDL_render.h>
 
 #include <cstdint>
@@ -26,9 +29,10 @@ class SoftRaster {
     void SetClip(const SDL_Rect* rect);
     // `texture` may be null (plain colour); positions in canvas pixels,
     // texture coordinates 0..1.
-    // `stamp` names the texture's current pixels (see Texture::stamp).
+    // `stamp` names the texture's current pixels (see Texture::stamp);
+    // `smooth`: the texture asks for filtering when magnified.
     void Triangles(std::shared_ptr<SDL_Surface> texture, uint64_t stamp, const SDL_Vertex* vertices,
-                   int vertexCount, const int* indices, int indexCount);
+                   int vertexCount, const int* indices, int indexCount, bool smooth = false);
     // A hash of everything recorded: two frames with the same hash, drawn
     // into the same canvas, give the same picture.
     uint64_t Hash() const;
@@ -48,6 +52,8 @@ class SoftRaster {
     struct Run {
         int x0, x1;
     };
+    // Where a texture's texels change sharply (see soft_raster.cpp).
+    struct EdgeMap;
 
   private:
     struct Command {
@@ -57,6 +63,7 @@ class SoftRaster {
         std::shared_ptr<SDL_Surface> texture;
         uint64_t stamp;
         int firstIndex, indexCount;
+        std::shared_ptr<const EdgeMap> edges;  // smooth and with edges to smooth
     };
     void RasterBand(int y0, int y1, std::vector<Run>& scratch) const;
     bool IsOpaque(const Command& c);
@@ -69,6 +76,7 @@ class SoftRaster {
     std::vector<int> occluders_;  // indices of opaque commands, in drawing order
     std::vector<std::vector<Run>> scratch_;
     std::map<std::pair<uintptr_t, uint64_t>, bool> opaqueTextures_;
+    std::map<std::pair<uintptr_t, uint64_t>, std::shared_ptr<const EdgeMap>> edgeMaps_;
 };
 
 }  // namespace engine::detail
