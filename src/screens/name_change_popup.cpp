@@ -85,6 +85,8 @@ void NameChangePopup::OnEnable() {
         }
     }
     ShowOkFor(nameChangeField ? nameChangeField->text() : std::string());
+    // The keyboard goes to the field at once; there is nothing else to type into.
+    if (nameChangeField) nameChangeField->ActivateInputField();
     if (nameChangeOkButton) {
         nameChangeOkButton->onClick.RemoveAllListeners();
         nameChangeOkButton->onClick.AddListener([this] { OnOk(); });

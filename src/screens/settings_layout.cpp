@@ -169,15 +169,15 @@ SettingsMenu* BuildSettingsMenu(UiNode container) {
         .Size(1000, 90)
         .TextColor(Color::white());
 
-    UiNode panel = screen.AddImage("Panel", Spr("settings_panel")).Pos(0, -40).Size(1200, 660);
+    UiNode panel = screen.AddImage("Panel", Spr("settings_panel")).Pos(0, -40).Size(1200, 540);
     m->audioOnIcon = Spr("pause_icon_sound_on");
     m->audioOffIcon = Spr("pause_icon_sound_off");
     m->soundToggleButton =
-        Row(panel, "Sound", "pause_icon_sound_on", "Sound", -280, 170, &m->soundToggleImage);
-    m->languageButton = Row(panel, "Language", "settings_icon_globe", "Language", 280, 170);
-    m->nameChangeButton = Row(panel, "Name", "settings_icon_pen", "PlayerName", -280, 10);
+        Row(panel, "Sound", "pause_icon_sound_on", "Sound", -280, 140, &m->soundToggleImage);
+    m->languageButton = Row(panel, "Language", "settings_icon_globe", "Language", 280, 140);
+    m->nameChangeButton = Row(panel, "Name", "settings_icon_pen", "PlayerName", -280, -10);
     m->restorePurchasesButton =
-        Row(panel, "Restore", "settings_icon_restore", "RestorePurchases", 280, 10);
+        Row(panel, "Restore", "settings_icon_restore", "RestorePurchases", 280, -10);
 
     // Never offered here; kept for the layout's sake.
     UiNode social = panel.AddPanel("Social").Anchor(anchor::Bottom).Pos(0, 230).Size(520, 90);
@@ -193,7 +193,7 @@ SettingsMenu* BuildSettingsMenu(UiNode container) {
 
     UiNode privacy = panel.AddButton("Privacy", {}, Spr("settings_button_gray"))
                          .Anchor(anchor::Bottom)
-                         .Pos(0, 150)
+                         .Pos(0, 140)
                          .Size(420, 80);
     privacy.AddImage("Icon", Spr("settings_icon_shield"))
         .Anchor(anchor::Left)

@@ -1,4 +1,5 @@
-// The game in each of its languages at 1280 x 720 and 1024 x 768, headless
+// The game in each of its languages at 1280 x 720 and 1024 x 768 (and once
+// at 21:9), headless
 // under the scripted driver: a battle, its results, the hub, the garage and
 // the settings with their popups. On each, every label on show must hold its
 // text at the size it is drawn (best fit or wrapping), so that no
@@ -138,7 +139,14 @@ TEST_P(LanguageGallery, EveryScreenHoldsItsTexts) {
     Frames(60 * 8);  // the results play out
     Look("results");
 
-    MenuController::GetMenu<game::GameEndMenu>()->gameOverBackToMainButton->Press();
+    auto* results = MenuController::GetMenu<game::GameEndMenu>();
+    results->gameOverBackToMainButton->Press();
+    // A rank gained shows the promotion first; the next press leaves.
+    if (results->promotionContainer && results->promotionContainer->activeSelf()) {
+        Frames(60 * 2);
+        Look("promotion");
+        results->gameOverBackToMainButton->Press();
+    }
     RunUntil([] {
         return !TankGame::Running && !game::LoadingScreen::IsLoading() &&
                MenuController::IsShown<game::MainMenu>();
@@ -194,6 +202,10 @@ INSTANTIATE_TEST_SUITE_P(FourLanguagesTwoSizes, LanguageGallery,
                                            Shot{"Russian", 1280, 720}, Shot{"Russian", 1024, 768},
                                            Shot{"ChineseSimplified", 1280, 720},
                                            Shot{"ChineseSimplified", 1024, 768}),
+                         Name);
+
+// And the longest of them on a 21:9 screen.
+INSTANTIATE_TEST_SUITE_P(Wide, LanguageGallery, ::testing::Values(Shot{"Russian", 1680, 720}),
                          Name);
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "engine/platform/social.h"
 #include "engine/prefs.h"
 #include "engine/settings.h"
+#include "engine/time.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
@@ -28,8 +29,10 @@
 #include "screens/main_menu.h"
 #include "screens/name_change_popup.h"
 #include "screens/quit_dialog_popup.h"
+#include "screens/reward_calendar_popup.h"
 #include "screens/settings_menu.h"
 #include "screens/side_menu.h"
+#include "screens/side_other_menu.h"
 #include "support/engine_fixture.h"
 #include "support/run_state.h"
 #include "ui/menu_controller.h"
@@ -110,6 +113,23 @@ class SettingsTest : public testsupport::EngineTest {
 
     game::MenuController* mc = nullptr;
 };
+
+TEST_F(SettingsTest, SideStripsOpenTheSettingsAndTheCalendarAfterAQuarterSecond) {
+    OpenSettings();
+    MenuController::HideMenu<SettingsMenu>();
+    Frames(1);
+    auto* other = mc->otherMenu->GetComponent<game::OtherMenu>();
+    // Game time: nothing while the game stands still.
+    engine::Time::SetTimeScale(0);
+    other->dailyButton->Press();
+    Frames(60);
+    EXPECT_FALSE(MenuController::IsShown<game::RewardCalendarPopup>());
+    engine::Time::SetTimeScale(1);
+    Frames(14);  // 0.233 s
+    EXPECT_FALSE(MenuController::IsShown<game::RewardCalendarPopup>());
+    Frames(2);  // 0.267 s
+    EXPECT_TRUE(MenuController::IsShown<game::RewardCalendarPopup>());
+}
 
 TEST_F(SettingsTest, TheStoredSoundSettingDecidesAndTheSwitchFlipsIt) {
     struct Case {
