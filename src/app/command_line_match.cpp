@@ -182,6 +182,13 @@ void CommandLineMatch::Update() {
         !PlayerDataManager::IsInitialized || !MenuController::instance() ||
         !MenuController::IsShown<MainMenu>())
         return;
+    // A popup over the hub (the day's calendar, a chest) is closed first, as
+    // a player would, so that it is not left over the battle.
+    if (MenuController* mc = MenuController::instance();
+        !mc->visibleMenus.empty() && mc->visibleMenus.back().menu.get() != MainMenu::instance()) {
+        MenuController::HideNewestMenu();
+        return;
+    }
     started_ = true;
     stage_ = PlayerDataManager::GetCurrentStage();
     engine::Log::Infof("starting the {} match asked for on the command line", ModeName(mode));

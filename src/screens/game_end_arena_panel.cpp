@@ -80,15 +80,14 @@ engine::Routine GameEndMenu::RatingScroll(GameEndMenu* self, int ratingBefore, i
     SetText(record.ratingText, std::to_string(ratingBefore));
     SetActive(record.ratingChangeText, true);
     SetActive(record.winStreakCountText, showWinStreak);
+    // Shown, it always carries its count (a loss would otherwise read "null").
+    if (showWinStreak) SetParameter(record.winStreakCountText, "AMOUNT", winStreakCount);
 
     if (difference < 0) {
         SetText(record.ratingChangeText, std::to_string(difference));
     } else if (difference > 0) {
         SetText(record.ratingChangeText, Signed(difference - winStreakBonus));
-        if (showWinStreak) {
-            SetParameter(record.winStreakCountText, "AMOUNT", winStreakCount);
-            SetText(record.winStreakBonusText, Signed(winStreakBonus));
-        }
+        if (showWinStreak) SetText(record.winStreakBonusText, Signed(winStreakBonus));
     } else {
         SetActive(record.ratingChangeText, false);
     }

@@ -132,9 +132,15 @@ engine::Routine SuddenDeathBanner(engine::Ref<engine::Label> banner) {
 
 void FillHud(ArenaPlayerHUD* hud, const TankGame::ArenaSlot& slot, bool twoVsTwo) {
     if (!hud) return;
-    if (hud->profilePicture)
-        hud->StartCoroutine(
-            MenuController::SetFacebookProfilePhoto(slot.profileId, hud->profilePicture.get()));
+    if (hud->profilePicture) {
+        // The plates are filled before the in-battle screen shows; the photo
+        // then loads on the screen stack, which holds only a weak handle.
+        engine::Component* host = hud;
+        if (!hud->gameObject()->activeInHierarchy()) host = MenuController::instance();
+        if (host)
+            host->StartCoroutine(
+                MenuController::SetFacebookProfilePhoto(slot.profileId, hud->profilePicture.get()));
+    }
     MenuController::SetCountryFlag(slot.countryCode, hud->flag.get());
     if (engine::Image* rank = hud->rank.get()) {
         const std::string sprite =

@@ -899,7 +899,15 @@ void MainMenu::OnEnter() {
         TankPrefs::GetInt("privacyPolicyAgreed") == 1 && !rewardCalendarShown_ &&
         !TankGame::Running) {
         rewardCalendarShown_ = true;
-        MenuController::Delay(0.25f, [] { MenuController::ShowMenu<RewardCalendarPopup>(); });
+        MenuController::Delay(0.25f, [] {
+            // A battle may have started in the meantime: the calendar then
+            // waits for the next visit to the hub instead of covering it.
+            if (TankGame::Running || !MenuController::IsShown<MainMenu>()) {
+                if (MainMenu* hub = MainMenu::instance()) hub->rewardCalendarShown_ = false;
+                return;
+            }
+            MenuController::ShowMenu<RewardCalendarPopup>();
+        });
     }
     if (!bonusDue) VersionManager::ShowWhatsNew();
 }
