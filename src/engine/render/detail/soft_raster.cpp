@@ -179,6 +179,11 @@ struct Vec {
         __m128i hi = Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), tint16));
         return _mm_packus_epi16(lo, hi);
     }
+    // Whether all four pixels are clear (a tint keeps them so).
+    static bool AllClear(__m128i s) {
+        const __m128i alpha = _mm_and_si128(s, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+        return _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128())) == 0xFFFF;
+    }
     // Stores four blended pixels, with the shortcuts for all-opaque and
     // all-clear sources.
     static void Put(uint32_t* d, __m128i s) {
@@ -390,7 +395,10 @@ void BlendTexels(uint32_t* d, const uint32_t* t, int xa, int xb, int rowEnd, uin
                       static_cast<short>(mg), static_cast<short>(mb));
     for (; x + 4 <= xb; x += 4) {
         __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + x));
-        if constexpr (Mode == 1) s = Vec::Tint(s, tint);
+        if constexpr (Mode == 1) {
+            if (Vec::AllClear(s)) continue;
+            s = Vec::Tint(s, tint);
+        }
         Vec::Put(d + x, s);
     }
     if (x < xb && x + 4 <= rowEnd) {
@@ -457,7 +465,10 @@ struct TexturedSpan {
                     const int start = x;
                     for (; x + 4 <= xb; x += 4) {
                         __m128i t = group.Next<Clamp>();
-                        if constexpr (Mode == 1) t = Vec::Tint(t, tint);
+                        if constexpr (Mode == 1) {
+                            if (Vec::AllClear(t)) continue;
+                            t = Vec::Tint(t, tint);
+                        }
                         Vec::Put(d + x, t);
                     }
                     u = static_cast<int32_t>(static_cast<uint32_t>(u) +
