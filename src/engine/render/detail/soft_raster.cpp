@@ -685,8 +685,18 @@ struct RowWalker {
             yc < mid.y ? top.x + (yc - top.y) * slopeUpper : mid.x + (yc - mid.y) * slopeLower;
         float xl = std::min(xa0, xb0), xr = std::max(xa0, xb0);
         if (xl > xr) return false;
+#if defined(__SSE2__)
+        // Both ends rounded at once, exactly as CeilInt rounds each.
+        const __m128 f = _mm_setr_ps(xl - 0.5f, xr - 0.5f, 0, 0);
+        const __m128i i = _mm_cvttps_epi32(f);
+        const __m128i up = _mm_castps_si128(_mm_cmpgt_ps(f, _mm_cvtepi32_ps(i)));
+        const __m128i c = _mm_sub_epi32(i, up);
+        xa = std::max(cx0, _mm_cvtsi128_si32(c));
+        xb = std::min(cx1, _mm_cvtsi128_si32(_mm_shuffle_epi32(c, 0x55)));
+#else
         xa = std::max(cx0, CeilInt(xl - 0.5f));
         xb = std::min(cx1, CeilInt(xr - 0.5f));
+#endif
         return xa < xb;
     }
 };
@@ -1013,16 +1023,26 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
     };
 
     size_t next = 0;
+    int firstEnd = INT32_MAX;  // the first row past the end of an active triangle
     for (int y = cy0; y < cy1; ++y) {
         // The triangles over this row, kept in drawing order: those that
-        // end leave, those that begin join.
-        size_t keep = 0;
-        for (int i : m.active)
-            if (m.walkers[i].yb > y) m.active[keep++] = i;
-        m.active.resize(keep);
+        // end leave (looked for only on a row where one does), those that
+        // begin join.
+        if (y >= firstEnd) {
+            size_t keep = 0;
+            firstEnd = INT32_MAX;
+            for (int i : m.active)
+                if (m.walkers[i].yb > y) {
+                    m.active[keep++] = i;
+                    firstEnd = std::min(firstEnd, m.walkers[i].yb);
+                }
+            m.active.resize(keep);
+        }
         const size_t joinFrom = m.active.size();
-        while (next < m.starting.size() && m.walkers[m.starting[next]].ya == y)
+        while (next < m.starting.size() && m.walkers[m.starting[next]].ya == y) {
+            firstEnd = std::min(firstEnd, m.walkers[m.starting[next]].yb);
             m.active.push_back(m.starting[next++]);
+        }
         if (joinFrom > 0 && joinFrom < m.active.size())
             std::inplace_merge(m.active.begin(), m.active.begin() + joinFrom, m.active.end());
         m.row.clear();
