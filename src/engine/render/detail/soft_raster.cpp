@@ -953,6 +953,9 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
         Uncovered(s.xa, s.xb, c.x0, c.x1, [&](int a, int b) { t.Span(dst, s.y, a, b, s.xa); });
     };
     // Texels of pieces [first, last] that fall in [a, b).
+#if defined(__SSE2__)
+    const bool groups = tex && Texels4::Fits(tex->w, tex->h, tex->pitch / 4);
+#endif
     auto fetch = [&](const Segment* first, const Segment* last, int a, int b) {
         for (const Segment* s = first; s <= last; ++s) {
             int xa = std::max(a, s->xa), xb = std::min(b, s->xb);
@@ -977,7 +980,7 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
                           (std::max<int64_t>(span.v, vEnd) >> 16) < t.th;
             int x = xa;
 #if defined(__SSE2__)
-            if (xb - xa >= 4 && Texels4::Fits(t.tw, t.th, t.tpitch)) {
+            if (groups && xb - xa >= 4) {
                 Texels4 group(span.u, span.v, du, dv, t.tpx, t.tw, t.th, t.tpitch);
                 if (inside)
                     for (; x + 4 <= xb; x += 4)
@@ -987,6 +990,7 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
                     for (; x + 4 <= xb; x += 4)
                         _mm_storeu_si128(reinterpret_cast<__m128i*>(texels + x),
                                          group.Next<true>());
+                if (x == xb) continue;
                 span.u = static_cast<int32_t>(static_cast<uint32_t>(span.u) +
                                               static_cast<uint32_t>(du) * (x - xa));
                 span.v = static_cast<int32_t>(static_cast<uint32_t>(span.v) +
