@@ -6,6 +6,7 @@
 #include "core/tank_prefs.h"
 #include "core/time_manager.h"
 #include "core/version_manager.h"
+#include "engine/localization.h"
 #include "engine/object.h"
 #include "engine/scene.h"
 #include "online/analytics_manager_v2.h"
@@ -26,6 +27,8 @@ namespace game {
 namespace {
 
 void BuildBoot(engine::Scene&) {
+    // The language chosen in an earlier run, before any screen is built.
+    engine::Localization::RestoreLanguage();
     // The scene's SDK setting: the desktop takes the Android route of the
     // second SDK. It lives for the whole run, as the SDK reads it on demand.
     auto* setting = engine::GameObject::Create("GameSetting");

@@ -22,6 +22,7 @@
 #include "engine/window.h"
 
 int main(int argc, char** argv) {
+    engine::CommandLine::SetModeNames(game::CommandLineMatch::ModeList());
     engine::CommandLine cl;
     if (auto err = engine::CommandLine::Parse(argc, argv, cl)) {
         std::fprintf(stderr, "treadfire: %s\n%s", err->c_str(), engine::CommandLine::Usage());

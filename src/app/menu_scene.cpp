@@ -22,22 +22,37 @@
 #include "engine/ui/localized_text.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_builder.h"
+#include "online/cloud_save_popups.h"
+#include "online/leaderboard_popup.h"
+#include "online/mailbox_popup.h"
+#include "online/social_layout.h"
 #include "online/social_popups.h"
 #include "screens/booster_popup.h"
+#include "screens/chest_popup.h"
 #include "screens/classic_mode_menu.h"
+#include "screens/event_match_end.h"
+#include "screens/event_menu.h"
+#include "screens/event_popups.h"
 #include "screens/game_end_menu.h"
 #include "screens/game_menu.h"
 #include "screens/garage_menu.h"
 #include "screens/main_menu.h"
+#include "screens/new_card_popup.h"
 #include "screens/out_of_currency_popup.h"
 #include "screens/pause_menu.h"
+#include "screens/quit_dialog_popup.h"
 #include "screens/revive_popup.h"
 #include "screens/reward_calendar_popup.h"
+#include "screens/settings_menu.h"
+#include "screens/shop_menu.h"
+#include "screens/shop_popups.h"
 #include "screens/side_menu.h"
+#include "sdk/iap_manager.h"
 #include "ui/animated_currency_controller.h"
 #include "ui/audio_manager.h"
 #include "ui/audio_map.h"
 #include "ui/count_text.h"
+#include "ui/country_code.h"
 #include "ui/loading_screen_view.h"
 #include "ui/menu_builders.h"
 #include "ui/menu_controller.h"
@@ -46,10 +61,6 @@
 #include "ui/tank_localization_params.h"
 
 namespace game {
-
-class SettingsMenu;
-class ShopMenu;
-class WhatsNewPopup;
 
 using engine::Color;
 using engine::TextAnchor;
@@ -219,6 +230,70 @@ MenuScreen* MakePopup(UiNode container, const char* name, UiNode* out) {
     return MakeScreen<T>(container, name, PopupSettings(), out);
 }
 
+// The shop behind every way into it: the top bar's buy buttons, the
+// garage and the side menus, the loading screen, the out-of-currency popup.
+void ConnectShop() {
+    auto atSection = [](int section) {
+        if (section < 0 || section > static_cast<int>(ShopMenu::Section::Coins)) {
+            engine::Log::Warningf("shop: no section {}", section);
+            return;
+        }
+        ShopMenu::ScrollToSection(static_cast<ShopMenu::Section>(section));
+    };
+    MenuController::openShopSection = atSection;
+    LoadingScreen::ShowShopSection = atSection;
+    MenuController::openSubscriptionManage = [] {
+        MenuController::ShowMenu<SubscriptionManagePopup>();
+    };
+    OutOfCurrencyPopup::openShopAt = [](CurrencyType currency, bool hideChestSections) {
+        // Shown again so that it comes above the screen that ran short.
+        MenuController::HideMenu<ShopMenu>();
+        ShopMenu* shop = MenuController::ShowMenu<ShopMenu>();
+        if (shop && hideChestSections) {
+            shop->HideSection(ShopMenu::Section::Chests);
+            shop->HideSection(ShopMenu::Section::DailyOffers);
+        }
+        ShopMenu::ScrollToCurrency(currency);
+    };
+    GarageMenu::showBundlePopup = [](const Product* product) {
+        if (!product) return;
+        if (auto* popup = MenuController::ShowMenu<BundlePopup>()) popup->SetIAP(*product);
+    };
+    ShopMenu::showChestProbabilities = [] { MenuController::ShowMenu<ChestProbabilityPopup>(); };
+    // Chests bought or claimed in the shop open in the chest popup, which
+    // returns to the shop's chests when it closes.
+    ShopMenu::openChest = [](Rarity rarity, std::function<void()> onComplete) {
+        ChestPopup::QueueAndOpen(rarity, std::move(onComplete), true);
+        return true;  // a chest that could not be shown stays queued
+    };
+    auto showReveal = [](const Tank* tank) {
+        if (!tank) return;
+        if (auto* reveal = MenuController::ShowMenu<NewCardPopup>()) reveal->Init(*tank);
+    };
+    ShopMenu::showNewTank = [showReveal](const Tank& tank) { showReveal(&tank); };
+    BundlePopup::showNewTank = [showReveal](int tankIndex) {
+        const auto& tanks = PlayerDataManager::Config().tanks;
+        if (tankIndex >= 0 && tankIndex < static_cast<int>(tanks.size()))
+            showReveal(&tanks[static_cast<size_t>(tankIndex)]);
+    };
+    ChestPopup::isShopActive = [] {
+        ShopMenu* shop = ShopMenu::instance();
+        return shop && shop->gameObject()->activeInHierarchy();
+    };
+    ChestPopup::showShopChests = [] { ShopMenu::ScrollToSection(ShopMenu::Section::Chests); };
+    ChestPopup::isBlockingPopupShown = [] {
+        return MenuController::IsShown<SubscriptionOfferPopup>() ||
+               MenuController::IsShown<SubscribedPopup>();
+    };
+    OutOfCurrencyPopup::isChestPopupActive = [] {
+        ChestPopup* chest = ChestPopup::instance();
+        return chest && chest->gameObject()->activeInHierarchy();
+    };
+    IAPManager::ShowPurchaseFailed = [](const std::string&) {
+        MenuController::ShowMenu<PurchaseFailedPopup>();
+    };
+}
+
 }  // namespace
 
 MenuController* BuildMenu() {
@@ -250,10 +325,20 @@ MenuController* BuildMenu() {
     BuildBoosterPopup(container);
     BuildRewardCalendarPopup(container);
     BuildOutOfCurrency(container);
+    BuildChestPopup(container);
+    BuildNewCardPopup(container);
+    BuildShopMenu(container);
+    BuildShopPopups(container);
+    ConnectShop();
     BuildGameMenu(container);
     BuildGameEndMenu(container);
     BuildRevivePopup(container);
     BuildPauseMenu(container);
+    BuildEventMenu(container);
+    BuildEventInfoPopup(container);
+    BuildUnclaimedRewardsPopup(container);
+    BuildVersionUpdatePopup(container);
+    BuildSettingsMenu(container);
     SimplePopup(container, "ConnectionErrorPopup", "ConnectionErrorTitle", "ConnectionErrorText",
                 &MakePopup<ConnectionErrorPopup>);
     SimplePopup(container, "DiskFullPopup", "DiskFullTitle", "DiskFullText",
@@ -274,6 +359,10 @@ MenuController* BuildMenu() {
         UiNode gameCenter(nullptr);
         MakeScreen<GameCenterPopup>(container, "GameCenterPopup", PopupSettings(), &gameCenter);
     }
+    BuildLeaderboardPopup(container);
+    BuildMailboxPopup(container);
+    BuildCloudSavePopup(container);
+    BuildCloudBackupPopup(container);
 
     UiNode dimmer = canvas.AddCanvas("PopupDimmer", 0);
     dimmer.object()->AddComponent<engine::Image>();
@@ -283,6 +372,11 @@ MenuController* BuildMenu() {
     BuildTopBar(canvas, mc);
     BuildFlyingLayer(canvas);
     mc->unknownFlag = Spr("flag_unknown");
+    mc->flags.clear();
+    for (std::string_view code : kCountryCodes) {
+        const std::string name = "flag_" + std::string(code);
+        mc->flags.push_back({std::string(code), Spr(name.c_str())});
+    }
     if (auto s = Spr("menu_profile_default")) mc->defaultProfilePicture = s->texture();
 
     root->SetActive(true);
@@ -315,6 +409,28 @@ void RegisterMenuScene() {
         return mm && mm->customInfo ? &*mm->customInfo : nullptr;
     };
     VersionManager::ShowWhatsNewPopup = [] { MenuController::ShowMenuOf<WhatsNewPopup>(); };
+    auto& cloud = CloudRestore::links;
+    cloud.battleExists = [] { return TankGame::instance.get() != nullptr; };
+    cloud.matchRunning = [] { return TankGame::Running; };
+    cloud.setMatchRunning = [](bool running) { TankGame::Running = running; };
+    cloud.hideBattleScreens = [] {
+        MenuController::HideMenu<PauseMenu>();
+        MenuController::HideMenu<GameMenu>();
+    };
+    cloud.showMainMenu = [] { MenuController::ShowMenu<MainMenu>(); };
+    cloud.updatePlayMenu = [] {
+        if (MainMenu* menu = MainMenu::instance()) menu->UpdatePlayMenu(true);
+    };
+    // The desktop has no platform leaderboard view: the game's own shows
+    // instead (the button is hidden and needs a signed-in player anyway).
+    SideMenu::showPlatformLeaderboards = [] { MenuController::ShowMenu<LeaderboardPopup>(); };
+    MailboxPopup::openChest = [](Rarity rarity) {
+        ChestPopup::QueueAndOpen(rarity, nullptr, false);
+    };
+    MailboxPopup::hideMailboxAlert = [] {
+        if (SideMenu* side = SideMenu::instance())
+            if (side->mailboxAlert) side->mailboxAlert->SetActive(false);
+    };
 
     // Every battle, as it wakes, gets the menu scene's seams and its in-battle
     // screen as the listener of its events.
@@ -338,6 +454,7 @@ void RegisterMenuScene() {
         };
         RegisterGameMenuSeams(game);
         RegisterGameEndMenuSeams(game);
+        RegisterEventMatchSeams(game);
     });
 }
 

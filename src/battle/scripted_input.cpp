@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "battle/ai_controller.h"
 #include "battle/shot_prediction.h"
 #include "battle/tank_game.h"
 #include "engine/physics/layer_mask.h"
@@ -38,7 +39,9 @@ void ScriptedInput::OnDisable() {
 void ScriptedInput::Update() {
     TankGame* game = TankGame::instance.get();
     TankContainer* player = game ? game->playerTankContainer.get() : nullptr;
-    if (!player || player->CurrentHealth <= 0) {
+    // The arena AI drives the player in an arena match.
+    if (!player || player->CurrentHealth <= 0 ||
+        (game->aiController && game->aiController->PlayerDriven())) {
         Hold(false, false, false);
         return;
     }

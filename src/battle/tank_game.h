@@ -35,8 +35,10 @@
 #include <vector>
 
 #include "battle/ground_generator.h"
+#include "core/challenge.h"
 #include "core/game_types.h"
 #include "core/loading_screen.h"
+#include "core/match_result.h"
 #include "core/tank.h"
 #include "engine/event.h"
 #include "engine/math_types.h"
@@ -51,6 +53,8 @@ class Rigidbody2D;
 
 namespace game {
 
+class AIController;
+class AITankData;
 class BaseController;
 class MatchMode;
 class Enemy;
@@ -76,6 +80,23 @@ class TankGame : public engine::Component {
     using SetBossHealthDelegate = void(float v);
     using GameTimeDelegate = engine::Routine(TankGame* game, GameMode mode, float time);
     using SuddenDeathDelegate = engine::Routine(TankGame* game, GameMode mode);
+
+    // One player of an arena match as its panel shows it (slot 0: the player).
+    struct ArenaSlot {
+        std::string name;  // through the name filter
+        int rating = 0;
+        std::string profileId;
+        std::string countryCode;
+        bool isVip = false;
+    };
+    // What the results screen shows of an arena match.
+    struct ArenaOutcome {
+        GameMode mode = GameMode::Arena;
+        MatchResult result = MatchResult::Tie;
+        int ratingBefore = 0, ratingAfter = 0;
+        int winStreak = 0, winStreakBonus = 0;
+        bool showWinStreak = false;
+    };
 
     struct Events {
         // Raised once at set-up in Adventure, Classic and BossRush with the mode's best score.
@@ -147,6 +168,21 @@ class TankGame : public engine::Component {
             showGameEndPvE;
         // The main menu's stars for a mode, shown when the player is back.
         std::function<void(GameMode mode, int count)> addStarsFromGameMode;
+
+        // ---- the arena
+        // Fills the arena panels (1v1 or 2v2 by the mode) from the slots.
+        std::function<void(GameMode mode, const std::vector<ArenaSlot>& slots)> showArenaSlots;
+        // The 2v2 panel of slot `id` marks its tank destroyed.
+        std::function<void(int id)> showArenaKilled;
+        // The clock: whole seconds left, red after sudden death.
+        std::function<void(int seconds, bool red)> setArenaClock;
+        // The sudden-death banner on real time (the game stands still meanwhile).
+        std::function<engine::Routine()> suddenDeathBanner;
+        std::function<void()> showSurrenderButton;
+        // Shows the end-of-match screen's arena form over the battle.
+        std::function<void(const ArenaOutcome& outcome)> showGameEndArena;
+        // The end of an event match (the weekly event's screens).
+        std::function<void(MatchResult result)> eventMatchEnded;
     };
     // This battle's seams, filled by the binder when the battle wakes.
     Screens screens;
@@ -216,6 +252,32 @@ class TankGame : public engine::Component {
     float frameCountLast = 0, frameTimefromLast = 0;
     std::deque<float> frameTimeHistory;
     bool arenaIntroDone = false;
+
+    // ---- the arena match (tank_game_arena.cpp, battle/modes/pvp_mode.cpp) ----
+    // Living tanks of the player's side, the player included, and of the other.
+    int arenaAlliesAliveCount = 1, arenaEnemiesAliveCount = 0;
+    // Serialises arena deaths.
+    std::recursive_mutex deathLock;
+    std::shared_ptr<AIController> aiController;
+    // The player's AI record (id 0) once the AI knows the tanks.
+    std::shared_ptr<AITankData> arenaPlayerRecord;
+    std::vector<ArenaSlot> arenaSlots;
+    // The clock: seconds run of `arenaTime`; phase 1 after sudden death.
+    float arenaClock = 0, arenaTime = 60;
+    int arenaPhase = 0;
+    bool arenaClockDone = false;  // the clock stopped by itself, not from outside
+    std::optional<MatchResult> arenaResult;
+    static constexpr float ArenaTime = 60;
+    // The result of the counters when the clock stops.
+    static MatchResult ArenaResultOf(int alliesAlive, int enemiesAlive, bool surrendered);
+    // The tank and its parts collide with the other side, or pass through it.
+    void SetArenaPlayerCollision(Vehicle* tank, bool value);
+    // An arena tank's death: its side's count, the AI's charge, the wreck.
+    void ArenaPlayerDied(AITankData& tank);
+    // One opponent record's tank at its place, or none; `ally` on the player's side.
+    TankContainer* SpawnArenaTank(const Challenge& record, int index, bool ally);
+    // Sudden death: every living tank is one hit from its end.
+    void StartSuddenDeath();
 
     bool BossKilled = false, ReviveTried = false, ReviveUsed = false, AllLivesUsed = false,
          JustSpawnedCoins = false, PlayerSurrendered = false, IsLowEndDevice = false;
@@ -428,8 +490,11 @@ class TankGame : public engine::Component {
     bool PlayerAlive() const;
     engine::Rigidbody2D* PlayerBody() const;
     float GroundHeight(float x, bool approximate);
+
+  public:
     float GroundHolderY(bool local) const;
 
+  private:
     mutable std::mutex scrapCountLock;
     int scrapCount_ = 0;
     bool groundReady_ = false;  // heights come from the level's hills

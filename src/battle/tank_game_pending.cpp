@@ -1,7 +1,5 @@
-// The smallest working forms of the match's pieces that other parts of the
-// battle grow: the arena AI's tick and the projectile walk. The arena's set-up
-// and clock are the arena modes' (battle/modes/pvp_mode.cpp).
-// Each keeps the contract the match routine and the loop rely on.
+// The smallest working form of the projectile walk, which other parts of the
+// battle grow; it keeps the contract the match routine and the loop rely on.
 #include <algorithm>
 
 #include "battle/tank_game.h"
@@ -14,10 +12,6 @@
 #include "vehicles/tank_container.h"
 
 namespace game {
-
-// The arena AI's tick, once the introduction is over, while the match runs
-// and the player's tank exists.
-void TankGame::UpdateArena() {}
 
 // The projectile walk of every physics step: contacts, blasts and damage.
 void TankGame::UpdateBullets() {

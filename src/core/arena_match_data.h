@@ -13,6 +13,11 @@ struct ArenaMatchData {
 
 struct ArenaMultiMatchData {
     std::vector<Challenge> arenaPayload;
+
+    template <class Self, class V>
+    static void Fields(Self& s, V& v) {
+        v("arenaPayload", s.arenaPayload);
+    }
 };
 
 }  // namespace game

@@ -6,6 +6,8 @@
 
 namespace game {
 
+struct ChallengeStripped;
+
 struct Challenge {
     std::string name;
     std::string facebookId;
@@ -22,6 +24,9 @@ struct Challenge {
     int actualRating = 0;
     std::string countryCode;
     bool isVip = false;
+
+    // The stripped form; powerLevel = boosterLevel + 2 x tankLevel.
+    ChallengeStripped Strip() const;
 
     template <class Self, class V>
     static void Fields(Self& s, V& v) {
@@ -55,6 +60,21 @@ struct ChallengeStripped {
     int skin = 0;
     bool isVip = false;
 
+    // The full form of the nine shared fields; levels, count and ratings 0.
+    Challenge UnStrip() const {
+        Challenge c;
+        c.name = name;
+        c.facebookId = facebookId;
+        c.countryCode = countryCode;
+        c.tankId = tankId;
+        c.boosterId = boosterId;
+        c.tankLevel = tankLevel;
+        c.boosterLevel = boosterLevel;
+        c.skin = skin;
+        c.isVip = isVip;
+        return c;
+    }
+
     template <class Self, class V>
     static void Fields(Self& s, V& v) {
         v("name", s.name);
@@ -69,5 +89,20 @@ struct ChallengeStripped {
         v("isVip", s.isVip);
     }
 };
+
+inline ChallengeStripped Challenge::Strip() const {
+    ChallengeStripped s;
+    s.name = name;
+    s.facebookId = facebookId;
+    s.countryCode = countryCode;
+    s.tankId = tankId;
+    s.boosterId = boosterId;
+    s.tankLevel = tankLevel;
+    s.boosterLevel = boosterLevel;
+    s.powerLevel = boosterLevel + 2 * tankLevel;
+    s.skin = skin;
+    s.isVip = isVip;
+    return s;
+}
 
 }  // namespace game

@@ -272,7 +272,12 @@ void Read(const Ctx& c, const json& j, const std::string& p, Variables::Bundle& 
     Obj(c, j, p)("iapId", b.iapId)("showAfterTimesTried", b.showAfterTimesTried);
 }
 void Read(const Ctx& c, const json& j, const std::string& p, Variables::CoinPack& b) {
-    Obj(c, j, p)("name", b.name)("coinAmount", b.coinAmount)("gemPrice", b.gemPrice);
+    Obj(c, j, p)("name", b.name)("coinAmount", b.coinAmount)("gemPrice", b.gemPrice)("dealValue",
+                                                                                     b.dealValue);
+}
+void Read(const Ctx& c, const json& j, const std::string& p, Variables::GemPack& b) {
+    Obj(c, j, p)("iapId", b.iapId)("name", b.name)("gemAmount", b.gemAmount)("dealValue",
+                                                                             b.dealValue);
 }
 void Read(const Ctx& c, const json& j, const std::string& p, Variables::ButtonSprites& b) {
     Obj(c, j, p)("defaultState", b.defaultState)("disabledState", b.disabledState)("toggledState",
@@ -427,6 +432,8 @@ const std::vector<FieldEntry>& Fields() {
         TF_FIELD(napalmBurnTankDuration, "boosters.json"),
         TF_FIELD(napalmMissileTemplate, "boosters.json"),
         TF_FIELD(coinPacks, "variables.json"),
+        TF_FIELD(gemPacks, "variables.json"),
+        TF_FIELD(shopChests, "variables.json"),
         TF_FIELD(rankStats, "variables.json"),
         TF_FIELD(winStreakBonuses, "variables.json"),
         TF_FIELD(winStreakAchievements, "variables.json"),

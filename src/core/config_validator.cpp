@@ -508,6 +508,14 @@ void CheckGeneral(Checker& c, const Variables& v) {
             c.Error(At("coinPacks", i) + ".coinAmount", "must be at least 1");
         if (v.coinPacks[i].gemPrice < 1)
             c.Error(At("coinPacks", i) + ".gemPrice", "must be at least 1");
+        if (v.coinPacks[i].dealValue < 0)
+            c.Error(At("coinPacks", i) + ".dealValue", "must not be negative");
+    }
+    for (size_t i = 0; i < v.gemPacks.size(); ++i) {
+        if (v.gemPacks[i].iapId.empty())
+            c.Error(At("gemPacks", i) + ".iapId", "needs a product id");
+        if (v.gemPacks[i].gemAmount < 1)
+            c.Error(At("gemPacks", i) + ".gemAmount", "must be at least 1");
     }
     for (auto [name, u] : {std::pair{"allyUniform", &v.allyUniform},
                            {"enemyUniform", &v.enemyUniform},

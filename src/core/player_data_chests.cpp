@@ -3,8 +3,11 @@
 // luck counters that chest generation reads.
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include "core/player_data_keys.h"
 #include "core/player_data_manager.h"
@@ -170,12 +173,78 @@ void PlayerDataManager::AddChestRewards(const ChestRewards& rewards) {
     }
 }
 
+ChestRewards PlayerDataManager::GrantChest(Rarity rarity) {
+    // One save for the whole chest: a kill at any moment leaves it either
+    // still to open or opened with all its contents, never half or twice.
+    TankPrefs::SaveScope oneSave;
+    std::optional<ChestRewards> drawn = Config().GenerateChestRewards(rarity, Collection(), Rng());
+    if (!drawn)
+        Log::Errorf("profile: no contents for a chest of rarity {}; it opens empty",
+                    EnumName(rarity));
+    ChestRewards rewards = drawn.value_or(ChestRewards{});
+    AddChestRewards(rewards);
+    const bool gotNew = std::any_of(rewards.cards.begin(), rewards.cards.end(), [](const Card& c) {
+        return c.type == CardType::TankCard && c.isNew;
+    });
+    OnChestOpened(rarity, gotNew);
+    TankPrefs::Save();
+    return rewards;
+}
+
+namespace {
+
+constexpr std::string_view kChestQueueKey = "chestOpenQueue";
+// More chests than anyone earns between two openings; a longer stored list
+// is damage and is cut here.
+constexpr size_t kMaxQueuedChests = 1000;
+
+void StoreChestQueue(const std::deque<Rarity>& queue) {
+    std::string text;
+    for (Rarity r : queue) {
+        if (!text.empty()) text += ',';
+        text += std::to_string(static_cast<int>(r));
+    }
+    TankPrefs::SetString(kChestQueueKey, text);
+}
+
+}  // namespace
+
 void PlayerDataManager::AddToChestOpenQueue(Rarity rarity) {
     if (!IsRarity(static_cast<int>(rarity))) {
         Log::Warningf("profile: chest of rarity {} skipped", static_cast<int>(rarity));
         return;
     }
+    if (chestQueue.size() >= kMaxQueuedChests) {
+        Log::Warningf("profile: {} chests queued already; a chest of rarity {} skipped",
+                      chestQueue.size(), EnumName(rarity));
+        return;
+    }
     chestQueue.push_back(rarity);
+    StoreChestQueue(chestQueue);
+}
+
+void PlayerDataManager::LoadChestQueue() {
+    chestQueue.clear();
+    const std::string text = TankPrefs::GetString(kChestQueueKey, "");
+    int dropped = 0;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find(',', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view item(text.data() + at, end - at);
+        int value = -1;
+        auto [ptr, ec] = std::from_chars(item.data(), item.data() + item.size(), value);
+        if (ec == std::errc{} && ptr == item.data() + item.size() && IsRarity(value) &&
+            chestQueue.size() < kMaxQueuedChests)
+            chestQueue.push_back(static_cast<Rarity>(value));
+        else
+            ++dropped;
+        at = end + 1;
+    }
+    if (dropped > 0) {
+        Log::Warningf("profile: {} stored queued chests are unreadable and dropped", dropped);
+        StoreChestQueue(chestQueue);
+    }
 }
 
 void PlayerDataManager::OpenChestQueue(std::function<void()> after) {
@@ -188,12 +257,21 @@ void PlayerDataManager::OpenChestQueue(std::function<void()> after) {
         Log::Error("profile: no chest popup to open the queued chests in; they stay queued");
         return;
     }
+    if (IsChestPopupBusy && IsChestPopupBusy()) {
+        // A second chest started in the busy popup would merge into the first.
+        OnNextFrame([after] { OpenChestQueue(after); }, 0);
+        return;
+    }
+    // Taken off in memory only: the popup grants the chest at once, and that
+    // save is the one that removes it from the stored queue.
     const Rarity rarity = chestQueue.front();
     chestQueue.pop_front();
+    StoreChestQueue(chestQueue);
     auto next = [after] { OnNextFrame([after] { OpenChestQueue(after); }, 0); };
     if (!OpenChestInPopup(rarity, next)) {
         // Nothing was shown: keep the chest for the next attempt.
         chestQueue.push_front(rarity);
+        StoreChestQueue(chestQueue);
         Log::Error("profile: the chest popup could not be shown; the queued chests stay queued");
     }
 }

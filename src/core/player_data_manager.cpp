@@ -108,6 +108,7 @@ engine::Routine PlayerDataManager::StartUpRoutine() {
     Log::Info("zyq log PlayerDataManager.Init");
     BeenInAppBefore = TankPrefs::GetInt("BeenInAppBefore", 0) == 1;
     TankPrefs::SetInt("BeenInAppBefore", 1);
+    LoadChestQueue();
 
     if (!BeenInAppBefore) {
         services::NewAttributionEvent(services::Attribution::FirstOpen, 0);

@@ -76,7 +76,9 @@ class PlayerDataManager : public Manager<PlayerDataManager> {
     static inline engine::DateTime FirstOnline;
     static inline float MenuSaveTimer = 0;
     static inline bool SaveToCloudOnNextInterval = false;
-    // Chests waiting to be opened, first in first out. Not saved.
+    // Chests waiting to be opened, first in first out. Mirrored into the
+    // store ("chestOpenQueue") at every change, saved with the next save and
+    // read back when the profile starts, so a queued chest survives a restart.
     static inline std::deque<Rarity> chestQueue;
 
     // Puts the run state back to its start values (a new run in tests).
@@ -98,6 +100,9 @@ class PlayerDataManager : public Manager<PlayerDataManager> {
     // is hidden. Answers false when no popup could be shown. Unset: false.
     static inline std::function<bool(Rarity rarity, std::function<void()> onHidden)>
         OpenChestInPopup;
+    // True while the chest popup is busy with a chest; the queue then waits a
+    // frame rather than start a second chest in it. Unset: never busy.
+    static inline std::function<bool()> IsChestPopupBusy;
 
     // ---- random draws
 
@@ -300,10 +305,22 @@ class PlayerDataManager : public Manager<PlayerDataManager> {
     static bool CanBuyChest(Rarity rarity);
     // Writes one chest's contents into the profile; one save with cloud hand-off.
     static void AddChestRewards(const ChestRewards& rewards);
+    // Draws one chest of `rarity` (empty, and logged, when the rarity has no
+    // pool), writes it into the profile with AddChestRewards, counts it for
+    // the luck counters and saves once: whatever the caller changed for this
+    // chest beforehand (a chest taken off the queue, gems paid) is in the same
+    // save as the contents.
+    static ChestRewards GrantChest(Rarity rarity);
+    // Appends to the queue (in the store too, not saved).
     static void AddToChestOpenQueue(Rarity rarity);
+    // Reads the stored queue (the profile's start-up does, once the store is
+    // loaded); entries that are no rarity are dropped and logged.
+    static void LoadChestQueue();
     // Opens the queued chests one after another in the chest popup, each one
     // frame after the previous popup was hidden; then saves with cloud
-    // hand-off (forced) and runs `after`. Without a popup the chests stay queued.
+    // hand-off (forced) and runs `after`. Without a popup the chests stay
+    // queued; while the popup is busy with a chest the queue waits a frame.
+    // A chest leaves the queue in the save that grants it (GrantChest).
     static void OpenChestQueue(std::function<void()> after);
     static void OnChestOpened(Rarity rarity, bool gotNewCards);
     static int GetChestsOpenedCount(Rarity rarity);

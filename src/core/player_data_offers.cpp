@@ -76,15 +76,27 @@ std::optional<std::vector<ShopItemSerialized>> ParseOffers(const std::string& te
     return out;
 }
 
-// An offer the shop can show: a configured tank and values inside their ranges.
+// An offer the shop can show and sell: a configured tank, a tank-card type,
+// values inside their ranges, at least one card and a price of at least 1
+// (a save edited to a zero or negative price must not hand out currency).
 bool Usable(const ShopItemSerialized& s) {
-    const bool ok = s.Type >= 0 && s.Type <= static_cast<int>(ShopItemType::PremiumCard) &&
+    const bool ok = (s.Type == static_cast<int>(ShopItemType::TankCard) ||
+                     s.Type == static_cast<int>(ShopItemType::PremiumCard)) &&
                     s.Rarity >= 0 && s.Rarity < kRarityCount &&
-                    (s.Currency == 0 || s.Currency == 1) &&
+                    (s.Currency == 0 || s.Currency == 1) && s.Count > 0 && s.Price >= 1 &&
+                    s.Discount >= 0 && s.Discount <= 100 && (s.Bought == 0 || s.Bought == 1) &&
                     PlayerDataManager::Config().GetTank("tank" + std::to_string(s.Id));
     if (!ok)
         Log::Warningf("profile: stored daily offer for tank{} is not usable and is skipped", s.Id);
     return ok;
+}
+
+// The stored offer whose own index is `index` (the list may have lost
+// entries, so positions and indices can differ).
+ShopItem* FindOffer(std::vector<ShopItem>& offers, int index) {
+    auto it = std::find_if(offers.begin(), offers.end(),
+                           [index](const ShopItem& o) { return o.index == index; });
+    return it == offers.end() ? nullptr : &*it;
 }
 
 int CeilToInt(float value) {
@@ -122,6 +134,23 @@ std::optional<ShopItemSerialized> ShopItem::Serialize() const {
     if (number.empty() || ec != std::errc() || end != number.data() + number.size())
         return std::nullopt;
     return s;
+}
+
+ShopItem ShopItem::FromPayoutDefinition(const PayoutDefinition& definition) {
+    ShopItem item;
+    const double q = definition.quantity;
+    item.count = std::isfinite(q) ? SaturatingInt(std::trunc(q)) : 0;
+    const std::string& sub = definition.subtype;
+    if (sub.find("gems") != std::string::npos) {
+        item.type = ShopItemType::Gem;
+    } else if (sub.find("coins") != std::string::npos) {
+        item.type = ShopItemType::Coin;
+    } else if (sub.find("tank") != std::string::npos && sub.find("Cards") != std::string::npos) {
+        item.type = ShopItemType::TankCard;
+        item.id = sub;
+        for (size_t at; (at = item.id.find("Cards")) != std::string::npos;) item.id.erase(at, 5);
+    }
+    return item;
 }
 
 ShopItem ShopItemSerialized::Deserialize() const {
@@ -162,21 +191,20 @@ std::vector<ShopItem> PlayerDataManager::GetActiveDailyOffers() {
 }
 
 void PlayerDataManager::SetDailyOffers(const std::vector<ShopItem>& items) {
+    // An offer that cannot be stored is dropped on its own: keeping the old
+    // set instead would bring yesterday's offers back under today's expiry.
     nlohmann::ordered_json array = nlohmann::ordered_json::array();
-    bool converted = true;
     for (const ShopItem& item : items) {
         auto s = item.Serialize();
         if (!s) {
-            Log::Errorf("profile: daily offer for \"{}\" cannot be stored; offers left unchanged",
-                        item.id);
-            converted = false;
-            break;
+            Log::Errorf("profile: daily offer for \"{}\" cannot be stored and is dropped", item.id);
+            continue;
         }
         nlohmann::ordered_json entry = nlohmann::ordered_json::object();
         for (int i = 0; i < 9; ++i) entry[kFields[i]] = *Field(*s, i);
         array.push_back(std::move(entry));
     }
-    if (converted) TankPrefs::SetString("currentDailyOffers", array.dump());
+    TankPrefs::SetString("currentDailyOffers", array.dump());
     TankPrefs::Save();
 }
 
@@ -192,16 +220,15 @@ void PlayerDataManager::ResetDailyOffers() {
 
 bool PlayerDataManager::BuyDailyOffer(int index) {
     std::vector<ShopItem> offers = GetActiveDailyOffers();
-    if (index < 0 || index >= static_cast<int>(offers.size())) return false;
-    const ShopItem& offer = offers[index];
-    if (offer.bought || offer.price < 0) return false;
+    const ShopItem* offer = FindOffer(offers, index);
+    if (!offer || offer->bought || offer->price < 1) return false;
     DailyOfferBought(index);
     return true;
 }
 
 void PlayerDataManager::DailyOfferBought(int index) {
     std::vector<ShopItem> offers = GetActiveDailyOffers();
-    if (index >= 0 && index < static_cast<int>(offers.size())) offers[index].bought = true;
+    if (ShopItem* offer = FindOffer(offers, index)) offer->bought = true;
     SetDailyOffers(offers);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/game_types.h"
+#include "core/product.h"
 
 namespace game {
 
@@ -34,6 +35,9 @@ struct ShopItem {
 
     // The saved form; nothing when the id is not "tank" followed by a number.
     std::optional<ShopItemSerialized> Serialize() const;
+    // A store payout as a line: "gems" -> Gem, "coins" -> Coin, "tankNCards"
+    // -> TankCard of tankN; anything else stays a Chest line with no id.
+    static ShopItem FromPayoutDefinition(const PayoutDefinition& definition);
 };
 
 struct ShopItemSerialized {

@@ -331,7 +331,25 @@ fs::path TankPrefs::SavePathDamaged() {
 }
 
 void TankPrefs::Save() {
+    if (saveHolds_ > 0) {
+        heldSave_ = true;
+        return;
+    }
     TankPrefs_Save();
+}
+
+TankPrefs::SaveScope::SaveScope() {
+    ++saveHolds_;
+}
+
+TankPrefs::SaveScope::~SaveScope() {
+    if (--saveHolds_ > 0) return;
+    const bool save = heldSave_, cloud = heldCloudSave_;
+    heldSave_ = heldCloudSave_ = false;
+    if (cloud)
+        TankPrefs_SendAndSaveToCloud();
+    else if (save)
+        TankPrefs_Save();
 }
 
 void TankPrefs::TankPrefs_Save() {
@@ -566,6 +584,8 @@ void TankPrefs::ResetForTests() {
     isInitialized_ = false;
     initializationInProgress_ = false;
     SavingEOF = false;
+    saveHolds_ = 0;
+    heldSave_ = heldCloudSave_ = false;
     HasCloudBeenFetched = false;
     CloudSyncComplete = false;
     DeferCloudRestorePopup = false;

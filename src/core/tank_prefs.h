@@ -125,6 +125,18 @@ class TankPrefs {
     // "lastSaved" of the live store; MinValue when not loaded, missing or unreadable.
     static engine::DateTime LocalFileTime();
 
+    // While one lives, Save() and SaveAndSendToCloud() only note that they
+    // were asked for; the outermost scope then makes one save (with the cloud
+    // hand-off when one of them asked for it), so a change of several steps
+    // reaches the files whole or not at all.
+    class SaveScope {
+      public:
+        SaveScope();
+        ~SaveScope();
+        SaveScope(const SaveScope&) = delete;
+        SaveScope& operator=(const SaveScope&) = delete;
+    };
+
     // A deferred save is asked for; the profile clears it when it saves.
     static inline bool SavingEOF = false;
 
@@ -234,6 +246,8 @@ class TankPrefs {
     static SaveFileSystem& Files() { return fileSystem_ ? *fileSystem_ : SaveFileSystem::Disk(); }
 
     static inline std::shared_ptr<SaveDictionary> data_;
+    static inline int saveHolds_ = 0;
+    static inline bool heldSave_ = false, heldCloudSave_ = false;
     static inline std::shared_ptr<SaveDictionary> cloudData_;
     static inline SaveLocation nextSaveLocation_ = SaveLocation::Primary;
     static inline std::recursive_mutex fileLock_;

@@ -29,6 +29,10 @@ void TankPrefs::SaveAndSendToCloud(bool forced) {
         HasCloudBeenFetched = true;
         CloudSyncComplete = true;
     }
+    if (saveHolds_ > 0) {
+        heldCloudSave_ = true;
+        return;
+    }
     TankPrefs_SendAndSaveToCloud();
 }
 

@@ -141,6 +141,15 @@ class Variables {
     struct CoinPack {
         std::string name;
         int coinAmount = 0, gemPrice = 0;
+        int dealValue = 0;  // extra coins named on the label; 0 shows none
+    };
+
+    // A gem pack of the shop, sold by the store under `iapId`.
+    struct GemPack {
+        std::string iapId;
+        std::string name;  // translation term
+        int gemAmount = 0;
+        int dealValue = 0;
     };
 
     struct ButtonSprites {
@@ -226,6 +235,9 @@ class Variables {
     float napalmBurnTankDuration = 3;
     std::string napalmMissileTemplate;
     std::vector<CoinPack> coinPacks;
+    std::vector<GemPack> gemPacks;
+    // The chests the shop sells for gems, in shop order.
+    std::vector<Rarity> shopChests;
     std::vector<RankStats> rankStats;  // ascending maxTrophies
     std::vector<int> winStreakBonuses;
     std::vector<WinStreakAchievement> winStreakAchievements;
@@ -345,6 +357,8 @@ class Variables {
     int GetTankLevelUpCoins(Rarity rarity, int level) const;  // -1 outside the table
     int GetTankLevelUpCards(Rarity rarity, int level) const;  // -1 outside the table
     int GetTankLevelUpCardsCumulative(Rarity rarity, int level) const;
+    // The first level whose cumulative card cost exceeds `cards`; the top
+    // level once the cards reach the whole table.
     int GetTankPossibleLevel(const Tank& tank, int cards) const;
     int GetMaxTankCardCount(Rarity rarity) const;
     int GetMaxTankCardCount(const Tank& tank) const { return GetMaxTankCardCount(tank.rarity); }

@@ -131,7 +131,8 @@ int Variables::GetTankPossibleLevel(const Tank& tank, int cards) const {
         sum += table->levelUpCostCards[i];
         if (sum > cards) return static_cast<int>(i);
     }
-    return 0;
+    // All the cards are held: the tank reaches its top level, not level 0.
+    return std::max(0, static_cast<int>(table->levelUpCostCards.size()) - 1);
 }
 
 int Variables::GetMaxTankCardCount(Rarity rarity) const {

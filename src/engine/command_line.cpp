@@ -10,6 +10,10 @@ CommandLine& CurrentRef() {
     static CommandLine cl;
     return cl;
 }
+std::string& ModeNames() {
+    static std::string names;
+    return names;
+}
 }  // namespace
 
 const CommandLine& CommandLine::Current() {
@@ -19,19 +23,27 @@ void CommandLine::SetCurrent(CommandLine cl) {
     CurrentRef() = std::move(cl);
 }
 
+void CommandLine::SetModeNames(std::string names) {
+    ModeNames() = std::move(names);
+}
+
 const char* CommandLine::Usage() {
-    return "usage: treadfire [options]\n"
-           "  --headless          run without a window or sound, frames as fast as possible\n"
-           "  --frames N          run N frames, then exit\n"
-           "  --data-dir DIR      keep saves and preferences in DIR\n"
-           "  --mode MODE         start a match of MODE (Adventure, Arena, Arena2v2, BossRush, "
-           "Classic)\n"
-           "  --autoplay          a scripted driver plays the player's tank\n"
-           "  --screenshot FILE   save the last frame drawn as a PNG file\n"
-           "  --set KEY=VALUE     override a setting\n"
-           "  --verbose           show every log line on the terminal (they always go to\n"
-           "                      treadfire.log in the data folder)\n"
-           "  --help              show this text\n";
+    static std::string text;
+    text =
+        "usage: treadfire [options]\n"
+        "  --headless          run without a window or sound, frames as fast as possible\n"
+        "  --frames N          run N frames, then exit\n"
+        "  --data-dir DIR      keep saves and preferences in DIR\n"
+        "  --mode MODE         start a match of MODE (" +
+        ModeNames() +
+        ")\n"
+        "  --autoplay          a scripted driver plays the player's tank\n"
+        "  --screenshot FILE   save the last frame drawn as a PNG file\n"
+        "  --set KEY=VALUE     override a setting\n"
+        "  --verbose           show every log line on the terminal (they always go to\n"
+        "                      treadfire.log in the data folder)\n"
+        "  --help              show this text\n";
+    return text.c_str();
 }
 
 std::optional<std::string> CommandLine::Parse(int argc, char** argv, CommandLine& out) {

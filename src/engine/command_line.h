@@ -20,6 +20,8 @@ struct CommandLine {
     // Parses argv; on a bad flag answers the message to print.
     static std::optional<std::string> Parse(int argc, char** argv, CommandLine& out);
     static const char* Usage();
+    // The game modes --mode takes, as the help text lists them.
+    static void SetModeNames(std::string names);
 
     static const CommandLine& Current();
     static void SetCurrent(CommandLine cl);

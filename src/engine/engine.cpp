@@ -150,7 +150,10 @@ void Engine::RunFixedStep() {
     time_.inFixedStep = true;
     RunStarts();
     RunPhase(kFixed);
-    for (auto& s : systems_) s->OnPhysicsStep(static_cast<float>(time_.fixedDeltaTime));
+    // By index: a system made during the step (a first tween from a contact)
+    // may grow the list.
+    for (size_t i = 0; i < systems_.size(); ++i)
+        systems_[i]->OnPhysicsStep(static_cast<float>(time_.fixedDeltaTime));
     detail::ProcessFixedWaiters();
     time_.inFixedStep = false;
 }
@@ -244,6 +247,7 @@ void Engine::SendApplicationFocus(bool focused) {
 }
 
 void Engine::SendApplicationQuit() {
+    quitSent_ = true;
     ForEachComponent([](Component* c) { c->OnApplicationQuit(); });
 }
 

@@ -74,6 +74,9 @@ class Engine {
     void SendApplicationPause(bool paused);
     void SendApplicationFocus(bool focused);
     void SendApplicationQuit();
+    // Whether the quit hooks ran (the window's close sends them at once;
+    // the main loop sends them at its end when nothing else did).
+    bool applicationQuitSent() const { return quitSent_; }
     void RequestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
@@ -92,6 +95,7 @@ class Engine {
     std::vector<std::unique_ptr<System>> systems_;
     std::unordered_map<std::type_index, System*> systemIndex_;
     bool quitRequested_ = false;
+    bool quitSent_ = false;
     Engine* previous_ = nullptr;
 };
 

@@ -68,8 +68,13 @@ std::optional<std::unordered_map<std::string, std::string>> LoadTerms(std::strin
 
 // The offered languages and their codes, from languages.json; without the
 // list, every table in the folder, without codes.
-std::vector<std::pair<std::string, std::string>> LanguageList() {
-    std::vector<std::pair<std::string, std::string>> out;
+struct LanguageEntry {
+    std::string name, code, native;
+    bool operator<(const LanguageEntry& o) const { return name < o.name; }
+};
+
+std::vector<LanguageEntry> LanguageList() {
+    std::vector<LanguageEntry> out;
     auto path = Paths::AssetsDir() / "i18n" / "languages.json";
     if (Files::Exists(path)) {
         auto json = Resources::LoadJson("i18n/languages.json");
@@ -79,7 +84,8 @@ std::vector<std::pair<std::string, std::string>> LanguageList() {
                     continue;
                 std::string name = entry["name"].get<std::string>();
                 std::string code = entry.value("code", std::string());
-                if (IsPlainName(name)) out.emplace_back(name, code);
+                std::string native = entry.value("native", std::string());
+                if (IsPlainName(name)) out.push_back({name, code, native});
             }
             return out;
         }
@@ -89,7 +95,7 @@ std::vector<std::pair<std::string, std::string>> LanguageList() {
     for (const auto& e : std::filesystem::directory_iterator(Paths::AssetsDir() / "i18n", ec)) {
         if (e.path().extension() != ".json") continue;
         std::string name = e.path().stem().string();
-        if (name != "languages" && IsPlainName(name)) out.emplace_back(name, "");
+        if (name != "languages" && IsPlainName(name)) out.push_back({name, "", ""});
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -102,7 +108,64 @@ void EnsureLoaded() {
     if (auto terms = LoadTerms(table.language)) table.terms = std::move(*terms);
 }
 
+// The form of "one:x|few:y|other:z" for a category; "other" when the
+// category is not listed, and the text as written when "other" is not either.
+std::string PluralForm(std::string_view forms, std::string_view category) {
+    std::string_view other;
+    bool hasOther = false;
+    while (!forms.empty()) {
+        size_t bar = forms.find('|');
+        std::string_view form = forms.substr(0, bar);
+        forms = bar == std::string_view::npos ? std::string_view() : forms.substr(bar + 1);
+        size_t colon = form.find(':');
+        if (colon == std::string_view::npos) continue;
+        std::string_view key = form.substr(0, colon), word = form.substr(colon + 1);
+        if (key == category) return std::string(word);
+        if (key == "other") {
+            other = word;
+            hasOther = true;
+        }
+    }
+    return hasOther ? std::string(other) : std::string();
+}
+
 }  // namespace
+
+std::string Localization::PluralCategoryOf(std::string_view number, std::string_view code) {
+    // Whole numbers only ("7", "-3"); fractions and other texts are "other",
+    // which is also the fitting form for fractions in the languages below.
+    std::string_view digits = number;
+    if (!digits.empty() && digits.front() == '-') digits.remove_prefix(1);
+    if (digits.empty() || digits.size() > 18) return "other";
+    long long n = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return "other";
+        n = n * 10 + (c - '0');
+    }
+    std::string_view lang = code.substr(0, code.find('-'));
+    if (lang == "zh" || lang == "ja" || lang == "ko") return "other";
+    if (lang == "ru" || lang == "uk" || lang == "be") {
+        long long m10 = n % 10, m100 = n % 100;
+        if (m10 == 1 && m100 != 11) return "one";
+        if (m10 >= 2 && m10 <= 4 && (m100 < 12 || m100 > 14)) return "few";
+        return "many";
+    }
+    // English, German and the other languages with "1 x, n xs".
+    return n == 1 ? "one" : "other";
+}
+
+std::vector<std::string> Localization::PluralCategories(std::string_view code) {
+    std::string_view lang = code.substr(0, code.find('-'));
+    if (lang == "zh" || lang == "ja" || lang == "ko") return {"other"};
+    if (lang == "ru" || lang == "uk" || lang == "be") return {"one", "few", "many", "other"};
+    return {"one", "other"};
+}
+
+std::string Localization::DisplayName(std::string_view language) {
+    for (const auto& entry : LanguageList())
+        if (entry.name == language) return entry.native.empty() ? entry.name : entry.native;
+    return std::string(language);
+}
 
 std::string Localization::Get(std::string_view term) {
     EnsureLoaded();
@@ -134,6 +197,13 @@ std::string Localization::ApplyParameters(std::string_view text, const Localizat
         if (close == std::string_view::npos) break;
         out.append(text.substr(i, open - i));
         std::string_view name = text.substr(open + 2, close - open - 2);
+        // "{[NAME|one:hour|other:hours]}" stands for the word that fits the
+        // number NAME holds, not for the number itself.
+        std::string_view forms;
+        if (size_t bar = name.find('|'); bar != std::string_view::npos) {
+            forms = name.substr(bar + 1);
+            name = name.substr(0, bar);
+        }
         std::string value;
         bool found = false;
         if (auto it = params.find(name); it != params.end()) {
@@ -145,7 +215,9 @@ std::string Localization::ApplyParameters(std::string_view text, const Localizat
         for (size_t s = 0; !found && s < sources.size(); ++s)
             if (HasParameterSource(sources[s])) found = sources[s]->GetParameterValue(name, value);
         // Values are inserted as they are; they are not searched again.
-        if (found)
+        if (found && !forms.empty())
+            out.append(PluralForm(forms, PluralCategoryOf(value, CurrentLanguageCode())));
+        else if (found)
             out.append(value);
         else
             out.append(text.substr(open, close + 2 - open));
@@ -182,14 +254,14 @@ const std::string& Localization::CurrentLanguage() {
 }
 
 std::string Localization::CurrentLanguageCode() {
-    for (const auto& [name, code] : LanguageList())
-        if (name == CurrentLanguage()) return code;
+    for (const auto& entry : LanguageList())
+        if (entry.name == CurrentLanguage()) return entry.code;
     return {};
 }
 
 std::vector<std::string> Localization::Languages() {
     std::vector<std::string> out;
-    for (auto& [name, code] : LanguageList()) out.push_back(name);
+    for (auto& entry : LanguageList()) out.push_back(entry.name);
     return out;
 }
 

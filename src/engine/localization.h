@@ -10,6 +10,11 @@
 // the order they were added (the first that answers wins); one nobody
 // answers stays as written.
 //
+// A count's word is written "{[NAME|one:hour|other:hours]}": it stands for
+// the form that fits the whole number NAME holds under the current
+// language's plural rules (English and German: one, other; Russian: one,
+// few, many, other; Chinese: other), "other" when the form is not listed.
+//
 // The current language is kept in the engine preferences ("language") while
 // an engine runs; changing it re-translates every LocalizedText.
 // Main thread only.
@@ -53,6 +58,14 @@ class Localization {
     static std::string CurrentLanguageCode();
     // The languages offered, in the list's order.
     static std::vector<std::string> Languages();
+    // A language's name in that language ("Deutsch"), as the list gives it;
+    // the name itself when the list gives none.
+    static std::string DisplayName(std::string_view language);
+    // The plural category ("one", "few", "many", "other") of a number written
+    // as text, under the rules of a language code ("ru", "zh-CN").
+    static std::string PluralCategoryOf(std::string_view number, std::string_view code);
+    // The categories a language code's counts need, "other" last.
+    static std::vector<std::string> PluralCategories(std::string_view code);
     // Makes the language kept in the preferences current (at start-up);
     // false when none is kept or it cannot be loaded.
     static bool RestoreLanguage();

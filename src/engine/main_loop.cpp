@@ -41,7 +41,7 @@ int RunMainLoop(Engine& engine, const CommandLine& cl) {
             engine.Frame(1.0 / 60.0);
         }
         CaptureIfMissed(engine, cl, captured);
-        if (!engine.quitRequested()) engine.SendApplicationQuit();
+        if (!engine.applicationQuitSent()) engine.SendApplicationQuit();
         return 0;
     }
     auto& window = engine.GetSystem<Window>();
@@ -83,7 +83,7 @@ int RunMainLoop(Engine& engine, const CommandLine& cl) {
         }
     }
     CaptureIfMissed(engine, cl, captured);
-    if (!engine.quitRequested()) engine.SendApplicationQuit();
+    if (!engine.applicationQuitSent()) engine.SendApplicationQuit();
     return 0;
 }
 

@@ -73,6 +73,11 @@ void BackendManager::ResetClassState() {
 
 // ---------------------------------------------------------------- properties
 
+bool BackendManager::IsConnected() {
+    auto* client = instance();
+    return client && client->transport_ && client->transport_->Connected();
+}
+
 bool BackendManager::IsAuthenticated() const {
     if (!_sessionToken) return false;
     auto expiry =
@@ -197,7 +202,8 @@ void BackendManager::SendChallenge(Challenge& challenge, GameMode mode) {
     PostChallengeRequest request;
     request.payload = challenge;
     request.versusMode = TraitsOf(mode).teamSize;
-    Build(request);
+    PostChallengeResponse response;
+    Build<PostChallengeRequest, PostChallengeResponse>(request, response, nullptr);
 }
 
 void BackendManager::SendSaveGame(const std::string& saveData,
@@ -205,13 +211,13 @@ void BackendManager::SendSaveGame(const std::string& saveData,
     PostSaveGameRequest request;
     request.saveData = saveData;
     PostSaveGameResponse response;
-    Build(request, response, callback);
+    Build<PostSaveGameRequest, PostSaveGameResponse>(request, response, std::move(callback));
 }
 
 void BackendManager::FetchSaveGame(BackendCallback<FetchSaveGameResponse> callback) {
     FetchSaveGameRequest request;
     FetchSaveGameResponse response;
-    Build(request, response, callback);
+    Build<FetchSaveGameRequest, FetchSaveGameResponse>(request, response, std::move(callback));
 }
 
 void BackendManager::FetchCountryCode(BackendCallback<FetchCountryCodeResponse>) {}
@@ -223,7 +229,15 @@ void BackendManager::FetchLeaderboards(BackendCallback<FetchLeaderboardResponse>
     fetchingLeaderboard = true;
     FetchLeaderboardRequest request;
     FetchLeaderboardResponse response;
-    Build(request, response, callback);
+    Build<FetchLeaderboardRequest, FetchLeaderboardResponse>(
+        request, response, [callback](const FetchLeaderboardResponse& answer) {
+            fetchingLeaderboard = false;
+            if (answer.error == BackendError::Ok) {
+                mostRecentLeaderboard = answer;
+                leaderboardFetchTime = DateTime::UtcNow();
+            }
+            if (callback) callback(answer);
+        });
 }
 
 void BackendManager::FetchEventStatus(BackendCallback<EventStatusResponse> callback, bool forced) {
@@ -234,8 +248,13 @@ void BackendManager::FetchEventStatus(BackendCallback<EventStatusResponse> callb
     fetchingEventStatus = true;
     EventStatusRequest request;
     EventStatusResponse response;
-    Build(request, response, callback);
     serverTimeSynced = false;
+    Build<EventStatusRequest, EventStatusResponse>(
+        request, response, [this, callback](const EventStatusResponse& answer) {
+            fetchingEventStatus = false;
+            if (answer.error == BackendError::Ok) TakeEventStatus(answer);
+            if (callback) callback(answer);
+        });
 }
 
 void BackendManager::FetchEventData(EventTimeType eventTime,
@@ -246,7 +265,15 @@ void BackendManager::FetchEventData(EventTimeType eventTime,
     request.timeType = eventTime;
     request.clientVersion = currentVersionNumber ? currentVersionNumber() : 0;
     FetchEventDataResponse response;
-    Build(request, response, callback);
+    Build<FetchEventDataRequest, FetchEventDataResponse>(
+        request, response, [callback](const FetchEventDataResponse& answer) {
+            fetchingEventData = false;
+            if (answer.error == BackendError::Ok) {
+                eventData = answer.eventData;
+                eventDataFetchTime = DateTime::UtcNow();
+            }
+            if (callback) callback(answer);
+        });
 }
 
 void BackendManager::FetchActiveRun(BackendCallback<FetchActiveRunResponse> callback) {
@@ -255,11 +282,30 @@ void BackendManager::FetchActiveRun(BackendCallback<FetchActiveRunResponse> call
     fetchingActiveRun = true;
     FetchActiveRunRequest request;
     FetchActiveRunResponse response;
-    Build(request, response, callback);
+    Build<FetchActiveRunRequest, FetchActiveRunResponse>(
+        request, response, [callback](const FetchActiveRunResponse& answer) {
+            fetchingActiveRun = false;
+            TakeActiveRun(answer);
+            if (callback) callback(answer);
+        });
 }
 
-void BackendManager::FetchMailbox(BackendCallback<FetchMailboxResponse>, bool) {
+void BackendManager::FetchMailbox(BackendCallback<FetchMailboxResponse> callback, bool fetchAll) {
     fetchingMailbox = true;
+    // Dormant, the mailbox is not even asked for.
+    if (!IsConnected()) return;
+    FetchMailboxRequest request;
+    request.all = fetchAll;
+    FetchMailboxResponse response;
+    Build<FetchMailboxRequest, FetchMailboxResponse>(
+        request, response, [callback](const FetchMailboxResponse& answer) {
+            fetchingMailbox = false;
+            if (answer.error == BackendError::Ok) {
+                mailbox = answer.mailbox;
+                mailboxFetchTime = DateTime::UtcNow();
+            }
+            if (callback) callback(answer);
+        });
 }
 
 void BackendManager::ClaimMailboxItem(const std::string& id,
@@ -269,16 +315,42 @@ void BackendManager::ClaimMailboxItem(const std::string& id,
     request.id = id;
     request.silent = silent;
     ClaimMailboxItemResponse response;
-    Build(request, response, callback);
+    Build<ClaimMailboxItemRequest, ClaimMailboxItemResponse>(
+        request, response, [callback](const ClaimMailboxItemResponse& answer) {
+            if (answer.error == BackendError::Ok) mailbox = answer.mailbox;
+            if (callback) callback(answer);
+        });
 }
 
-void BackendManager::StartNewRun(BackendCallback<BackendResponse>) {}
+void BackendManager::StartNewRun(BackendCallback<BackendResponse> callback) {
+    StartEventRequest request;
+    BackendResponse response;
+    auto started = [callback](const BackendResponse& answer) {
+        if (answer.error == BackendError::Ok) {
+            IsEventRunActive = true;
+            activeRun = FetchActiveRunResponse{};
+        }
+        if (callback) callback(answer);
+    };
+    if (!IsConnected()) {
+        // Nobody can start the run: answer as an undelivered request would,
+        // so the caller gives the price back.
+        response.error = BackendError::UnknownError;
+        StartCoroutine(AnswerNextFrame([started, response] { started(response); }));
+        return;
+    }
+    Build<StartEventRequest, BackendResponse>(request, response, started);
+}
 
 void BackendManager::ClaimProgressRewards(BackendCallback<BackendResponse> callback) {
     ClaimEventRewardsRequest request;
     request.isVip = true;
-    BackendResponse response;
-    Build(request, response, callback);
+    ClaimEventRewardsResponse response;
+    Build<ClaimEventRewardsRequest, ClaimEventRewardsResponse>(
+        request, response, [callback](const ClaimEventRewardsResponse& answer) {
+            if (answer.error == BackendError::Ok) mailbox = answer.mailbox;
+            if (callback) callback(answer);
+        });
 }
 
 void BackendManager::PostEventMatchResult(MatchResult result, const ChallengeStripped& challenge,
@@ -287,7 +359,11 @@ void BackendManager::PostEventMatchResult(MatchResult result, const ChallengeStr
     request.result = result;
     request.challenge = challenge;
     PostEventResultResponse response;
-    Build(request, response, callback);
+    Build<PostEventResultRequest, PostEventResultResponse>(
+        request, response, [callback](const PostEventResultResponse& answer) {
+            if (answer.error == BackendError::Ok) TakeActiveRun(answer);
+            if (callback) callback(answer);
+        });
 }
 
 void BackendManager::EraseToken() {
@@ -297,7 +373,7 @@ void BackendManager::EraseToken() {
 
 // ---------------------------------------------------------------- transport
 
-void BackendManager::Send(std::string_view route, wire::Json body) {
+void BackendManager::Send(std::string_view route, wire::Json body, AnswerHandler onAnswer) {
     engine::Log::Infof("backend: POST {} {}", route, LoggableBody(body));
     engine::HttpRequest http;
     http.method = "POST";
@@ -306,14 +382,54 @@ void BackendManager::Send(std::string_view route, wire::Json body) {
     http.body = ToPostData(wire::Dump(body));
     // Not in the protocol, but a request must not hang for ever.
     http.timeoutSeconds = kRequestTimeoutSeconds;
-    StartCoroutine(SendRequestRoutine(transport_->Send(std::move(http)), std::string(route)));
+    StartCoroutine(SendRequestRoutine(transport_->Send(std::move(http)), std::string(route),
+                                      std::move(onAnswer)));
 }
 
 engine::Routine BackendManager::SendRequestRoutine(engine::HttpOperation operation,
-                                                   std::string route) {
+                                                   std::string route, AnswerHandler onAnswer) {
     while (!operation.isDone()) co_await engine::NextFrame();
     const auto& response = operation.response();
     if (!response.ok) engine::Log::Infof("backend: {} not delivered: {}", route, response.error);
+    if (onAnswer) onAnswer(response);
+}
+
+engine::Routine BackendManager::AnswerNextFrame(std::function<void()> answer) {
+    co_await engine::NextFrame();
+    answer();
+}
+
+// ---------------------------------------------------------------- answers
+
+void BackendManager::TakeEventStatus(const EventStatusResponse& answer) {
+    // The server's times are seconds since 1970-01-01 UTC.
+    auto fromUnix = [](int64_t seconds) {
+        return DateTime(DateTime::UnixEpochTicks, engine::DateTimeKind::Utc)
+            .AddSeconds(static_cast<double>(seconds));
+    };
+    syncServerTime = fromUnix(answer.serverTime);
+    syncLocalTime = DateTime::UtcNow();
+    serverSimulatedTime = syncServerTime;
+    eventStartTime = fromUnix(answer.startTime);
+    eventEndTime = fromUnix(answer.endTime);
+    eventMinVersion = answer.minVersion;
+    eventMinVersionString = answer.minVersionString;
+    serverTimeSynced = true;
+    if (!serverTimeSyncRoutine.IsRunning())
+        serverTimeSyncRoutine = StartCoroutine(ServerTimeSyncRoutine());
+}
+
+void BackendManager::TakeActiveRun(const FetchActiveRunResponse& answer) {
+    if (answer.error == BackendError::Ok) {
+        activeRun = answer;
+        activeRunFetched = true;
+        IsEventRunActive = true;
+    } else if (answer.error == BackendError::DataNotFound) {
+        // The player has no run this week.
+        activeRun.reset();
+        activeRunFetched = true;
+        IsEventRunActive = false;
+    }
 }
 
 }  // namespace game

@@ -4,12 +4,13 @@
 // menus read (server clock, maintenance window, the weekly event, the active
 // event run, the mailbox, the last leaderboard) in class-wide fields.
 //
-// The client is dormant: every operation builds its request and answer
-// records and drops them (OnRequestBuilt sees them), no callback is ever
-// invoked, and the fetch operations' in-progress flags stay set. SendRequest,
-// the transport, has no caller; it sends through the engine's HTTP client
-// only when a server base address is configured ("backend.serverAddress"),
-// otherwise nothing leaves the process.
+// With no server configured ("backend.serverAddress" empty, the default) the
+// client is dormant: every operation builds its request and answer records
+// and drops them (OnRequestBuilt sees them), no callback is invoked, and the
+// fetch operations' in-progress flags stay set. With a server, each built
+// request is also sent (SendRequest); the answer updates the class-wide state
+// and then reaches the callback, with `error` left at UnknownError when no
+// answer arrived.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -65,7 +66,8 @@ class BackendManager : public Manager<BackendManager> {
     static inline bool IsRequestingChallenge = false;
     // Set one frame after Initialize; nothing reads it.
     static inline bool HasConnected = false;
-    // The player has a bought event run; nothing here sets it.
+    // The player has a bought event run: set by a run answer or a run start,
+    // cleared by a "no run" (DataNotFound) answer.
     static inline bool IsEventRunActive = false;
     static inline std::optional<FetchLeaderboardResponse> mostRecentLeaderboard;
     static inline std::optional<FetchActiveRunResponse> activeRun;
@@ -96,6 +98,10 @@ class BackendManager : public Manager<BackendManager> {
     static void ResetClassState();
 
     // ---- properties
+
+    // A server is configured: requests go out and answers come back. Waits
+    // for an answer end when this is false.
+    static bool IsConnected();
 
     // A session token is present and its expiry, read as "M/d/yyyy h:mm:ss tt"
     // in UTC, lies after the device's current UTC time.
@@ -134,19 +140,41 @@ class BackendManager : public Manager<BackendManager> {
     void FetchEventStatus(BackendCallback<EventStatusResponse> callback, bool forced);
     void FetchEventData(EventTimeType eventTime, BackendCallback<FetchEventDataResponse> callback);
     void FetchActiveRun(BackendCallback<FetchActiveRunResponse> callback);
-    // Sets its flag; builds no request.
+    // Sets its flag; with a server, sends "fetchMailbox" with `all`.
     void FetchMailbox(BackendCallback<FetchMailboxResponse> callback, bool fetchAll);
     void ClaimMailboxItem(const std::string& id, BackendCallback<ClaimMailboxItemResponse> callback,
                           bool silent);
-    // Builds nothing.
+    // With a server, sends "startEventRun". Without, builds nothing and the
+    // callback gets UnknownError on the next frame, so a bought run is
+    // refunded rather than lost.
     void StartNewRun(BackendCallback<BackendResponse> callback);
     void ClaimProgressRewards(BackendCallback<BackendResponse> callback);
     void PostEventMatchResult(MatchResult result, const ChallengeStripped& challenge,
                               BackendCallback<PostEventResultResponse> callback);
+    // ---- arena opponents (arena_opponents.cpp), drawn from the built-in
+    // list "EnemyData" while no server answers
+
+    // `count` entries of "EnemyData", distinct while the list lasts, then
+    // drawn again from the whole list; none when the list is empty or broken.
+    static std::vector<Challenge> GetRandomAiData(int count);
+    // The opponent of a 1v1 match into the profile (none when there is none
+    // to draw); the request flag is clear afterwards.
+    static void GetChallenge(int rating);
+    // `count` tanks of a 2v2 match into the profile, likewise.
+    static void GetChallenges(int rating, int count);
+    // The resource a draw reads (tests point it elsewhere); "EnemyData".
+    static inline std::string enemyDataResource = "EnemyData";
+
     // Drops the token and stores "" under "sessionTokenKey".
     void EraseToken();
     // New-user and returning-user handling of the cloud save.
     void HandleIsNewUser(bool isNewUser);
+    // The next event opponent (event_opponent.cpp): clears both match data
+    // and asks the server with the run's wins and losses and the power
+    // level; the answer's first record becomes the 1v1 opponent. A refusal,
+    // an empty answer or no server at all leaves the opponent to the
+    // loading screen's draw.
+    void GetEventOpponent();
 
     // The field-wise JSON text of a request.
     template <class Request>
@@ -159,16 +187,25 @@ class BackendManager : public Manager<BackendManager> {
     // The transport: presets the answer's error to UnknownError, puts the
     // session token into the request and POSTs it to ServerAddress + route
     // with "Content-Type" and "Accept" "application/json". SendRequestRoutine
-    // waits for completion; no answer is read and the callback is dropped.
+    // waits for completion, reads the answer into a copy of `response` and
+    // hands it to the callback (an undelivered or unreadable answer keeps
+    // UnknownError).
     template <class Request, class Response>
     void SendRequest(Request& request, Response& response, BackendCallback<Response> callback) {
         response.error = BackendError::UnknownError;
         [[maybe_unused]] constexpr bool noSession = Request::AuthenticationUnnecessary;
         request.token = _sessionToken;
-        Send(request.Route(), wire::ToJson(request));
+        Send(request.Route(), wire::ToJson(request),
+             [answer = response,
+              callback = std::move(callback)](const engine::HttpResponse& http) mutable {
+                 if (http.ok && !wire::FromJsonText(http.body, answer))
+                     answer.error = BackendError::UnknownError;
+                 if (callback) callback(answer);
+             });
     }
 
-    // Advances the simulated server clock once synchronised; nothing starts it.
+    // Advances the simulated server clock once synchronised; started by the
+    // first event-status answer.
     engine::Routine ServerTimeSyncRoutine();
 
     // ---- seams
@@ -202,22 +239,27 @@ class BackendManager : public Manager<BackendManager> {
         BackendManager& owner_;
     };
 
-    template <class Request, class Response, class Callback>
-    void Build(Request& request, Response& response, Callback&& callback) {
-        // Dormant: the records are made and dropped, the callback with them.
+    template <class Request, class Response>
+    void Build(Request& request, Response& response, BackendCallback<Response> callback) {
         Build(request);
-        (void)response;
-        (void)callback;
+        // Dormant: the records are made and dropped, the callback with them.
+        if (!transport_ || !transport_->Connected()) return;
+        SendRequest(request, response, std::move(callback));
     }
     template <class Request>
     void Build(Request& request) {
         if (!OnRequestBuilt.Empty()) OnRequestBuilt.Invoke(request, wire::ToJson(request));
     }
-    void Send(std::string_view route, wire::Json body);
+    using AnswerHandler = std::function<void(const engine::HttpResponse&)>;
+    void Send(std::string_view route, wire::Json body, AnswerHandler onAnswer);
     engine::Routine PingServer();
     engine::Routine LoginAfterInitialization();
-    engine::Routine SendRequestRoutine(engine::HttpOperation operation, std::string route);
+    engine::Routine SendRequestRoutine(engine::HttpOperation operation, std::string route,
+                                       AnswerHandler onAnswer);
+    engine::Routine AnswerNextFrame(std::function<void()> answer);
     void ReadStoredToken();
+    void TakeEventStatus(const EventStatusResponse& answer);
+    static void TakeActiveRun(const FetchActiveRunResponse& answer);
 
     std::optional<BackendSessionToken> _sessionToken;
     engine::Coroutine pingServerRoutine;

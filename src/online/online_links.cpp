@@ -4,6 +4,7 @@
 #include "core/player_data_manager.h"
 #include "core/player_data_services.h"
 #include "online/backend_manager.h"
+#include "online/cloud_save_popups.h"
 #include "online/notification_manager.h"
 #include "online/platform_manager.h"
 #include "online/tank_analytics.h"
@@ -69,7 +70,15 @@ void ConnectOnlineLinks() {
         return true;
     };
 
+    BackendManager::isNewUserHandler = [](bool isNewUser) {
+        CloudRestore::HandleIsNewUser(isNewUser);
+    };
+
     LoadingScreen::IsRequestingChallenge = [] { return BackendManager::IsRequestingChallenge; };
+    LoadingScreen::RequestChallenge = [](int rating) { BackendManager::GetChallenge(rating); };
+    LoadingScreen::RequestChallenges = [](int rating, int count) {
+        BackendManager::GetChallenges(rating, count);
+    };
     AdsManager::ReportInterstitialShown = [] { TankAnalytics::InterstitialShown(); };
 }
 

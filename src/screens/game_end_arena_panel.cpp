@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "battle/tank_game.h"
 #include "engine/time.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
@@ -11,7 +12,9 @@
 #include "screens/game_end_menu.h"
 #include "screens/game_end_menu_parts.h"
 #include "screens/game_end_player_cards.h"
+#include "screens/game_menu.h"
 #include "ui/menu_builders.h"
+#include "ui/menu_controller.h"
 
 namespace game {
 
@@ -178,6 +181,37 @@ void BuildArenaPanel(GameEndMenu* m, UiNode panel, bool twoVsTwo) {
         m->gameOverArenaContainer = arena.object();
     }
     arena.Active(false);
+}
+
+void RegisterGameEndArenaSeams(TankGame& battle) {
+    battle.screens.showGameEndArena = [](const TankGame::ArenaOutcome& o) {
+        const bool twoVsTwo = o.mode == GameMode::Arena2v2;
+        std::vector<GameEndMenu::ArenaGameOverStats> stats;
+        if (GameMenu* gm = MenuController::GetMenu<GameMenu>()) {
+            TankGame* game = TankGame::instance.get();
+            const size_t tanks = game ? game->arenaSlots.size() : 0;
+            const auto& huds = twoVsTwo ? gm->arenaMultiplayerHUDs : gm->arenaPlayerHUDs;
+            for (size_t i = 0; i < huds.size() && i < tanks; ++i) {
+                const ArenaPlayerHUD* hud = huds[i].get();
+                if (!hud) continue;
+                GameEndMenu::ArenaGameOverStats s;
+                if (hud->profilePicture) s.profileTexture = hud->profilePicture->texture();
+                if (hud->flag) s.flagSprite = hud->flag->sprite();
+                if (hud->rank) s.rankSprite = hud->rank->sprite();
+                if (hud->nameText) s.name = hud->nameText->text();
+                if (twoVsTwo && hud->ratingText) s.rating = hud->ratingText->text();
+                s.isVip = hud->IsVip;
+                stats.push_back(std::move(s));
+            }
+        }
+        GameEndMenu* menu = MenuController::ShowMenu<GameEndMenu>();
+        if (!menu) return;
+        menu->Init(o.ratingBefore, o.ratingAfter - o.ratingBefore, stats, o.winStreak,
+                   o.winStreakBonus, o.showWinStreak);
+        auto& texts = twoVsTwo ? menu->arena2v2GameOverTexts : menu->arenaGameOverTexts;
+        const int shown = static_cast<int>(o.result) + 1;
+        for (int i = 0; i < 3; ++i) SetActive(texts[size_t(i)], i == shown);
+    };
 }
 
 }  // namespace game

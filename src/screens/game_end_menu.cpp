@@ -201,6 +201,7 @@ GameEndMenu* BuildGameEndMenu(UiNode container) {
 // ---------------------------------------------------------------- seams
 
 void RegisterGameEndMenuSeams(TankGame& battle) {
+    RegisterGameEndArenaSeams(battle);
     battle.screens.showGameEndPvE = [](int highscore, int oldXp, int score, int coins,
                                        bool bossDefeated) {
         if (auto* menu = MenuController::ShowMenu<GameEndMenu>())

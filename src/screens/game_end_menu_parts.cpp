@@ -81,7 +81,8 @@ UiNode Number(UiNode parent, const char* name, int size) {
 // A ribbon across the top of the results panel with a translated title.
 UiNode Ribbon(UiNode parent, const char* name, const char* sprite, const char* term) {
     UiNode r = Deco(parent, name, sprite).Anchor(anchor::Top).Pos(0, -10).Size(980, 150);
-    Term(r, "Title", term, 64).Stretch(90, 38, 90, 20).BestFit(30, 64);
+    // Between the ribbon's end marks (the skulls), whatever the language.
+    Term(r, "Title", term, 64).Stretch(175, 38, 175, 20).BestFit(30, 64);
     return r;
 }
 

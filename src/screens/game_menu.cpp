@@ -290,6 +290,7 @@ engine::Rect GameMenu::FreeScreenRect() const {
 // ---------------------------------------------------------------- seams
 
 void RegisterGameMenuSeams(TankGame& game) {
+    RegisterArenaPanelSeams(game);
     // Up from the last battle (a second stage): it hears this one from now on.
     if (GameMenu* shown = MenuController::GetMenu<GameMenu>();
         shown && shown->gameObject()->activeInHierarchy())

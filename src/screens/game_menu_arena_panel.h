@@ -7,10 +7,14 @@
 namespace game {
 
 class GameMenu;
+class TankGame;
 
 // Builds the arena display, hidden, in the rest of the display.
 void BuildArenaPanel(GameMenu* gm, engine::UiNode other);
 // Builds the sliding names under the screen, outside the arena panel's fade.
 void BuildArenaNames(GameMenu* gm, engine::UiNode screen);
+// Fills a waking battle's arena seams: the panels, the clock, the
+// sudden-death banner, the surrender button and the killed marks.
+void RegisterArenaPanelSeams(TankGame& battle);
 
 }  // namespace game

@@ -14,11 +14,10 @@
 
 #include "battle/tank_game.h"
 #include "core/player_data_manager.h"
-#include "core/tank_prefs.h"
+#include "core/player_name.h"
 #include "engine/localization.h"
 #include "engine/log.h"
 #include "engine/mathf.h"
-#include "engine/platform/social.h"
 #include "engine/render/camera.h"
 #include "engine/screen.h"
 #include "engine/time.h"
@@ -169,8 +168,7 @@ engine::Routine GameMenu::NameRoutine(GameMenu* self, std::vector<std::string> n
 }
 
 std::vector<std::string> GameMenu::ArenaAllyNames(GameMode mode) {
-    std::string player = TankPrefs::GetString("challengeName");
-    if (player.empty()) player = engine::Social::Platform().LocalUserName();
+    std::string player = PlayerName::Get();
     std::vector<std::string> names{Filtered(player)};
     if (mode == GameMode::Arena2v2) {
         const auto& data = PlayerDataManager::ArenaMultiMatchData;

@@ -34,7 +34,9 @@
 #include "engine/ui/rect_transform.h"
 #include "online/backend_manager.h"
 #include "online/notification_manager.h"
+#include "screens/chest_popup.h"
 #include "screens/reward_calendar_popup.h"
+#include "screens/settings_menu.h"
 #include "sdk/tarvok_ad_manager.h"
 #include "sdk/zelto_sdk.h"
 #include "ui/animated_currency_controller.h"
@@ -154,6 +156,56 @@ engine::Routine ProgressChestView::OpenableShakeAnimation(ProgressChestView* sel
             if (!button) co_return;
         }
         button->transform().SetLocalRotation(0);
+        co_await engine::WaitForSeconds(self->shakeAnimationInterval);
+    }
+}
+
+// ---- the video chest
+
+void VideoChestButton::SetOpenable(bool value) {
+    if (value == openable) return;
+    openable = value;
+    if (openable && isActiveAndEnabled()) OnEnable();
+}
+
+void VideoChestButton::OnEnable() {
+    if (openableSheen)
+        if (auto* rt = openableSheen->GetComponent<engine::RectTransform>())
+            rt->SetAnchoredPosition(sheenOriginalPosition);
+    StopAllCoroutines();
+    StartCoroutine(OpenableSheenAnimation(this));
+    StartCoroutine(OpenableShakeAnimation(this));
+}
+
+void VideoChestButton::FixedUpdate() {
+    openable = true;
+    if (timeText) timeText->SetText(engine::Localization::Get("Free"));
+}
+
+engine::Routine VideoChestButton::OpenableSheenAnimation(engine::Ref<VideoChestButton> self) {
+    engine::Ref<engine::RectTransform> rt =
+        self->openableSheen ? self->openableSheen->GetComponent<engine::RectTransform>() : nullptr;
+    while (self && self->openable && rt) {
+        Vector2 start = self->sheenOriginalPosition, end{start.x + 400, start.y};
+        for (float t = 0; t < 0.6f; t += engine::Time::deltaTime()) {
+            rt->SetAnchoredPosition(Vector2::Lerp(start, end, t / 0.6f));
+            co_await engine::NextFrame();
+            if (!self || !rt) co_return;
+        }
+        rt->SetAnchoredPosition(start);
+        co_await engine::WaitForSeconds(self->sheenAnimationInterval);
+    }
+}
+
+engine::Routine VideoChestButton::OpenableShakeAnimation(engine::Ref<VideoChestButton> self) {
+    while (self && self->openable && self->button) {
+        for (float t = 0; t < self->shakeAnimationTime; t += engine::Time::deltaTime()) {
+            self->button->transform().SetLocalRotation(
+                (engine::Mathf::PingPong(t / 0.2f, 0.3f) - 0.2f) * 35);
+            co_await engine::NextFrame();
+            if (!self || !self->button) co_return;
+        }
+        self->button->transform().SetLocalRotation(0);
         co_await engine::WaitForSeconds(self->shakeAnimationInterval);
     }
 }
@@ -302,24 +354,12 @@ void MainMenu::Wire() {
             ShowScreen<ClassicModeMenu>("ClassicModeMenu");
             AdsManager::ShowInterstitial();
         });
-    auto chest = [](ProgressChestView& v) {
-        if (!v.button) return;
-        ChestProgressionType type = v.type;
-        v.button->onClick.AddListener([type] {
-            // A chest that is not full opens nothing.
-            if (!PlayerDataManager::IsReadyToOpenChest(type)) return;
-            if (openProgressChest)
-                openProgressChest(type);
-            else
-                engine::Log::Warning("MainMenu: no chest opening yet");
-        });
-    };
-    chest(pvpChest);
-    chest(adventureChest);
-    if (videoChestButton)
-        videoChestButton->onClick.AddListener([] {
-            if (openVideoChest) openVideoChest();
-        });
+    for (ProgressChestView* v : {&pvpChest, &adventureChest}) {
+        if (!v->button) continue;
+        ChestProgressionType type = v->type;
+        v->button->onClick.AddListener([this, type] { OpenProgressChest(type); });
+    }
+    if (videoChestButton) videoChestButton->onClick.AddListener([this] { OpenVideoChest(); });
     if (eventMainButton)
         eventMainButton->onClick.AddListener(
             [this] { NeedToBeOnlinePopup::OnlineAction([this] { OnEventButton(); }); });
@@ -328,6 +368,38 @@ void MainMenu::Wire() {
     if (leaderboardButton)
         leaderboardButton->onClick.AddListener(
             [] { ShowScreen<LeaderboardPopup>("LeaderboardPopup"); });
+}
+
+// ---- the chests
+
+void MainMenu::OpenProgressChest(ChestProgressionType type) {
+    if (!PlayerDataManager::IsReadyToOpenChest(type)) return;
+    const Rarity rarity = PlayerDataManager::GetNextChestRarity(type);
+    // The points come off in memory; the queued chest's save takes both.
+    PlayerDataManager::ChestOpened(type);
+    ChestPopup::QueueAndOpen(rarity, nullptr, true);
+    UpdatePlayMenu(true);
+}
+
+void MainMenu::OpenVideoChest() {
+    auto* ads = TarvokAdManager::Instance();
+    if (!ads) return;
+    engine::Ref<MainMenu> self(this);
+    ads->ShowVideo(
+        [self](TarvokVideoStatus status) {
+            if (self) self->OnVideoChestAnswer(status);
+        },
+        TarvokVideoPlace{});
+}
+
+void MainMenu::OnVideoChestAnswer(TarvokVideoStatus status) {
+    auto* ads = TarvokAdManager::Instance();
+    if (status != TarvokVideoStatus::SUCCESS || !ads) return;
+    // The chest is saved before the day's count is spent: a kill in between
+    // costs the player nothing.
+    ChestPopup::QueueAndOpen(Rarity::Lite, nullptr, false);
+    ads->OpenVideoChest();
+    UpdatePlayMenu(true);
 }
 
 // ---- the play panel
@@ -416,6 +488,26 @@ void MainMenu::HandleEventName() {
         eventRewardImage->SetSprite(icon.icon);
         eventRewardImage->gameObject()->SetActive(true);
     }
+}
+
+void MainMenu::RequestEventStatus() {
+    // Only a configured game server answers; without one the panel keeps
+    // its locked look.
+    auto* backend = BackendManager::instance();
+    if (!backend || !BackendManager::IsConnected()) return;
+    engine::Ref<MainMenu> self(this);
+    backend->FetchEventStatus(
+        [self](const EventStatusResponse& r) {
+            if (!self) return;
+            self->HandleEventStatus(r);
+            auto* client = BackendManager::instance();
+            if (r.error != BackendError::Ok || !r.IsEventActive() || !client) return;
+            client->FetchEventData(EventTimeType::Current, [self](const FetchEventDataResponse& d) {
+                if (self && d.error == BackendError::Ok) self->HandleEventData();
+            });
+            client->FetchActiveRun(nullptr);
+        },
+        false);
 }
 
 void MainMenu::HandleEventStatus(const EventStatusResponse& response) {
@@ -541,10 +633,8 @@ void MainMenu::ScheduleEventNotifications() {
     }
     engine::DateTime end = BackendManager::eventEndTime;
     if (end != unknown) {
-        std::string text = engine::Localization::Get("EventEndNotification");
-        const std::string key = "{[AMOUNT]}";
-        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
-            text.replace(at, key.size(), "2");
+        // Through the parameters, so the word after the number fits it.
+        std::string text = engine::Localization::Get("EventEndNotification", {{"AMOUNT", "2"}});
         NotificationManager::ScheduleNotification(text, "eventEnd", end.AddHours(-2).ToLocalTime());
     }
 }
@@ -777,11 +867,16 @@ void MainMenu::OnEnable() {
     }
     StartCoroutine(EventTimerRoutine(this));
     ScheduleEventNotifications();
+    RequestEventStatus();
     rewardCalendarShown_ = false;
+    queuedChestsOpened_ = false;
     AdsManager::HideBanner();
 }
 
 void MainMenu::Start() {
+    // The stored sound setting applies from the first frame, not only once
+    // the settings screen was opened.
+    if (auto* settings = MenuController::GetMenu<SettingsMenu>()) settings->InitAudio();
     MusicManager::CrossFadeToMenu(3, true);
     SetActive(eventStatsContainer, false);
     UpdatePlayMenu(true);
@@ -790,6 +885,15 @@ void MainMenu::Start() {
 void MainMenu::OnEnter() {
     SetActive(eventLoadingContainer, false);
     if (eventMainButton) eventMainButton->SetInteractable(true);
+    // Chests still queued from an earlier run (a kill or crash before they
+    // opened) open first, once per visit to the hub.
+    if (!queuedChestsOpened_ && !PlayerDataManager::chestQueue.empty() &&
+        PlayerDataManager::IsInitialized && !TankGame::Running &&
+        MenuController::GetMenu<ChestPopup>()) {
+        queuedChestsOpened_ = true;
+        PlayerDataManager::OpenChestQueue(nullptr);
+        return;
+    }
     bool bonusDue = PlayerDataManager::IsTimeForDailyBonus();
     if (bonusDue && MenuController::GetMenu<RewardCalendarPopup>() &&
         TankPrefs::GetInt("privacyPolicyAgreed") == 1 && !rewardCalendarShown_ &&
@@ -814,6 +918,7 @@ void MainMenu::OnDisable() {
     // The effects stop with the hub; nothing may stay tilted or shifted.
     for (const auto& c : {&pvpChest, &adventureChest})
         if (c->button) c->button->gameObject()->transform().SetLocalRotation(0);
+    if (videoChestButton) videoChestButton->transform().SetLocalRotation(0);
     cameraShake = {0, 0};
     if (auto* mc = MenuController::instance(); mc && mc->menuContainer)
         if (auto* rt = mc->menuContainer->GetComponent<engine::RectTransform>())

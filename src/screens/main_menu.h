@@ -15,6 +15,7 @@
 #include "engine/object.h"
 #include "engine/routine.h"
 #include "sdk/ads_manager.h"
+#include "sdk/tarvok_video.h"
 #include "ui/menu_base.h"
 
 namespace engine {
@@ -80,6 +81,29 @@ struct ProgressChestView {
     engine::Coroutine sheenRoutine_, shakeRoutine_;
 };
 
+// The free video chest: always openable and labelled free; while shown it
+// sweeps a sheen across itself and shakes, each again every few seconds.
+// Whether it is shown at all is the hub's call, by the day's videos left.
+class VideoChestButton : public engine::Component {
+  public:
+    float sheenAnimationInterval = 5;
+    float shakeAnimationTime = 1;
+    float shakeAnimationInterval = 5;
+    bool openable = true;
+    engine::Ref<engine::Button> button;
+    engine::Ref<engine::GameObject> openableSheen;
+    engine::Ref<engine::Label> timeText;
+    engine::Vector2 sheenOriginalPosition{-200, 25};
+
+    void SetOpenable(bool value);
+    void OnEnable() override;
+    void FixedUpdate() override;
+
+  private:
+    static engine::Routine OpenableSheenAnimation(engine::Ref<VideoChestButton> self);
+    static engine::Routine OpenableShakeAnimation(engine::Ref<VideoChestButton> self);
+};
+
 class MainMenu : public MenuBase<MainMenu> {
   public:
     struct MinMaxFloat {
@@ -108,6 +132,7 @@ class MainMenu : public MenuBase<MainMenu> {
     ProgressChestView pvpChest, adventureChest;
     engine::Ref<engine::GameObject> videoChest;
     engine::Ref<engine::Button> videoChestButton;
+    engine::Ref<VideoChestButton> videoChestView;
 
     // ---- the weekly event panel
     engine::Ref<engine::CanvasGroup> eventActiveContainer;
@@ -138,8 +163,6 @@ class MainMenu : public MenuBase<MainMenu> {
 
     // ---- seams to screens that come with their own work; unset: logged
     static inline std::function<void()> showQuitDialog;
-    static inline std::function<void(ChestProgressionType)> openProgressChest;
-    static inline std::function<void()> openVideoChest;
     // The running event's wins and losses, from the event screen's run state.
     struct EventRun {
         int highestWins = 0;
@@ -148,6 +171,13 @@ class MainMenu : public MenuBase<MainMenu> {
     static inline std::function<EventRun()> eventRunState;
 
     void UpdatePlayMenu(bool updateChests);
+    // A full progress chest: its points come off the track and its chest
+    // opens; a chest that is not full opens nothing.
+    void OpenProgressChest(ChestProgressionType type);
+    // The free chest after a rewarded video; anything but a watched video
+    // opens nothing and leaves the day's count alone.
+    void OpenVideoChest();
+    void OnVideoChestAnswer(TarvokVideoStatus status);
     void AddStarsFromGameMode(GameMode mode, int count);
     bool HaveStarsToAdd() const;
     void ShowQuitDialog();
@@ -159,6 +189,9 @@ class MainMenu : public MenuBase<MainMenu> {
 
     // ---- the event panel
     void SetEventActive(bool active);
+    // With a game server: asks for this week's event (not forced), then for
+    // its data and the player's run; the answers unlock the panel.
+    void RequestEventStatus();
     void HandleEventStatus(const EventStatusResponse& response);
     void HandleEventData();
     // Removes and schedules the event's start and end reminders (when event
@@ -211,6 +244,7 @@ class MainMenu : public MenuBase<MainMenu> {
     static engine::Routine EventUnlockRoutine(MainMenu* self);
 
     bool rewardCalendarShown_ = false;
+    bool queuedChestsOpened_ = false;
     bool wired_ = false;
 };
 

@@ -388,7 +388,9 @@ MainMenu* BuildMainMenu(UiNode container) {
     mm->adventureStageText = stage.Get<engine::LocalizedText>();
     for (auto* g : {&mm->play1V1Button, &mm->play2V2Button, &mm->classicModeButton}) {
         UiNode b(g->button->gameObject());
-        const char* icon = g == &mm->classicModeButton ? "crate" : "shell";
+        const char* icon = g == &mm->classicModeButton ? "crate"
+                           : g == &mm->play1V1Button   ? "menu_icon_1v1"
+                                                       : "menu_icon_2v2";
         b.AddImage("Icon", Spr(icon))
             .Anchor(anchor::Top)
             .Pos(0, -50)
@@ -464,6 +466,27 @@ MainMenu* BuildMainMenu(UiNode container) {
     Term(video, "Caption", "VideoChest", 26).Anchor(anchor::Bottom).Pos(0, -20).Size(300, 36);
     mm->videoChest = video.object();
     mm->videoChestButton = video.Get<engine::Button>();
+    auto* vc = video.object()->AddComponent<VideoChestButton>();
+    vc->button = mm->videoChestButton;
+    UiNode videoSheenMask = video.AddPanel("SheenMask").Stretch(24, 30, 24, 40).Mask();
+    UiNode videoSheen = videoSheenMask.AddImage("Sheen", Spr("chest_sheen"))
+                            .Size(70, 240)
+                            .Rotation(-20)
+                            .RaycastTarget(false);
+    vc->openableSheen = videoSheen.object();
+    videoSheen.rect()->SetAnchoredPosition(vc->sheenOriginalPosition);
+    UiNode free = video.AddImage("Free", Spr("menu_badge"))
+                      .Anchor(anchor::TopLeft)
+                      .Pos(30, -22)
+                      .Size(96, 44)
+                      .RaycastTarget(false);
+    UiNode freeText = free.AddText("Text", "", 24)
+                          .Stretch(0, 2, 0, 0)
+                          .Align(TextAnchor::MiddleCenter)
+                          .Bold()
+                          .RaycastTarget(false);
+    vc->timeText = freeText.Get<engine::Label>();
+    mm->videoChestView = vc;
     BuildEventPanel(screen, mm);
     mm->Wire();
     return mm;

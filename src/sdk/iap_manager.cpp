@@ -27,6 +27,7 @@ void IAPManager::BuyIAP(const std::string& id, std::function<void()> onComplete)
         engine::Log::Warning("purchase of \"" + id + "\" failed: no store is connected");
         IAPTransactionInProgress = false;
         InProgressIAPID.clear();
+        if (ShowPurchaseFailed) ShowPurchaseFailed(id);
     }
 }
 
@@ -37,6 +38,7 @@ engine::Routine IAPManager::FailWithoutStore(std::string id) {
         IAPTransactionInProgress = false;
         InProgressIAPID.clear();
     }
+    if (ShowPurchaseFailed) ShowPurchaseFailed(id);
 }
 
 void IAPManager::BuyIAP(const Product& product, std::function<void()> onComplete) {
@@ -74,6 +76,7 @@ void IAPManager::OnBillingSucceeded() {
 }
 
 void IAPManager::ResetForTests() {
+    ShowPurchaseFailed = nullptr;
     IAPTransactionInProgress = false;
     InProgressIAPID.clear();
     PurchasingInitialized = false;

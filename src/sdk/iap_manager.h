@@ -24,6 +24,9 @@ class IAPManager : public Manager<IAPManager> {
     static inline bool RestoringPurchases = false;
 
     std::function<void()> iapCallback;
+    // Tells the player that the purchase of `id` failed and nothing was
+    // charged (a popup filled by the menus); unset, the failure is only logged.
+    static inline std::function<void(const std::string& id)> ShowPurchaseFailed;
 
     void Initialize();
 

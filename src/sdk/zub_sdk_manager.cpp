@@ -9,6 +9,7 @@
 #include "engine/screen.h"
 #include "engine/time.h"
 #include "sdk/game_setting.h"
+#include "sdk/mini_game_manager.h"
 #include "sdk/toast_mgr.h"
 #include "sdk/zub_sdk_callback.h"
 #include "sdk/zub_sdk_interface_android.h"
@@ -20,6 +21,10 @@ namespace {
 // The interface lives as long as the run (the engine).
 struct ZubInterfaceHolder : engine::System {
     std::unique_ptr<ZubSDKInterface> iface;
+    ~ZubInterfaceHolder() override {
+        if (VuqControl::Instance().receiver == iface.get())
+            VuqControl::Instance().receiver = nullptr;
+    }
 };
 
 engine::Ref<ZubSDKManager>& Current() {
@@ -69,11 +74,10 @@ ZubSDKInterface* ZubSDKManager::_zubSDKInterface() {
         GameSetting* setting = GameSetting::Instance();
         if (setting->IsNoAd()) {
             holder.iface = std::make_unique<ZubSDKInterfaceNoAd>();
+        } else if (setting->IsTiKTok()) {
+            holder.iface = std::make_unique<MiniGameManager>();
+            VuqControl::Instance().receiver = holder.iface.get();
         } else {
-            // The mini-game route is not part of this game: such a setting
-            // talks to the native side like any other.
-            if (setting->IsTiKTok())
-                engine::Log::Error("ZubSDKInterface: the mini-game route is not available here");
             holder.iface = std::make_unique<ZubSDKInterfaceAndroid>();
         }
     }

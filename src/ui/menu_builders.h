@@ -2,6 +2,7 @@
 // Building blocks every screen's layout uses: sprites by name, translated
 // labels, the screen root and the small popup's panel. The menu scene calls
 // each screen's builder with the screen container.
+#include <algorithm>
 #include <memory>
 
 #include "engine/render/art.h"
@@ -22,10 +23,12 @@ inline std::shared_ptr<engine::Sprite> Spr(const char* name) {
     return engine::Art::GetSprite(name);
 }
 
-// A label showing a translated term.
+// A label showing a translated term. Translations run longer or shorter
+// than English: the text shrinks (down to half its size) to fit its box
+// rather than being cut off.
 inline UiNode Term(UiNode parent, const char* name, const char* term, int size) {
     UiNode n = parent.AddText(name, "", size);
-    n.Align(engine::TextAnchor::MiddleCenter).Bold();
+    n.Align(engine::TextAnchor::MiddleCenter).Bold().BestFit(std::max(8, size / 2), size);
     n.object()->AddComponent<engine::LocalizedText>(term);
     return n;
 }

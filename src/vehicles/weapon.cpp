@@ -242,7 +242,8 @@ engine::GameObject* Vehicle::ShootCannon(float addAngle) {
     record->explodeDelayed = BulletDef.type != BulletType::Cannon;
     record->guidedMissile = p->GetComponent<GuidedMissileBehaviour>();
 
-    float c = Enemy ? -1.0f : 1.0f;
+    // A mirrored tank (an arena opponent) fires along its mirrored barrel.
+    float c = (Enemy ? -1.0f : 1.0f) * (transform().localScale().x < 0 ? -1.0f : 1.0f);
     if (Enemy) p->SetLayer(weapon.layers().enemyBullet);
     if (host) host->AddLive(record);
 

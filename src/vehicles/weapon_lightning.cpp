@@ -56,7 +56,8 @@ void LightningWeapon::Stop(Vehicle& unit) {
 void LightningWeapon::Strike(Vehicle& unit, float dt) {
     Electricity* e = unit.electricity.get();
     Vector2 origin = e->transform().position();
-    Vector2 right = e->transform().right();
+    // A mirrored tank (an arena opponent) zaps along its mirrored coil.
+    Vector2 right = e->transform().right() * (unit.transform().localScale().x < 0 ? -1.0f : 1.0f);
     auto field = Physics2D::CircleCast(origin, kBeamRadius, right, kReach, fieldMask_);
     auto hit = Physics2D::CircleCast(origin, kBeamRadius, right, kReach, unitMask_);
     float damage = unit.Stats().damage * dt;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/ai_controller.h"
 #include "battle/booster_effects.h"
 #include "battle_fixture.h"
 #include "engine/physics/circle_collider2d.h"
@@ -54,6 +55,16 @@ class Boosters : public BattleTest {
         ASSERT_NE(game, nullptr);
         player = game->playerTankContainer.get();
         ASSERT_NE(player, nullptr);
+        // A sandbox: the match's own opponents and their AI leave, and the
+        // clock never runs out; each test places the targets it needs.
+        if (game->aiController) game->aiController->Disable();
+        for (auto* side : {&game->arenaEnemies, &game->arenaAllies}) {
+            for (auto& t : *side)
+                if (t) t->gameObject()->SetActive(false);
+            side->clear();
+        }
+        game->arenaTime = 1e9f;
+        Frames(1, kStep);
         controls = MakeControls();
         // The plateau before the front wall, its ground built around the tank.
         game->UpdateGroundMesh(kPlayerX);

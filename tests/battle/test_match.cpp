@@ -11,6 +11,7 @@
 #include <limits>
 #include <map>
 
+#include "battle/ai_controller.h"
 #include "battle/modes/match_mode.h"
 #include "battle/parallax_layer.h"
 #include "battle/scripted_input.h"
@@ -68,7 +69,8 @@ TEST_P(MatchInEveryMode, SetsUpTheMatchAndItsEvents) {
     EXPECT_EQ(begins, 1);
     EXPECT_EQ(highscores, c.highscore ? 1 : 0);
     EXPECT_EQ(intros, c.pvp ? 1 : 0);
-    EXPECT_EQ(healthBars, c.mode == GameMode::Arena || c.mode == GameMode::Event ? 1 : 0);
+    // 1v1: the player's bar and the opponent's moved to the screen.
+    EXPECT_EQ(healthBars, c.mode == GameMode::Arena || c.mode == GameMode::Event ? 2 : 0);
     EXPECT_EQ(game->arenaIntroDone, c.pvp);
     EXPECT_TRUE(log.Contains("zyq log3 TankGame start 000"));
     EXPECT_TRUE(log.Contains("zyq log3 TankGame start 111"));
@@ -121,6 +123,14 @@ TEST_P(LongMatch, TenThousandFramesOnTheGround) {
     // this is about the ground.
     game->nextSpawnPosition = std::numeric_limits<float>::max();
     game->nextBossKillCount = std::numeric_limits<int>::max();
+    // Nor is an arena opponent: they and their AI leave, and the clock never runs out.
+    if (game->aiController) game->aiController->Disable();
+    for (auto* side : {&game->arenaEnemies, &game->arenaAllies}) {
+        for (auto& t : *side)
+            if (t) t->gameObject()->SetActive(false);
+        side->clear();
+    }
+    game->arenaTime = 1e9f;
     game::TankContainer* player = game->playerTankContainer.get();
     const float groundY = game->theme->groundMesh->transform().position().y;
     float worst = 0, farthest = 0;
@@ -303,9 +313,10 @@ TEST(MatchModes, EveryModeHasItsController) {
 
 class ArenaClock : public BattleTest, public ::testing::WithParamInterface<GameMode> {};
 
-// The arena clock runs the match until it is stopped; the weekly event's end
-// writes no trace.
-TEST_P(ArenaClock, RunsUntilTheMatchIsStopped) {
+// The arena clock runs the match until a side is out or the time is up; a
+// match stopped from outside (abandoned) ends with no result and no results
+// screen.
+TEST_P(ArenaClock, RunsUntilTheMatchIsStoppedAndThenEndsWithoutAResult) {
     const GameMode mode = GetParam();
     engine::LogCapture log;
     TankGame* game = StartMatch(mode);
@@ -315,7 +326,9 @@ TEST_P(ArenaClock, RunsUntilTheMatchIsStopped) {
     EXPECT_FALSE(log.Contains("zyq log3 TankGame start end"));
     TankGame::Running = false;
     Frames(2, kStep);
-    EXPECT_EQ(log.Contains("zyq log3 TankGame start end"), mode != GameMode::Event);
+    EXPECT_FALSE(game->arenaResult.has_value());
+    EXPECT_FALSE(log.Contains("zyq log3 TankGame start end"));
+    EXPECT_FALSE(log.Contains("IsSelectedGameModePvP  999"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ArenaClock,

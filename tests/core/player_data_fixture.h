@@ -165,6 +165,7 @@ class ProfileTest : public testsupport::EngineTest {
         PDM::IsCloudSaveMenuOpen = nullptr;
         PDM::SetSoundOn = nullptr;
         PDM::OpenChestInPopup = nullptr;
+        PDM::IsChestPopupBusy = nullptr;
         game::profileservices::OnAttribution.Clear();
         game::ZeltoInit::IsLogin = false;
         game::LoadingScreen::ResetForTests();

@@ -1,5 +1,10 @@
 // Chest tracks, the next-chest draw, chest contents, the chest queue and the
 // luck counters.
+#include <deque>
+#include <functional>
+#include <string_view>
+#include <vector>
+
 #include "core/utc.h"
 #include "engine/log.h"
 #include "player_data_fixture.h"
@@ -157,6 +162,165 @@ TEST_F(ProfileTest, ChestsStayQueuedWithoutAPopup) {
     PDM::OpenChestQueue([&] { ++after; });
     EXPECT_EQ(after, 0);
     EXPECT_EQ(PDM::chestQueue, std::deque<Rarity>{Rarity::Rare});
+}
+
+// The chest popup's part of opening a queued chest: the grant at once.
+bool GrantInPopup(Rarity rarity, std::function<void()>) {
+    PDM::GrantChest(rarity);
+    return true;
+}
+
+// Save files in memory that remember when each was written, so that a new
+// run picks the newest of two equal saves as it would on a disk.
+class StampedFiles final : public game::SaveFileSystem {
+  public:
+    std::error_code WriteAtomic(const std::filesystem::path& path, std::string_view data) override {
+        files_[path.string()] = {std::string(data), DateTime(2024, 1, 1).AddSeconds(++writes_)};
+        return {};
+    }
+    std::optional<std::string> Read(const std::filesystem::path& path,
+                                    std::error_code& error) override {
+        auto it = files_.find(path.string());
+        if (it == files_.end()) {
+            error = std::make_error_code(std::errc::no_such_file_or_directory);
+            return std::nullopt;
+        }
+        error.clear();
+        return it->second.first;
+    }
+    bool Exists(const std::filesystem::path& path) override { return files_.count(path.string()); }
+    std::optional<DateTime> LastWriteTimeUtc(const std::filesystem::path& path) override {
+        auto it = files_.find(path.string());
+        if (it == files_.end()) return std::nullopt;
+        return it->second.second;
+    }
+
+  private:
+    std::map<std::string, std::pair<std::string, DateTime>> files_;
+    int writes_ = 0;
+};
+
+class ChestRestartTest : public ProfileTest {
+  protected:
+    void SetUp() override {
+        ProfileTest::SetUp();
+        TankPrefs::ResetForTests();
+        TankPrefs::SetFileSystem(&stamped_);
+        TankPrefs::Initialize();
+    }
+    StampedFiles stamped_;
+};
+
+TEST_F(ProfileTest, GrantChestDrawsGrantsCountsAndSavesOnce) {
+    StartProfileToEnd();
+    auto ownedCards = [this] {
+        int n = 0;
+        for (int i = 0; i < 11; ++i) n += PDM::GetTankCardCount(Tank(i));
+        return n;
+    };
+    const int writes = files_.writes;
+    const int coins = PDM::GetCoins();
+    const int cardsBefore = ownedCards();
+    ChestRewards got = PDM::GrantChest(Rarity::Common);
+    EXPECT_EQ(files_.writes, writes + 1) << "the cloud hand-off and the luck counters in one save";
+    EXPECT_EQ(PDM::GetCoins(), coins + got.coins);
+    int tankCards = 0;
+    for (const Card& c : got.cards)
+        if (c.type == CardType::TankCard) tankCards += c.count;
+    EXPECT_EQ(ownedCards(), cardsBefore + tankCards);
+    EXPECT_EQ(PDM::GetChestsOpenedCount(Rarity::Common), 1);
+
+    // A rarity with no pool opens empty instead of failing: still one save, counted.
+    ChestRewards none = PDM::GrantChest(Rarity::Lite);
+    EXPECT_TRUE(none.cards.empty());
+    EXPECT_EQ(none.coins, 0);
+    EXPECT_EQ(none.gems, 0);
+    EXPECT_EQ(files_.writes, writes + 2);
+    EXPECT_EQ(PDM::GetChestsOpenedCount(Rarity::Lite), 1);
+}
+
+TEST_F(ProfileTest, SaveScopeMakesOneSaveOfItsSaves) {
+    const int writes = files_.writes;
+    {
+        TankPrefs::SaveScope outer;
+        TankPrefs::Save();
+        {
+            TankPrefs::SaveScope inner;
+            TankPrefs::SaveAndSendToCloud(true);
+        }
+        EXPECT_EQ(files_.writes, writes);
+    }
+    EXPECT_EQ(files_.writes, writes + 1);
+    EXPECT_FALSE(TankPrefs::LastCloudText().empty()) << "the cloud hand-off asked for inside";
+    { TankPrefs::SaveScope nothingAsked; }
+    EXPECT_EQ(files_.writes, writes + 1);
+}
+
+TEST_F(ChestRestartTest, QueuedChestsSurviveARestartAndDamagedEntriesAreDropped) {
+    StartProfileToEnd();
+    PDM::AddToChestOpenQueue(Rarity::Rare);
+    PDM::AddToChestOpenQueue(Rarity::Lite);
+    TankPrefs::Save();
+    Restart();
+    StartProfileToEnd();
+    EXPECT_EQ(PDM::chestQueue, (std::deque<Rarity>{Rarity::Rare, Rarity::Lite}));
+
+    for (const char* stored : {"2,x,9,,-1,3 ,1", "3"}) {
+        TankPrefs::SetString("chestOpenQueue", stored);
+        PDM::LoadChestQueue();
+        if (std::string_view(stored) == "3")
+            EXPECT_EQ(PDM::chestQueue, std::deque<Rarity>{Rarity::Epic});
+        else
+            EXPECT_EQ(PDM::chestQueue, (std::deque<Rarity>{Rarity::Rare, Rarity::Common}));
+    }
+    EXPECT_EQ(Text("chestOpenQueue"), "3");
+}
+
+TEST_F(ChestRestartTest, AQueuedChestIsGrantedExactlyOnceWhereverTheRunStops) {
+    // Stopped after queueing: still queued, nothing granted. Stopped after
+    // the opening: granted, no longer queued. Never both, never neither.
+    for (bool open : {false, true}) {
+        SCOPED_TRACE(open);
+        StartProfileToEnd();
+        PDM::OpenChestInPopup = GrantInPopup;
+        PDM::SetChestProgress(ChestProgressionType::Adventure, 4);
+        TankPrefs::Save();
+        PDM::ChestOpened(ChestProgressionType::Adventure);  // points off, in memory
+        PDM::AddToChestOpenQueue(Rarity::Common);
+        TankPrefs::Save();
+        const int opened = PDM::GetChestsOpenedCount(Rarity::Common);
+        if (open) PDM::OpenChestQueue(nullptr);
+        Restart();
+        StartProfileToEnd();
+        EXPECT_EQ(PDM::chestQueue.size(), open ? 0u : 1u);
+        EXPECT_EQ(PDM::GetChestsOpenedCount(Rarity::Common), opened + (open ? 1 : 0));
+        EXPECT_EQ(PDM::GetChestProgress(ChestProgressionType::Adventure), 1);
+        PDM::OpenChestInPopup = GrantInPopup;
+        PDM::OpenChestQueue(nullptr);  // whatever is left opens now
+        EXPECT_TRUE(PDM::chestQueue.empty());
+        EXPECT_EQ(PDM::GetChestsOpenedCount(Rarity::Common), opened + 1);
+        Restart();
+    }
+}
+
+TEST_F(ProfileTest, ABusyPopupKeepsTheQueueUntilItIsFree) {
+    StartProfileToEnd();
+    bool busy = true;
+    std::vector<Rarity> shown;
+    PDM::IsChestPopupBusy = [&] { return busy; };
+    PDM::OpenChestInPopup = [&](Rarity r, std::function<void()>) {
+        shown.push_back(r);
+        return true;
+    };
+    PDM::AddToChestOpenQueue(Rarity::Epic);
+    PDM::OpenChestQueue(nullptr);
+    Frames(3);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(PDM::chestQueue.size(), 1u);
+    busy = false;
+    Frames(1);
+    EXPECT_EQ(shown, std::vector<Rarity>{Rarity::Epic});
+    EXPECT_TRUE(PDM::chestQueue.empty());
 }
 
 TEST_F(ProfileTest, LuckCounters) {

@@ -86,6 +86,14 @@ TEST_F(ProfileTest, NegativeMailGrantsFloorAtZeroAndNeverRaiseLevels) {
     PDM::AddRewardItem(Reward(RewardType::TankCard, -7, "tank2"));  // 2 cards: level 1
     EXPECT_EQ(PDM::GetTankUpgradeLevel(Tank(2)), 1);
 
+    // A tank still holding all its cards keeps its top level (the whole
+    // table held reads as the top level, not as level 0).
+    TankPrefs::SetInt("tank3Cards", 14);  // more than the table needs, as an old save may hold
+    TankPrefs::SetInt("tank3Level", 3);
+    PDM::AddRewardItem(Reward(RewardType::TankCard, -2, "tank3"));
+    EXPECT_EQ(PDM::GetTankCardCount(Tank(3)), 10);
+    EXPECT_EQ(PDM::GetTankUpgradeLevel(Tank(3)), 3);
+
     // Boosters: 7 cards at level 2, minus 2 leaves 5 cards, which hold level 1.
     TankPrefs::SetInt("voltaMineCount", 7);
     TankPrefs::SetInt("voltaMineLevel", 2);

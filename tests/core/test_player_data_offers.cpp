@@ -201,12 +201,19 @@ TEST_F(OfferTest, StoredFormKeepsItsKeyOrderAndReadsBack) {
     EXPECT_TRUE(back[1].bought);
     EXPECT_EQ(back[1].type, ShopItemType::TankCard);
 
-    // An offer that cannot be stored leaves the stored text as it was; the save still happens.
+    // An offer that cannot be stored is dropped alone: the valid ones are
+    // stored, so an old set never comes back under a new expiry.
     ShopItem bad = a;
     bad.id = "heavy";
-    PDM::SetDailyOffers({a, bad});
+    ShopItem c = a;
+    c.index = 2;
+    c.id = "tank3";
+    PDM::SetDailyOffers({bad, c});
     EXPECT_EQ(files_.writes, writes + 2);
-    EXPECT_EQ(PDM::GetActiveDailyOffers().size(), 2u);
+    back = PDM::GetActiveDailyOffers();
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].id, "tank3");
+    EXPECT_EQ(back[0].index, 2);
 }
 
 TEST_F(OfferTest, MalformedStoredOffersReadAsNone) {
@@ -223,15 +230,54 @@ TEST_F(OfferTest, MalformedStoredOffersReadAsNone) {
         TankPrefs::SetString("currentDailyOffers", t);
         EXPECT_TRUE(PDM::GetActiveDailyOffers().empty()) << t;
     }
-    // Readable, but naming unknown tanks or impossible values: those offers are skipped.
-    TankPrefs::SetString("currentDailyOffers",
-                         R"([{"Id":2,"Type":3},{"Id":77,"Type":3},{"Id":3,"Rarity":8},)"
-                         R"({"Id":4,"Currency":5},{"Id":5,"Type":9},{"Id":6}])");
+    // Readable, but hostile or impossible: an unknown tank, an out-of-range
+    // value, no cards, a zero or negative price, a line that is no tank
+    // offer. Those offers are skipped; the sound ones keep their own index.
+    TankPrefs::SetString(
+        "currentDailyOffers",
+        R"([{"Index":0,"Id":2,"Type":3,"Count":3,"Price":40},{"Index":1,"Id":77,"Type":3,)"
+        R"("Count":3,"Price":40},{"Index":2,"Id":3,"Type":3,"Rarity":8,"Count":3,"Price":4},)"
+        R"({"Index":3,"Id":4,"Type":3,"Currency":5,"Count":3,"Price":4},)"
+        R"({"Index":4,"Id":5,"Type":9,"Count":3,"Price":4},{"Index":5,"Id":5,"Type":3,)"
+        R"("Count":0,"Price":4},{"Index":6,"Id":5,"Type":3,"Count":3,"Price":-500},)"
+        R"({"Index":7,"Id":5,"Type":5,"Currency":1,"Count":1,"Price":0},)"
+        R"({"Index":8,"Id":6,"Count":2,"Price":9},{"Index":9,"Id":6,"Type":5,"Currency":1,)"
+        R"("Count":1,"Price":30,"Discount":40}])");
     auto offers = PDM::GetActiveDailyOffers();
     ASSERT_EQ(offers.size(), 2u);
     EXPECT_EQ(offers[0].id, "tank2");
     EXPECT_EQ(offers[1].id, "tank6");
-    EXPECT_EQ(offers[1].type, ShopItemType::Chest);  // missing fields read 0
+    EXPECT_EQ(offers[1].index, 9);
+    EXPECT_EQ(offers[1].type, ShopItemType::PremiumCard);
+    // Buying goes by the offer's own index, not its place in the list.
+    EXPECT_FALSE(PDM::BuyDailyOffer(1));
+    EXPECT_TRUE(PDM::BuyDailyOffer(9));
+    offers = PDM::GetActiveDailyOffers();
+    ASSERT_EQ(offers.size(), 2u) << "the skipped offers are dropped from the save";
+    EXPECT_TRUE(offers[1].bought);
+    EXPECT_FALSE(offers[0].bought);
+}
+
+TEST_F(OfferTest, PayoutLines) {
+    struct Case {
+        const char* subtype;
+        double quantity;
+        ShopItemType type;
+        const char* id;
+        int count;
+    } cases[] = {
+        {"gems", 120, ShopItemType::Gem, "", 120},
+        {"coins", 5000.7, ShopItemType::Coin, "", 5000},
+        {"tank3Cards", 1, ShopItemType::TankCard, "tank3", 1},
+        {"tank3", 1, ShopItemType::Chest, "", 1},
+        {"booster", 2, ShopItemType::Chest, "", 2},
+    };
+    for (const auto& c : cases) {
+        ShopItem item = ShopItem::FromPayoutDefinition({c.quantity, c.subtype});
+        EXPECT_EQ(item.type, c.type) << c.subtype;
+        EXPECT_EQ(item.id, c.id) << c.subtype;
+        EXPECT_EQ(item.count, c.count) << c.subtype;
+    }
 }
 
 TEST_F(OfferTest, ExpiryAndBuying) {

@@ -124,7 +124,8 @@ TEST_F(LevelUpCosts, TablesAndTheirEnds) {
     EXPECT_EQ(v.GetTankPossibleLevel(tank, 0), 0);
     EXPECT_EQ(v.GetTankPossibleLevel(tank, 2), 1) << "cards equal to the first cost";
     EXPECT_EQ(v.GetTankPossibleLevel(tank, 9), 2);
-    EXPECT_EQ(v.GetTankPossibleLevel(tank, 10), 0) << "at the whole sum";
+    EXPECT_EQ(v.GetTankPossibleLevel(tank, 10), 3) << "at the whole sum: the top level";
+    EXPECT_EQ(v.GetTankPossibleLevel(tank, 99), 3) << "beyond the whole sum";
 }
 
 TEST_F(LevelUpCosts, GemValueRoundsHalvesToEven) {

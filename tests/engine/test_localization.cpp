@@ -180,3 +180,49 @@ TEST_F(LocalizedLabelsTest, MissingTermShowsItsKeyAndLogsOnce) {
     EXPECT_EQ(Localization::Get("Reward", {{"AMOUNT", "1"}}), "Reward");
     EXPECT_EQ(log.Count("NoSuchTerm"), 2);
 }
+
+TEST(LocalizationPlurals, EachLanguageCodeSortsNumbersIntoItsCategories) {
+    struct Case {
+        const char* number;
+        const char* code;
+        const char* category;
+    } cases[] = {
+        {"1", "en", "one"},    {"0", "en", "other"},   {"2", "de", "other"},
+        {"-1", "de", "one"},   {"1.5", "en", "other"}, {"1", "ru", "one"},
+        {"21", "ru", "one"},   {"11", "ru", "many"},   {"2", "ru", "few"},
+        {"104", "ru", "few"},  {"12", "ru", "many"},   {"0", "ru", "many"},
+        {"111", "ru", "many"}, {"1,5", "ru", "other"}, {"1", "zh-CN", "other"},
+        {"x", "en", "other"},  {"", "ru", "other"},    {"1", "", "one"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Localization::PluralCategoryOf(c.number, c.code), c.category)
+            << c.number << " in " << c.code;
+    EXPECT_EQ(Localization::PluralCategories("ru-RU"),
+              (std::vector<std::string>{"one", "few", "many", "other"}));
+    EXPECT_EQ(Localization::PluralCategories("zh-CN"), (std::vector<std::string>{"other"}));
+}
+
+TEST_F(LocalizedLabelsTest, APluralTokenGivesTheWordForTheNumber) {
+    struct Case {
+        const char* text;
+        const char* amount;
+        const char* expected;
+    } cases[] = {
+        {"{[AMOUNT]} {[AMOUNT|one:hour|other:hours]}", "1", "1 hour"},
+        {"{[AMOUNT]} {[AMOUNT|one:hour|other:hours]}", "3", "3 hours"},
+        // A category the text does not list takes "other"; without "other", nothing.
+        {"{[AMOUNT|one:a]}!", "3", "!"},
+        {"{[AMOUNT|few:x|other:y]}", "1", "y"},
+        {"{[AMOUNT|one:hour|other:hours]}", nullptr, "{[AMOUNT|one:hour|other:hours]}"},
+    };
+    for (const auto& c : cases) {
+        LocalizationParams params;
+        if (c.amount) params["AMOUNT"] = c.amount;
+        EXPECT_EQ(Localization::ApplyParameters(c.text, params), c.expected) << c.text;
+    }
+    // The current language's rules decide.
+    ASSERT_TRUE(Localization::SetLanguage("Deutsch"));
+    EXPECT_EQ(Localization::ApplyParameters("{[N|one:Tag|other:Tage]}", {{"N", "1"}}), "Tag");
+    EXPECT_EQ(Localization::DisplayName("Deutsch"), "Deutsch");
+    EXPECT_EQ(Localization::DisplayName("Klingon"), "Klingon");
+}

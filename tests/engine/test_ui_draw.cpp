@@ -122,3 +122,17 @@ TEST_F(UiDrawTest, BestFitShrinksToTheRectangle) {
     text->SetText("<b>bold</b>");
     EXPECT_EQ(text->text(), "<b>bold</b>");
 }
+
+TEST_F(UiDrawTest, BestFitNeverSplitsAWord) {
+    UiNode c = Canvas();
+    // Two lines of room: at a large size the long word would be cut in two
+    // to fill them; best fit picks a size at which it stays whole.
+    UiNode box = c.AddText("Fit", "NEW RECORDBREAKER", 60).Size(200, 120).BestFit(4, 60);
+    auto* text = box.Get<Label>();
+    Frames(1);
+    const int px = text->fontSizeUsed();  // one canvas unit per pixel here
+    EXPECT_LE(Text::WidestWord("RECORDBREAKER", px), 200.5f) << px;
+    EXPECT_GT(Text::WidestWord("RECORDBREAKER", px + 2), 200.0f) << "not the largest size";
+    // Chinese breaks between any two characters, so its text may fill the lines.
+    EXPECT_EQ(Text::WidestWord("\u4e2d\u6587 ab", 20), Text::Measure("ab", 20).x);
+}

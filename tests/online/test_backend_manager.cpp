@@ -228,7 +228,7 @@ TEST_F(Maintenance, FetchTimesAndMail) {
 
 using Fetches = testsupport::BackendTest;
 
-TEST_F(Fetches, GuardsAndFlagsWithNoCallbackEverRun) {
+TEST_F(Fetches, GuardsAndFlagsWithOnlyTheRunPurchaseAnswered) {
     auto* client = MakeClient();
     BackendManager::currentVersionNumber = [] { return 1; };
     int callbacks = 0;
@@ -272,7 +272,7 @@ TEST_F(Fetches, GuardsAndFlagsWithNoCallbackEverRun) {
     EXPECT_EQ(routes.size(), 5u) << "event data held: nothing asked";
 
     Frames(10);
-    EXPECT_EQ(callbacks, 0);
+    EXPECT_EQ(callbacks, 1) << "only the run purchase is answered, so its price comes back";
     EXPECT_TRUE(BackendManager::fetchingEventStatus) << "flags stay set";
     EXPECT_TRUE(BackendManager::fetchingMailbox);
 }

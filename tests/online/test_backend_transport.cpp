@@ -104,7 +104,7 @@ TEST_F(BackendTransport, RequestGoesOutAsTheProtocolSays) {
                         R"("expirationTimeUtc":"1/5/2030 10:00:00 PM"},"rating":999})");
 
     Frames(5);
-    EXPECT_EQ(callbacks, 0) << "no answer is read";
+    EXPECT_EQ(callbacks, 1) << "the answer reaches the callback";
     EXPECT_TRUE(log.Contains("backend: POST challenge"));
     EXPECT_FALSE(log.Contains("secret-token")) << "the session token is never logged";
 }

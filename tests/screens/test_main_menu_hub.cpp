@@ -26,6 +26,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
 #include "online/backend_manager.h"
+#include "screens/chest_popup.h"
 #include "screens/main_menu.h"
 #include "screens/side_menu.h"
 #include "screens/side_other_menu.h"
@@ -248,14 +249,15 @@ TEST_F(HubTest, ChestBarsFullLookAndReadyCount) {
     EXPECT_FLOAT_EQ(sheen->anchoredPosition().x, chest.sheenOriginalPosition.x);
     EXPECT_FLOAT_EQ(tilt.localRotation(), 0);
 
-    // A press on a chest that is not full opens nothing.
-    int opened = 0;
-    MainMenu::openProgressChest = [&](ChestProgressionType) { ++opened; };
+    // A press on a chest that is not full opens nothing; a full one opens.
     PlayerDataManager::SetChestProgress(ChestProgressionType::Pvp, 0);
     mm->pvpChest.button->Press();
+    EXPECT_FALSE(MenuController::IsShown<game::ChestPopup>());
+    EXPECT_EQ(PlayerDataManager::GetChestProgress(ChestProgressionType::Pvp), 0);
     chest.button->Press();
-    EXPECT_EQ(opened, 1);
-    MainMenu::openProgressChest = nullptr;
+    EXPECT_TRUE(MenuController::IsShown<game::ChestPopup>());
+    EXPECT_EQ(PlayerDataManager::GetChestProgress(ChestProgressionType::Adventure),
+              need + need / 2);
 }
 
 TEST_F(HubTest, VideoChestShowsWhileVideosAreLeftToday) {

@@ -1,5 +1,6 @@
 #pragma once
-// Arena 2v2: the player's own projectiles fly on the allies' layer.
+// Arena 2v2: three recorded players, the best rated of them on the player's
+// side; the player's own projectiles fly on the allies' layer.
 #include "battle/modes/pvp_mode.h"
 
 namespace game {
@@ -9,6 +10,12 @@ class Arena2v2Mode : public PvpMode {
     GameMode mode() const override { return GameMode::Arena2v2; }
     const char* ReportName() const override { return "2v2"; }
     void SetUpPlayer(TankGame& game, TankContainer& player) const override;
+
+  protected:
+    // The payload sorted by rating, highest first, written back.
+    std::vector<Challenge*> Opponents() const override;
+    bool TwoVsTwo() const override { return true; }
+    engine::Routine End(TankGame* game, MatchResult result) const override;
 };
 
 }  // namespace game

@@ -1,6 +1,9 @@
 #include "battle/modes/arena_mode.h"
 
 #include "battle/tank_game.h"
+#include "core/player_data_manager.h"
+#include "engine/log.h"
+#include "online/backend_manager.h"
 #include "vehicles/tank_container.h"
 
 namespace game {
@@ -12,6 +15,19 @@ void ArenaMode::SetUpPlayer(TankGame& game, TankContainer& player) const {
         player.SetHealthBar(bar, base, false);
     }
     game.events.OnPlayerHealth();
+}
+
+std::vector<Challenge*> ArenaMode::Opponents() const {
+    if (!PlayerDataManager::ArenaMatchData) {
+        engine::Log::Warning("the arena match has no opponent yet; drawing one");
+        BackendManager::GetChallenge(PlayerDataManager::GetRating(GameMode::Arena));
+    }
+    if (!PlayerDataManager::ArenaMatchData) return {};
+    return {&PlayerDataManager::ArenaMatchData->arenaPayload};
+}
+
+engine::Routine ArenaMode::End(TankGame* game, MatchResult result) const {
+    return EndArena(game, result);
 }
 
 }  // namespace game

@@ -1,6 +1,6 @@
 #pragma once
-// Arena 1v1: the player's tank shows its health on the in-battle screen's
-// first arena bar.
+// Arena 1v1: one recorded opponent; the player's tank shows its health on the
+// in-battle screen's first arena bar, the opponent's on the second.
 #include "battle/modes/pvp_mode.h"
 
 namespace game {
@@ -10,6 +10,10 @@ class ArenaMode : public PvpMode {
     GameMode mode() const override { return GameMode::Arena; }
     const char* ReportName() const override { return "1v1"; }
     void SetUpPlayer(TankGame& game, TankContainer& player) const override;
+
+  protected:
+    std::vector<Challenge*> Opponents() const override;
+    engine::Routine End(TankGame* game, MatchResult result) const override;
 };
 
 }  // namespace game

@@ -1,6 +1,6 @@
 #pragma once
 // The weekly event: a 1v1 arena match against the week's challenge; its end
-// writes no trace.
+// belongs to the event's screens and writes no trace.
 #include "battle/modes/arena_mode.h"
 
 namespace game {
@@ -9,7 +9,9 @@ class EventMode : public ArenaMode {
   public:
     GameMode mode() const override { return GameMode::Event; }
     const char* ReportName() const override { return "challenge"; }
-    engine::Routine Play(TankGame* game) const override;
+
+  protected:
+    engine::Routine End(TankGame* game, MatchResult result) const override;
 };
 
 }  // namespace game

@@ -23,7 +23,7 @@ struct State {
     bool ttfReady = false;
     FontFile main, bold, fallback;
     std::map<std::pair<int, int>, TTF_Font*> open;  // (kind, size)
-    bool reported[3] = {false, false, false};
+    bool reported[4] = {false, false, false, false};
 };
 
 State& S() {
@@ -42,8 +42,11 @@ bool EnsureTtf() {
     return true;
 }
 
+// Kinds: 0 main, 1 main bold, 2 fallback, 3 fallback emboldened (the
+// Chinese font has no bold face of its own).
 const FontFile& File(int kind) {
     auto& s = S();
+    if (kind == 3) kind = 2;
     FontFile& f = kind == 0 ? s.main : (kind == 1 ? s.bold : s.fallback);
     if (!f.searched) {
         f.searched = true;
@@ -72,6 +75,7 @@ TTF_Font* Open(int kind, int size) {
         }
     }
     if (font) TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    if (font && kind == 3) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
     s.open[key] = font;
     return font;
 }
@@ -113,7 +117,8 @@ TTF_Font* Fonts::Fallback(int pixelSize) {
 TTF_Font* Fonts::For(char32_t cp, int pixelSize, FontStyle style) {
     TTF_Font* main = Main(pixelSize, style);
     if (main && (cp < 0x2E80 || TTF_GlyphIsProvided32(main, cp))) return main;
-    TTF_Font* fb = Fallback(pixelSize);
+    TTF_Font* fb = style == FontStyle::Bold ? Open(3, pixelSize) : Fallback(pixelSize);
+    if (!fb && style == FontStyle::Bold) fb = Fallback(pixelSize);
     if (fb && TTF_GlyphIsProvided32(fb, cp)) return fb;
     return main ? main : fb;
 }

@@ -248,6 +248,24 @@ Vector2 Text::Measure(std::string_view text, int fontSize, FontStyle style, floa
     return {static_cast<float>(l.width), static_cast<float>(l.height)};
 }
 
+float Text::WidestWord(std::string_view text, int fontSize, FontStyle style) {
+    float widest = 0;
+    std::string word;
+    auto flush = [&] {
+        if (!word.empty()) widest = std::max(widest, Measure(word, fontSize, style).x);
+        word.clear();
+    };
+    for (char32_t cp : Unicode::Utf8ToUtf32(text)) {
+        if (cp == U' ' || cp == U'\n' || cp == U'\t' || BreaksAnywhere(cp)) {
+            flush();
+            continue;
+        }
+        Unicode::AppendUtf8(word, cp);
+    }
+    flush();
+    return widest;
+}
+
 Rect Text::Place(Vector2 size, Rect r, TextAnchor a) {
     int h = Horizontal(a), v = Vertical(a);
     float x = h == 0 ? r.x : (h == 1 ? r.x + (r.width - size.x) * 0.5f : r.x + r.width - size.x);

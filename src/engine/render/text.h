@@ -71,6 +71,10 @@ class Text {
     // Size in pixels the text takes (wrapped to `wrapWidth` when above 0).
     static Vector2 Measure(std::string_view text, int fontSize, FontStyle style = FontStyle::Normal,
                            float wrapWidth = 0, float lineSpacing = 1);
+    // Width in pixels of the widest stretch wrapping cannot break: a word
+    // between blanks (Chinese characters each stand alone).
+    static float WidestWord(std::string_view text, int fontSize,
+                            FontStyle style = FontStyle::Normal);
     // Draws into a screen rectangle (Graphics' space), aligned and tinted.
     // Renderings are cached by content and dropped when unused for a while.
     static void Draw(std::string_view text, Rect rect, const TextStyle& style);

@@ -51,13 +51,17 @@ void Label::Prepare(const UiDrawContext& ctx, float& scale) {
             size = fitSize_;
         } else {
             // The largest size whose laid-out text fits, found by halving.
+            // Wrapping may move words to new lines but must not cut one.
             int lo = minSize_, hi = maxSize_;
             size = minSize_;
             while (lo <= hi) {
                 int mid = (lo + hi) / 2;
-                Vector2 need =
-                    Text::Measure(text_, PixelSize(mid, scale), Style(), float(wrap), lineSpacing_);
-                if (need.x <= r.width * scale + 0.5f && need.y <= r.height * scale + 0.5f) {
+                const int px = PixelSize(mid, scale);
+                Vector2 need = Text::Measure(text_, px, Style(), float(wrap), lineSpacing_);
+                const bool wordsWhole =
+                    wrap == 0 || Text::WidestWord(text_, px, Style()) <= r.width * scale + 0.5f;
+                if (wordsWhole && need.x <= r.width * scale + 0.5f &&
+                    need.y <= r.height * scale + 0.5f) {
                     size = mid;
                     lo = mid + 1;
                 } else {

@@ -1,5 +1,7 @@
 #include "engine/ui/ui_builder.h"
 
+#include <algorithm>
+
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
@@ -220,7 +222,12 @@ UiNode& UiNode::RaycastTarget(bool on) {
 }
 
 UiNode& UiNode::FontSize(int size) {
-    if (auto* t = LabelOf(obj_)) t->SetFontSize(size);
+    if (auto* t = LabelOf(obj_)) {
+        t->SetFontSize(size);
+        // A label that fits its text aims at the new size, shrinking as before.
+        if (t->resizeTextForBestFit())
+            t->SetBestFitRange(std::min(t->resizeTextMinSize(), size), size);
+    }
     return *this;
 }
 

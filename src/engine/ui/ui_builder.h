@@ -91,6 +91,7 @@ class UiNode {
     UiNode& NativeSize();
     UiNode& RaycastTarget(bool on);
     // Text (its own label, or the label of a button or input field).
+    // With best fit on, the size is also the largest best fit may pick.
     UiNode& FontSize(int size);
     UiNode& Align(TextAnchor alignment);
     UiNode& BestFit(int minSize, int maxSize);

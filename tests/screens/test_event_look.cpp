@@ -1,0 +1,101 @@
+// The weekly event screen mid-run and the unclaimed-rewards popup as the
+// player sees them, against the loopback game server: event_run_*.png and
+// event_unclaimed.png in the build folder (or TREADFIRE_GALLERY_DIR) for a
+// person to look over, at 16:9, 4:3 and 21:9.
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/render/render_system.h"
+#include "event_fixture.h"
+
+namespace {
+
+using eventtest::EventMenu;
+using eventtest::MenuController;
+using eventtest::PDM;
+
+std::filesystem::path OutDir() {
+    const char* dir = std::getenv("TREADFIRE_GALLERY_DIR");
+    return dir && *dir ? std::filesystem::path(dir) : std::filesystem::current_path();
+}
+
+uint32_t PixelAt(SDL_Surface* s, int x, int y) {
+    return static_cast<const uint32_t*>(s->pixels)[y * (s->pitch / 4) + x];
+}
+
+class EventLook : public eventtest::EventScreenTest {
+  protected:
+    void Use(int w, int h) {
+        auto& render = eng().GetSystem<engine::RenderSystem>();
+        std::string error;
+        ASSERT_TRUE(render.UseOffscreenTarget(w, h, &error)) << error;
+        render.KeepLastFrame(true);
+    }
+    // Draws a frame into `name`; answers how many samples along the row at
+    // `yFraction` of the height differ from the left edge.
+    int Capture(const std::string& name, int w, int h, float yFraction = 0.5f) {
+        auto& render = eng().GetSystem<engine::RenderSystem>();
+        auto out = OutDir() / name;
+        std::filesystem::remove(out);
+        render.RequestCapture(out);
+        Frames(1);
+        EXPECT_TRUE(std::filesystem::exists(out)) << out;
+        SDL_Surface* frame = render.lastFrame();
+        if (!frame) return 0;
+        const int y = static_cast<int>(h * yFraction);
+        int differing = 0;
+        for (int x = w / 8; x < w * 7 / 8; x += 16)
+            differing += PixelAt(frame, x, y) != PixelAt(frame, 2, y);
+        return differing;
+    }
+};
+
+TEST_F(EventLook, RunInProgressAtThreeAspects) {
+    auto& event = Serve();
+    event.With([](auto& s) {
+        s.run.active = true;
+        s.run.wins = 6;
+        s.run.losses = 1;
+        s.run.rewardsClaimed = 3;
+        s.run.vipRewardsClaimed = 3;
+    });
+    PDM::AddGems(120, false);
+    PDM::AddCoins(4300, false, false);
+    struct Aspect {
+        const char* tag;
+        int w, h;
+    };
+    for (const Aspect& a :
+         {Aspect{"16x9", 1280, 720}, Aspect{"4x3", 1024, 768}, Aspect{"21x9", 1680, 720}}) {
+        Use(a.w, a.h);
+        auto* menu = OpenEvent();
+        ASSERT_TRUE(PumpUntil([&] { return menu->rewardsSet && menu->runLoadingDone(); }));
+        Frames(20);
+        EXPECT_TRUE(menu->playButton->gameObject()->activeSelf());
+        // The track crosses the screen between the bands.
+        EXPECT_GT(Capture(std::string("event_run_") + a.tag + ".png", a.w, a.h, 0.42f), 20)
+            << a.tag;
+        MenuController::HideMenu<EventMenu>();
+    }
+}
+
+TEST_F(EventLook, UnclaimedRewardsAtTheEndOfARun) {
+    auto& event = Serve();
+    event.With([](auto& s) {
+        s.run.active = true;
+        s.run.wins = 11;
+        s.run.losses = 3;
+        s.run.rewardsClaimed = 2;
+        s.run.vipRewardsClaimed = 2;
+    });
+    Use(1280, 720);
+    OpenEvent();
+    ASSERT_TRUE(PumpUntil([&] { return MenuController::IsShown<game::UnclaimedRewardsPopup>(); }));
+    Frames(20);
+    EXPECT_GT(Capture("event_unclaimed.png", 1280, 720), 20);
+}
+
+}  // namespace

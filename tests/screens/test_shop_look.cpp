@@ -1,0 +1,114 @@
+// The shop's sections and the bundle popup as the player sees them at
+// 1280 x 720, 4:3 and 21:9: shop_offers.png, shop_chests.png, shop_gems.png,
+// shop_coins.png, bundle_popup.png (and _4x3, _21x9) in the build folder (or
+// the folder named by TREADFIRE_GALLERY_DIR) for a person to look over.
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <tuple>
+
+#include "engine/localization.h"
+#include "engine/render/render_system.h"
+#include "screens/shop_menu.h"
+#include "screens/shop_popups.h"
+#include "test_meta_fixture.h"
+
+namespace {
+
+using game::MenuController;
+using game::ShopMenu;
+using PDM = game::PlayerDataManager;
+
+std::filesystem::path OutDir() {
+    const char* dir = std::getenv("TREADFIRE_GALLERY_DIR");
+    return dir && *dir ? std::filesystem::path(dir) : std::filesystem::current_path();
+}
+
+uint32_t PixelAt(SDL_Surface* s, int x, int y) {
+    return static_cast<const uint32_t*>(s->pixels)[y * (s->pitch / 4) + x];
+}
+
+class ShopLook : public metatest::MetaScreenTest {
+  protected:
+    void TearDown() override {
+        ShopMenu::ResetForTests();
+        MetaScreenTest::TearDown();
+    }
+    void Use(int w, int h) {
+        auto& render = eng().GetSystem<engine::RenderSystem>();
+        std::string error;
+        ASSERT_TRUE(render.UseOffscreenTarget(w, h, &error)) << error;
+        render.KeepLastFrame(true);
+    }
+    // Draws a frame into `name`; answers how many of a row of samples across
+    // the middle differ from the left edge (something is drawn there).
+    int Capture(const std::string& name, int w, int h) {
+        auto& render = eng().GetSystem<engine::RenderSystem>();
+        auto out = OutDir() / name;
+        std::filesystem::remove(out);
+        render.RequestCapture(out);
+        Frames(1);
+        EXPECT_TRUE(std::filesystem::exists(out)) << out;
+        SDL_Surface* frame = render.lastFrame();
+        if (!frame) return 0;
+        int differing = 0;
+        for (int x = w / 8; x < w * 7 / 8; x += 16)
+            differing += PixelAt(frame, x, h / 2) != PixelAt(frame, 2, h / 2);
+        return differing;
+    }
+};
+
+TEST_F(ShopLook, EverySectionAndTheBundlePopupAtThreeAspects) {
+    Own(1, 3);
+    Own(4, 2);
+    Own(5, 1);
+    PDM::AddGems(250, false);
+    PDM::AddCoins(4800, false, false);
+    for (auto [w, h, tag] : {std::tuple{1280, 720, ""}, std::tuple{960, 720, "_4x3"},
+                             std::tuple{1680, 720, "_21x9"}}) {
+        Use(w, h);
+        ShopMenu* shop = MenuController::ShowMenu<ShopMenu>();
+        ASSERT_NE(shop, nullptr);
+        Frames(10);
+        EXPECT_GT(Capture(std::string("shop_offers") + tag + ".png", w, h), 8);
+        for (auto [section, name] : {std::pair{ShopMenu::Section::Chests, "shop_chests"},
+                                     {ShopMenu::Section::Gems, "shop_gems"}}) {
+            ShopMenu::ScrollToSection(section);
+            Frames(40);
+            EXPECT_GT(Capture(std::string(name) + tag + ".png", w, h), 8);
+        }
+        // The coins end the list: the view scrolled up by the gems' height.
+        shop->SetScrollPosition(0);
+        Frames(2);
+        EXPECT_GT(Capture(std::string("shop_coins") + tag + ".png", w, h), 8);
+        MenuController::HideMenu<ShopMenu>();
+
+        game::Product bundle;
+        bundle.definition.id = "bundle_starter";
+        bundle.definition.payouts = {{120, "gems"}, {3000, "coins"}, {1, "tank7Cards"}};
+        auto* popup = MenuController::ShowMenu<game::BundlePopup>();
+        ASSERT_NE(popup, nullptr);
+        popup->SetIAP(bundle);
+        Frames(10);
+        EXPECT_GT(Capture(std::string("bundle_popup") + tag + ".png", w, h), 8);
+        MenuController::HideMenu<game::BundlePopup>();
+    }
+}
+
+// The longest of the four languages' shop terms, at 1280 x 720.
+TEST_F(ShopLook, TheShopInGerman) {
+    ASSERT_TRUE(engine::Localization::SetLanguage("German"));
+    Use(1280, 720);
+    Own(1, 3);
+    ASSERT_NE(MenuController::ShowMenu<ShopMenu>(), nullptr);
+    Frames(10);
+    EXPECT_GT(Capture("shop_offers_de.png", 1280, 720), 8);
+    ShopMenu::ScrollToSection(ShopMenu::Section::Chests);
+    Frames(40);
+    EXPECT_GT(Capture("shop_chests_de.png", 1280, 720), 8);
+    engine::Localization::SetLanguage("English");
+}
+
+}  // namespace
