@@ -179,6 +179,11 @@ struct Vec {
         __m128i hi = Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), tint16));
         return _mm_packus_epi16(lo, hi);
     }
+    // Whether all four pixels are clear (a tint keeps them so).
+    static bool AllClear(__m128i s) {
+        const __m128i alpha = _mm_and_si128(s, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+        return _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128())) == 0xFFFF;
+    }
     // Stores four blended pixels, with the shortcuts for all-opaque and
     // all-clear sources.
     static void Put(uint32_t* d, __m128i s) {
@@ -390,7 +395,10 @@ void BlendTexels(uint32_t* d, const uint32_t* t, int xa, int xb, int rowEnd, uin
                       static_cast<short>(mg), static_cast<short>(mb));
     for (; x + 4 <= xb; x += 4) {
         __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + x));
-        if constexpr (Mode == 1) s = Vec::Tint(s, tint);
+        if constexpr (Mode == 1) {
+            if (Vec::AllClear(s)) continue;
+            s = Vec::Tint(s, tint);
+        }
         Vec::Put(d + x, s);
     }
     if (x < xb && x + 4 <= rowEnd) {
@@ -457,7 +465,10 @@ struct TexturedSpan {
                     const int start = x;
                     for (; x + 4 <= xb; x += 4) {
                         __m128i t = group.Next<Clamp>();
-                        if constexpr (Mode == 1) t = Vec::Tint(t, tint);
+                        if constexpr (Mode == 1) {
+                            if (Vec::AllClear(t)) continue;
+                            t = Vec::Tint(t, tint);
+                        }
                         Vec::Put(d + x, t);
                     }
                     u = static_cast<int32_t>(static_cast<uint32_t>(u) +
@@ -674,8 +685,18 @@ struct RowWalker {
             yc < mid.y ? top.x + (yc - top.y) * slopeUpper : mid.x + (yc - mid.y) * slopeLower;
         float xl = std::min(xa0, xb0), xr = std::max(xa0, xb0);
         if (xl > xr) return false;
+#if defined(__SSE2__)
+        // Both ends rounded at once, exactly as CeilInt rounds each.
+        const __m128 f = _mm_setr_ps(xl - 0.5f, xr - 0.5f, 0, 0);
+        const __m128i i = _mm_cvttps_epi32(f);
+        const __m128i up = _mm_castps_si128(_mm_cmpgt_ps(f, _mm_cvtepi32_ps(i)));
+        const __m128i c = _mm_sub_epi32(i, up);
+        xa = std::max(cx0, _mm_cvtsi128_si32(c));
+        xb = std::min(cx1, _mm_cvtsi128_si32(_mm_shuffle_epi32(c, 0x55)));
+#else
         xa = std::max(cx0, CeilInt(xl - 0.5f));
         xb = std::min(cx1, CeilInt(xr - 0.5f));
+#endif
         return xa < xb;
     }
 };
@@ -932,6 +953,9 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
         Uncovered(s.xa, s.xb, c.x0, c.x1, [&](int a, int b) { t.Span(dst, s.y, a, b, s.xa); });
     };
     // Texels of pieces [first, last] that fall in [a, b).
+#if defined(__SSE2__)
+    const bool groups = tex && Texels4::Fits(tex->w, tex->h, tex->pitch / 4);
+#endif
     auto fetch = [&](const Segment* first, const Segment* last, int a, int b) {
         for (const Segment* s = first; s <= last; ++s) {
             int xa = std::max(a, s->xa), xb = std::min(b, s->xb);
@@ -956,7 +980,7 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
                           (std::max<int64_t>(span.v, vEnd) >> 16) < t.th;
             int x = xa;
 #if defined(__SSE2__)
-            if (xb - xa >= 4 && Texels4::Fits(t.tw, t.th, t.tpitch)) {
+            if (groups && xb - xa >= 4) {
                 Texels4 group(span.u, span.v, du, dv, t.tpx, t.tw, t.th, t.tpitch);
                 if (inside)
                     for (; x + 4 <= xb; x += 4)
@@ -966,6 +990,7 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
                     for (; x + 4 <= xb; x += 4)
                         _mm_storeu_si128(reinterpret_cast<__m128i*>(texels + x),
                                          group.Next<true>());
+                if (x == xb) continue;
                 span.u = static_cast<int32_t>(static_cast<uint32_t>(span.u) +
                                               static_cast<uint32_t>(du) * (x - xa));
                 span.v = static_cast<int32_t>(static_cast<uint32_t>(span.v) +
@@ -1002,16 +1027,26 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
     };
 
     size_t next = 0;
+    int firstEnd = INT32_MAX;  // the first row past the end of an active triangle
     for (int y = cy0; y < cy1; ++y) {
         // The triangles over this row, kept in drawing order: those that
-        // end leave, those that begin join.
-        size_t keep = 0;
-        for (int i : m.active)
-            if (m.walkers[i].yb > y) m.active[keep++] = i;
-        m.active.resize(keep);
+        // end leave (looked for only on a row where one does), those that
+        // begin join.
+        if (y >= firstEnd) {
+            size_t keep = 0;
+            firstEnd = INT32_MAX;
+            for (int i : m.active)
+                if (m.walkers[i].yb > y) {
+                    m.active[keep++] = i;
+                    firstEnd = std::min(firstEnd, m.walkers[i].yb);
+                }
+            m.active.resize(keep);
+        }
         const size_t joinFrom = m.active.size();
-        while (next < m.starting.size() && m.walkers[m.starting[next]].ya == y)
+        while (next < m.starting.size() && m.walkers[m.starting[next]].ya == y) {
+            firstEnd = std::min(firstEnd, m.walkers[m.starting[next]].yb);
             m.active.push_back(m.starting[next++]);
+        }
         if (joinFrom > 0 && joinFrom < m.active.size())
             std::inplace_merge(m.active.begin(), m.active.begin() + joinFrom, m.active.end());
         m.row.clear();
