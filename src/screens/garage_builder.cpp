@@ -226,6 +226,38 @@ engine::Button* ActionButton(UiNode parent, const char* name, const char* sprite
     return b.Get<engine::Button>();
 }
 
+// Keeps the garage's bottom row apart on a window narrower than 16:9: the
+// stats and skins panels shrink toward their corners so that the middle
+// column (Play, level up) stands clear of both, and the name plate steps
+// below the top bar's counters when they would reach it.
+class GarageLayoutFit : public engine::Component {
+  public:
+    engine::Ref<engine::RectTransform> screen, left, right, plate;
+
+    void OnEnable() override { Fit(); }
+    void LateUpdate() override { Fit(); }
+
+  private:
+    static constexpr float kMiddleHalf = 190;  // half the middle column
+    static constexpr float kGap = 16;
+    static constexpr float kMargin = 28;
+    static constexpr float kWidestPanel = 640;
+    static constexpr float kPlateHalf = 310;
+    static constexpr float kCountersWidth = 600;  // the top bar's coin and gem counters
+    static constexpr float kPlateY = -96, kPlateLowY = -150;
+
+    void Fit() {
+        if (!screen || !left || !right || !plate) return;
+        const float width = screen->rect().width;
+        const float room = width / 2 - kMiddleHalf - kGap - kMargin;
+        const float s = std::clamp(room / kWidestPanel, 0.5f, 1.0f);
+        left->transform().SetLocalScale({s, s, 1});
+        right->transform().SetLocalScale({s, s, 1});
+        const bool crowded = width / 2 + kPlateHalf + kGap > width - kCountersWidth;
+        plate->SetAnchoredPosition({0, crowded ? kPlateLowY : kPlateY});
+    }
+};
+
 }  // namespace
 
 void GarageMenu::EnsurePreviews() {
@@ -460,6 +492,13 @@ GarageMenu* BuildGarageMenu(UiNode container) {
                        .Pivot({1, 0})
                        .Pos(-28, 28)
                        .Size(640, 320);
+    {
+        auto* fit = screen.object()->AddComponent<GarageLayoutFit>();
+        fit->screen = screen.rect();
+        fit->left = left.rect();
+        fit->right = right.rect();
+        fit->plate = plate.rect();
+    }
     Term(right, "SkinsTitle", "Skins", 26)
         .Anchor(anchor::TopLeft)
         .Pivot({0, 1})

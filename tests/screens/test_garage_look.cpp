@@ -8,7 +8,10 @@
 #include <filesystem>
 
 #include "engine/render/render_system.h"
+#include "layout_check.h"
 #include "test_garage_fixture.h"
+#include "ui/count_text.h"
+#include "ui/menu_controller.h"
 
 namespace {
 
@@ -63,6 +66,36 @@ TEST_F(GarageLook, AnOwnedAndALockedTank) {
     Frames(90);
     EXPECT_TRUE(garagetest::Shown(g->lockedContainer));
     EXPECT_TRUE(Capture("garage_locked.png"));
+}
+
+// The bottom row and the name plate at 4:3, 16:9 and 21:9: Play and level up
+// clear of the stats and skins panels, the plate clear of the top counters.
+TEST_F(GarageLook, TheMiddleColumnAndTheNamePlateStandClearAtEveryShape) {
+    Own(0, 1);
+    game::GarageMenu* g = Open(0);
+    auto& render = eng().GetSystem<engine::RenderSystem>();
+    for (auto [w, h] : {std::pair{1024, 768}, std::pair{1280, 720}, std::pair{2560, 1080}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        std::string error;
+        ASSERT_TRUE(render.UseOffscreenTarget(w, h, &error)) << error;
+        Frames(3);
+        using layoutcheck::BoxOf;
+        auto* screen = g->gameObject();
+        std::vector<layoutcheck::Box> middle = {BoxOf("Play", g->playButton->gameObject()),
+                                                BoxOf("Upgrade", g->upgradeButton->gameObject())};
+        std::vector<layoutcheck::Box> panels = {
+            BoxOf("StatsPanel", screen->transform().Find("StatsPanel")->gameObject()),
+            BoxOf("CustomizePanel", screen->transform().Find("CustomizePanel")->gameObject())};
+        for (const auto& b : panels) layoutcheck::ExpectOnScreen(b, w, h);
+        layoutcheck::ExpectApart(middle, panels);
+        auto* coins = game::MenuController::instance()->topTotalCoinsText.get();
+        ASSERT_NE(coins, nullptr);
+        const std::vector<layoutcheck::Box> plate = {
+            BoxOf("NamePlate", screen->transform().Find("NamePlate")->gameObject())};
+        const std::vector<layoutcheck::Box> counters = {
+            BoxOf("Counters", coins->transform().parent()->gameObject())};
+        layoutcheck::ExpectApart(plate, counters);
+    }
 }
 
 }  // namespace
