@@ -426,8 +426,11 @@ void AIBehaviour::UpdateWaypoint() {
     const float pmin = p.preferDistance.min, pmax = p.preferDistance.max;
     const BulletType kind = v->BulletDef.type;
     // 1
+    // Both at a wall: nowhere to go, so stand and fire -- while the enemy can
+    // be hit. Out of reach, the two would wait at their walls for ever.
     if ((PrimaryEnemy->NearFrontBlocker() || PrimaryEnemy->NearBackBlocker()) &&
-        (self->NearFrontBlocker() || self->NearBackBlocker()) && kind != BulletType::Missile) {
+        (self->NearFrontBlocker() || self->NearBackBlocker()) && kind != BulletType::Missile &&
+        (CanHitEnemy || d <= pmax)) {
         Stop();
     } else if (boosterType == BoosterGameplayType::CircleSaw) {  // 2
         if (d > M - 1)

@@ -336,14 +336,13 @@ TEST_P(AiAgainstAi, EndsWithAResultAndNoTankStandsStill) {
     EXPECT_EQ(shotsFired, game->aiController->AiCount()) << "a tank never fired";
 }
 
-// 2v2 on the fifth level still ends in a stand-off with this line-up.
 INSTANTIATE_TEST_SUITE_P(
     EveryLevel, AiAgainstAi,
     ::testing::Values(std::tuple{GameMode::Arena, 0}, std::tuple{GameMode::Arena, 1},
                       std::tuple{GameMode::Arena, 2}, std::tuple{GameMode::Arena, 3},
                       std::tuple{GameMode::Arena, 4}, std::tuple{GameMode::Arena2v2, 0},
                       std::tuple{GameMode::Arena2v2, 1}, std::tuple{GameMode::Arena2v2, 2},
-                      std::tuple{GameMode::Arena2v2, 3}),
+                      std::tuple{GameMode::Arena2v2, 3}, std::tuple{GameMode::Arena2v2, 4}),
     [](const auto& info) {
         return std::string(game::EnumName(std::get<0>(info.param))) + "_Level" +
                std::to_string(std::get<1>(info.param) + 1);
