@@ -3,7 +3,7 @@
 // the cards at 4:3 and 21:9 with every card inside the window:
 // chest_windup.png, chest_cards.png, new_tank.png, chest_cards_4x3.png,
 // chest_cards_21x9.png, and the hub's chest buttons, hub_chests.png, in the
-// build folder (or TREADFIRE_GALLERY_DIR).
+// build folder (or TREADFIRE_SHOTS).
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -14,14 +14,12 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "screens/main_menu.h"
+#include "support/shots.h"
 
 namespace chesttest {
 namespace {
 
-std::filesystem::path OutDir() {
-    const char* dir = std::getenv("TREADFIRE_GALLERY_DIR");
-    return dir && *dir ? std::filesystem::path(dir) : std::filesystem::current_path();
-}
+using testsupport::ShotFolder;
 
 class ChestLook : public ChestTest {
   protected:
@@ -33,7 +31,7 @@ class ChestLook : public ChestTest {
     }
     void Capture(const char* name) {
         auto& render = eng().GetSystem<engine::RenderSystem>();
-        auto out = OutDir() / name;
+        auto out = ShotFolder() / name;
         std::filesystem::remove(out);
         render.RequestCapture(out);
         Frames(1);

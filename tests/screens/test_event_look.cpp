@@ -1,6 +1,6 @@
 // The weekly event screen mid-run and the unclaimed-rewards popup as the
 // player sees them, against the loopback game server: event_run_*.png and
-// event_unclaimed.png in the build folder (or TREADFIRE_GALLERY_DIR) for a
+// event_unclaimed.png in the build folder (or TREADFIRE_SHOTS) for a
 // person to look over, at 16:9, 4:3 and 21:9.
 #include <SDL2/SDL.h>
 
@@ -10,21 +10,16 @@
 
 #include "engine/render/render_system.h"
 #include "event_fixture.h"
+#include "support/shots.h"
 
 namespace {
+
+using testsupport::PixelAt;
+using testsupport::ShotFolder;
 
 using eventtest::EventMenu;
 using eventtest::MenuController;
 using eventtest::PDM;
-
-std::filesystem::path OutDir() {
-    const char* dir = std::getenv("TREADFIRE_GALLERY_DIR");
-    return dir && *dir ? std::filesystem::path(dir) : std::filesystem::current_path();
-}
-
-uint32_t PixelAt(SDL_Surface* s, int x, int y) {
-    return static_cast<const uint32_t*>(s->pixels)[y * (s->pitch / 4) + x];
-}
 
 class EventLook : public eventtest::EventScreenTest {
   protected:
@@ -38,7 +33,7 @@ class EventLook : public eventtest::EventScreenTest {
     // `yFraction` of the height differ from the left edge.
     int Capture(const std::string& name, int w, int h, float yFraction = 0.5f) {
         auto& render = eng().GetSystem<engine::RenderSystem>();
-        auto out = OutDir() / name;
+        auto out = ShotFolder() / name;
         std::filesystem::remove(out);
         render.RequestCapture(out);
         Frames(1);

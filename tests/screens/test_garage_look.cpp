@@ -1,6 +1,6 @@
 // The garage as the player sees it at 1280 x 720, with an owned and with a
 // locked tank: garage_unlocked.png and garage_locked.png in the build folder
-// (or the folder named by TREADFIRE_GALLERY_DIR) for a person to look over;
+// (or the folder named by TREADFIRE_SHOTS) for a person to look over;
 // and every tank, in every skin over every level's backdrop, shows its body.
 #include <SDL2/SDL.h>
 
@@ -9,23 +9,18 @@
 
 #include "engine/render/render_system.h"
 #include "layout_check.h"
+#include "support/shots.h"
 #include "test_garage_fixture.h"
 #include "ui/count_text.h"
 #include "ui/menu_controller.h"
 
 namespace {
 
+using testsupport::PixelAt;
+using testsupport::ShotFolder;
+
 using garagetest::GarageTest;
 using PDM = game::PlayerDataManager;
-
-std::filesystem::path OutDir() {
-    const char* dir = std::getenv("TREADFIRE_GALLERY_DIR");
-    return dir && *dir ? std::filesystem::path(dir) : std::filesystem::current_path();
-}
-
-uint32_t PixelAt(SDL_Surface* s, int x, int y) {
-    return static_cast<const uint32_t*>(s->pixels)[y * (s->pitch / 4) + x];
-}
 
 class GarageLook : public GarageTest {
   protected:
@@ -40,7 +35,7 @@ class GarageLook : public GarageTest {
     // (where the shown tank stands) differs from the sky above it.
     bool Capture(const char* name) {
         auto& render = eng().GetSystem<engine::RenderSystem>();
-        auto out = OutDir() / name;
+        auto out = ShotFolder() / name;
         std::filesystem::remove(out);
         render.RequestCapture(out);
         Frames(1);

@@ -1,6 +1,6 @@
 // The hub as the player sees it at common window shapes: everything on
 // screen, nothing covering anything else, drawn into an offscreen picture.
-// With TREADFIRE_SHOT_DIR set the pictures are kept there (main_menu_WxH.png,
+// With TREADFIRE_SHOTS set the pictures are kept there (main_menu_WxH.png,
 // and out_of_currency_WxH.png with the popup over the hub).
 #include <gtest/gtest.h>
 
@@ -59,7 +59,7 @@ class HubLayoutTest : public testsupport::EngineTest, public ::testing::WithPara
     }
     // Draws the next frame, kept in the shot folder when one is given.
     void Shoot(const std::string& stem) {
-        const char* dir = std::getenv("TREADFIRE_SHOT_DIR");
+        const char* dir = std::getenv("TREADFIRE_SHOTS");
         if (!dir || !*dir) {
             Frames(1);
             return;

@@ -1,7 +1,7 @@
 // The reward calendar, the classic menu and the booster popup as the player
 // sees them at 1280 x 720 (and the calendar at 4:3 and 21:9):
 // calendar.png, classic_menu.png, booster_popup.png ... in the build folder
-// (or the folder named by TREADFIRE_GALLERY_DIR) for a person to look over.
+// (or the folder named by TREADFIRE_SHOTS) for a person to look over.
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
@@ -12,22 +12,17 @@
 #include "screens/booster_popup.h"
 #include "screens/classic_mode_menu.h"
 #include "screens/reward_calendar_popup.h"
+#include "support/shots.h"
 #include "test_meta_fixture.h"
 
 namespace {
 
+using testsupport::PixelAt;
+using testsupport::ShotFolder;
+
 using game::MenuController;
 using metatest::DateTime;
 using PDM = game::PlayerDataManager;
-
-std::filesystem::path OutDir() {
-    const char* dir = std::getenv("TREADFIRE_GALLERY_DIR");
-    return dir && *dir ? std::filesystem::path(dir) : std::filesystem::current_path();
-}
-
-uint32_t PixelAt(SDL_Surface* s, int x, int y) {
-    return static_cast<const uint32_t*>(s->pixels)[y * (s->pitch / 4) + x];
-}
 
 class MetaLook : public metatest::MetaScreenTest {
   protected:
@@ -41,7 +36,7 @@ class MetaLook : public metatest::MetaScreenTest {
     // the middle differ from the left edge (something is drawn there).
     int Capture(const char* name, int w, int h) {
         auto& render = eng().GetSystem<engine::RenderSystem>();
-        auto out = OutDir() / name;
+        auto out = ShotFolder() / name;
         std::filesystem::remove(out);
         render.RequestCapture(out);
         Frames(1);

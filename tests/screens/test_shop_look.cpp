@@ -1,7 +1,7 @@
 // The shop's sections and the bundle popup as the player sees them at
 // 1280 x 720, 4:3 and 21:9: shop_offers.png, shop_chests.png, shop_gems.png,
 // shop_coins.png, bundle_popup.png (and _4x3, _21x9) in the build folder (or
-// the folder named by TREADFIRE_GALLERY_DIR) for a person to look over.
+// the folder named by TREADFIRE_SHOTS) for a person to look over.
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
@@ -13,22 +13,17 @@
 #include "engine/render/render_system.h"
 #include "screens/shop_menu.h"
 #include "screens/shop_popups.h"
+#include "support/shots.h"
 #include "test_meta_fixture.h"
 
 namespace {
 
+using testsupport::PixelAt;
+using testsupport::ShotFolder;
+
 using game::MenuController;
 using game::ShopMenu;
 using PDM = game::PlayerDataManager;
-
-std::filesystem::path OutDir() {
-    const char* dir = std::getenv("TREADFIRE_GALLERY_DIR");
-    return dir && *dir ? std::filesystem::path(dir) : std::filesystem::current_path();
-}
-
-uint32_t PixelAt(SDL_Surface* s, int x, int y) {
-    return static_cast<const uint32_t*>(s->pixels)[y * (s->pitch / 4) + x];
-}
 
 class ShopLook : public metatest::MetaScreenTest {
   protected:
@@ -46,7 +41,7 @@ class ShopLook : public metatest::MetaScreenTest {
     // the middle differ from the left edge (something is drawn there).
     int Capture(const std::string& name, int w, int h) {
         auto& render = eng().GetSystem<engine::RenderSystem>();
-        auto out = OutDir() / name;
+        auto out = ShotFolder() / name;
         std::filesystem::remove(out);
         render.RequestCapture(out);
         Frames(1);

@@ -1,7 +1,7 @@
 // The leaderboard, the mailbox and the cloud-save popup as the player sees
 // them at 1280 x 720 (the two lists also at 4:3 and 21:9): leaderboard.png,
 // mailbox.png, cloud_backup.png ... in the build folder (or the folder named
-// by TREADFIRE_GALLERY_DIR) for a person to look over.
+// by TREADFIRE_SHOTS) for a person to look over.
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
@@ -11,23 +11,18 @@
 #include "engine/render/render_system.h"
 #include "engine/ui/button.h"
 #include "online/event_run.h"
+#include "support/shots.h"
 #include "test_social_fixture.h"
 #include "ui/toggle_button.h"
 
 namespace {
 
+using testsupport::PixelAt;
+using testsupport::ShotFolder;
+
 using game::MenuController;
 using socialtest::BackendManager;
 using socialtest::Entry;
-
-std::filesystem::path OutDir() {
-    const char* dir = std::getenv("TREADFIRE_GALLERY_DIR");
-    return dir && *dir ? std::filesystem::path(dir) : std::filesystem::current_path();
-}
-
-uint32_t PixelAt(SDL_Surface* s, int x, int y) {
-    return static_cast<const uint32_t*>(s->pixels)[y * (s->pitch / 4) + x];
-}
 
 game::Mail Gift(std::string id, game::MailboxType type, game::RewardType reward, int amount,
                 std::string data, std::string message = "") {
@@ -54,7 +49,7 @@ class SocialLook : public socialtest::SocialTest {
     // from the left edge.
     int Capture(const std::string& name, int w, int h) {
         auto& render = eng().GetSystem<engine::RenderSystem>();
-        auto out = OutDir() / name;
+        auto out = ShotFolder() / name;
         std::filesystem::remove(out);
         render.RequestCapture(out);
         Frames(1);

@@ -1,6 +1,6 @@
 // The vehicle gallery: every blueprint, each tank in each of its skins, drawn
 // side by side into vehicle_gallery.png in the build folder (or the folder
-// named by TREADFIRE_GALLERY_DIR) for a person to look over.
+// named by TREADFIRE_SHOTS) for a person to look over.
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
@@ -8,6 +8,7 @@
 
 #include "engine/render/camera.h"
 #include "engine/render/render_system.h"
+#include "support/shots.h"
 #include "vehicle_fixture.h"
 
 namespace {
@@ -67,10 +68,7 @@ TEST_F(Gallery, DrawsEveryBlueprintAndSkin) {
     }
     EXPECT_EQ(built, static_cast<int>(entries.size()));
 
-    const char* dir = std::getenv("TREADFIRE_GALLERY_DIR");
-    std::filesystem::path out =
-        (dir && *dir ? std::filesystem::path(dir) : std::filesystem::current_path()) /
-        "vehicle_gallery.png";
+    const std::filesystem::path out = testsupport::ShotFolder() / "vehicle_gallery.png";
     std::filesystem::remove(out);
     render.RequestCapture(out);
     // A frame too short for a physics step: everything stands as built.
