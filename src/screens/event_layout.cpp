@@ -345,7 +345,7 @@ UnclaimedRewardsPopup* BuildUnclaimedRewardsPopup(UiNode container) {
     UiNode screen(nullptr);
     auto* p =
         menu::MakeScreen<UnclaimedRewardsPopup>(container, "UnclaimedRewardsPopup", s, &screen);
-    UiNode panel = Deco(screen, "Panel", "event_panel").Size(1100, 760);
+    UiNode panel = Deco(screen, "Panel", "event_panel").Size(1100, 820);
     panel.RaycastTarget(true);
     Term(panel, "Title", "UnclaimedRewardsTitle", 50)
         .Anchor(anchor::Top)
@@ -355,17 +355,18 @@ UnclaimedRewardsPopup* BuildUnclaimedRewardsPopup(UiNode container) {
 
     UiNode vip = panel.AddPanel("WithVip").Stretch();
     p->vipContainer = vip.object();
-    Term(vip, "NormalCaption", "EventNormalRewards", 30)
-        .Pos(-400, 214)
-        .Size(260, 40)
+    // Between the title band and the boxes, clear of both.
+    Term(vip, "NormalCaption", "EventNormalRewards", 28)
+        .Pos(-400, 240)
+        .Size(260, 36)
         .TextColor(kInk);
-    UiNode normalRow = vip.AddPanel("Normal").Pos(0, 110).Size(1000, 200);
+    UiNode normalRow = vip.AddPanel("Normal").Pos(0, 118).Size(1000, 200);
     p->normalCoinRewards = Box(normalRow, "Coins", -330, RewardType::Coin);
     p->normalGemRewards = Box(normalRow, "Gems", 0, RewardType::Gem);
     p->normalChestRewards = Box(normalRow, "Chests", 330, RewardType::Chest);
-    UiNode vipCaption = Deco(vip, "VipCaption", "event_vip_ribbon").Pos(-400, -2).Size(200, 44);
+    UiNode vipCaption = Deco(vip, "VipCaption", "event_vip_ribbon").Pos(-400, -4).Size(200, 36);
     Term(vipCaption, "Label", "Subscriber", 28).Stretch().TextColor(kPaper);
-    UiNode vipRow = vip.AddPanel("Vip").Pos(0, -120).Size(1000, 200);
+    UiNode vipRow = vip.AddPanel("Vip").Pos(0, -124).Size(1000, 200);
     p->vipCoinRewards = Box(vipRow, "Coins", -330, RewardType::Coin);
     p->vipGemRewards = Box(vipRow, "Gems", 0, RewardType::Gem);
     p->vipChestRewards = Box(vipRow, "Chests", 330, RewardType::Chest);
