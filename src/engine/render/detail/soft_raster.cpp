@@ -242,6 +242,17 @@ struct Texels4 {
         maxY = _mm_set1_epi32(th - 1);
         mul = _mm_set1_epi32(static_cast<int>((static_cast<uint32_t>(pitch) << 16) | 1u));
     }
+    // From the coordinates of a group's four pixels and their step to the
+    // next group; the texture's limits from another walk over it.
+    Texels4(__m128i u4, __m128i v4, __m128i du4Step, __m128i dv4Step, const Texels4& limits)
+        : u(u4),
+          v(v4),
+          du4(du4Step),
+          dv4(dv4Step),
+          maxX(limits.maxX),
+          maxY(limits.maxY),
+          mul(limits.mul),
+          tex(limits.tex) {}
     static __m128i Clamp(__m128i x, __m128i hi) {
         x = _mm_andnot_si128(_mm_srai_epi32(x, 31), x);
         __m128i over = _mm_cmpgt_epi32(x, hi);
@@ -749,6 +760,12 @@ struct TriSetup {
     bool uniform = false, white = false;
     uint32_t ur = 0, ug = 0, ub = 0, ua = 0;
     const SoftRaster::EdgeMap* edges = nullptr;  // set where the texture is magnified
+#if defined(__SSE2__)
+    // gu and gv side by side, and the steps of the pixels of a group of four
+    // and of a whole group, in 16.16: both coordinates at once.
+    __m128 uvA, uvDx, uvDy;
+    __m128i duL, dvL, du4, dv4;
+#endif
 
     // False when the triangle draws nothing at all.
     bool Make(const SDL_Surface* texture, const SoftRaster::EdgeMap* smoothEdges,
@@ -778,6 +795,19 @@ struct TriSetup {
                        C.tex_coord.x * tw, inv);
             gv = Plane(x0, y0, x1, y1, x2, y2, A.tex_coord.y * th, B.tex_coord.y * th,
                        C.tex_coord.y * th, inv);
+#if defined(__SSE2__)
+            uvA = _mm_setr_ps(gu.a0, gv.a0, 0, 0);
+            uvDx = _mm_setr_ps(gu.dx, gv.dx, 0, 0);
+            uvDy = _mm_setr_ps(gu.dy, gv.dy, 0, 0);
+            const uint32_t du = static_cast<uint32_t>(static_cast<int32_t>(gu.dx * 65536.0f));
+            const uint32_t dv = static_cast<uint32_t>(static_cast<int32_t>(gv.dx * 65536.0f));
+            duL = _mm_setr_epi32(0, static_cast<int>(du), static_cast<int>(2 * du),
+                                 static_cast<int>(3 * du));
+            dvL = _mm_setr_epi32(0, static_cast<int>(dv), static_cast<int>(2 * dv),
+                                 static_cast<int>(3 * dv));
+            du4 = _mm_set1_epi32(static_cast<int>(4 * du));
+            dv4 = _mm_set1_epi32(static_cast<int>(4 * dv));
+#endif
             // Filtered only where a texel covers two pixels or more each way
             // (distant scenery drawn from coarse art): a texture drawn about
             // its own size keeps its crisp texels, and the filter's cost stays
@@ -814,6 +844,17 @@ struct TriSetup {
         du = static_cast<int32_t>(gu.dx * 65536.0f);
         dv = static_cast<int32_t>(gv.dx * 65536.0f);
     }
+#if defined(__SSE2__)
+    // The walk of four pixels at a time from pixel x of row y: the same
+    // coordinates as TexelStart and stepping give, both worked out at once.
+    Texels4 Group(int y, int x, const Texels4& limits) const {
+        const __m128 px = _mm_set1_ps(x + 0.5f), yc = _mm_set1_ps(y + 0.5f);
+        const __m128 f = _mm_add_ps(_mm_add_ps(uvA, _mm_mul_ps(uvDx, px)), _mm_mul_ps(uvDy, yc));
+        const __m128i i = _mm_cvttps_epi32(_mm_mul_ps(f, _mm_set1_ps(65536.0f)));
+        return Texels4(_mm_add_epi32(_mm_shuffle_epi32(i, 0x00), duL),
+                       _mm_add_epi32(_mm_shuffle_epi32(i, 0x55), dvL), du4, dv4, limits);
+    }
+#endif
 
     // Pixels [xa, xb) of row y, whose first pixel inside the triangle is
     // `from`: the texel coordinates step from there, so a row cut by an
@@ -980,6 +1021,8 @@ void Mesh(SDL_Surface* dst, const SoftRaster::MeshPrep& p, int cy0, int cy1,
     // Texels of pieces [first, last] that fall in [a, b).
 #if defined(__SSE2__)
     const bool groups = tex && Texels4::Fits(tex->w, tex->h, tex->pitch / 4);
+    const Texels4 limits(0, 0, 0, 0, tex ? static_cast<const uint32_t*>(tex->pixels) : nullptr,
+                         tex ? tex->w : 1, tex ? tex->h : 1, tex ? tex->pitch / 4 : 1);
 #endif
     auto fetch = [&](const Segment* first, const Segment* last, int a, int b) {
         for (const Segment* s = first; s <= last; ++s) {
@@ -1040,10 +1083,7 @@ void Mesh(SDL_Surface* dst, const SoftRaster::MeshPrep& p, int cy0, int cy1,
         const bool whole = tex && groups && rightward;
         if (whole)
             for (const Segment* s = first; s <= last; ++s) {
-                const TriSetup& ts = p.tris[s->tri];
-                int32_t u, v, du, dv;
-                ts.TexelStart(s->y, s->xa, u, v, du, dv);
-                Texels4 group(u, v, du, dv, ts.tpx, ts.tw, ts.th, ts.tpitch);
+                Texels4 group = p.tris[s->tri].Group(s->y, s->xa, limits);
                 uint32_t* out = texels + s->xa;
                 const int n = s->xb - s->xa;
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out), group.Next<true>());
