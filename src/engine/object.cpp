@@ -1,6 +1,7 @@
 #include "engine/object.h"
 
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/detail/engine_internals.h"
@@ -244,7 +245,8 @@ void Awaken(Component* c) {
 void GameObject::AttachComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->gameObject_ = this;
-    if (!uiNode_ && dynamic_cast<RectTransform*>(raw)) uiNode_ = true;
+    raw->typeIndex_ = detail::ComponentTypeIndex(typeid(*raw));
+    if (!uiNode_ && detail::ComponentCast<RectTransform>(raw)) uiNode_ = true;
     if (touchesUi()) ++detail::treeVersion;
     components_.push_back(std::move(c));
     if (!activeInHierarchy_) return;
@@ -532,6 +534,12 @@ void Component::Invoke(std::function<void()> action, float seconds) {
 namespace detail {
 
 uint64_t treeVersion = 0;
+
+int32_t ComponentTypeIndex(const std::type_info& type) {
+    static std::unordered_map<std::type_index, int32_t> indices;
+    auto [it, added] = indices.try_emplace(type, static_cast<int32_t>(indices.size()));
+    return it->second;
+}
 
 namespace {
 // Children first, in reverse. Index loops re-read the lists, since hooks may

@@ -22,9 +22,13 @@
 // object marked for destruction stays usable until then. Hold objects across
 // frames only through Ref<T>, which reads empty once the object is gone.
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeindex>
 #include <typeinfo>
 #include <vector>
 
@@ -44,6 +48,15 @@ namespace detail {
 void DestroyNow(GameObject* obj);
 void DestroyComponentNow(Component* c);
 void FlushDestroyQueue();
+// Casts an attached component to T (nullptr when it is not one): what
+// dynamic_cast answers, remembered per concrete type, since the lookups run
+// many times a frame and dynamic_cast compares type names on every miss.
+template <class T>
+T* ComponentCast(Component* c);
+template <class T>
+const T* ComponentCast(const Component* c) {
+    return ComponentCast<T>(const_cast<Component*>(c));
+}
 }  // namespace detail
 
 struct LifeToken {
@@ -203,15 +216,24 @@ class GameObject final : public Object {
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsDetached(c.get())) return t;
+            if (auto* t = detail::ComponentCast<T>(c.get()); t && !IsDetached(c.get())) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsDetached(c.get())) out.push_back(t);
+            if (auto* t = detail::ComponentCast<T>(c.get()); t && !IsDetached(c.get()))
+                out.push_back(t);
         return out;
+    }
+    // Calls f(T*) for each component GetComponents<T> would list, in order,
+    // without building the list; f returns false to stop early.
+    template <class T, class F>
+    void ForEachComponent(F&& f) const {
+        for (auto& c : components_)
+            if (auto* t = detail::ComponentCast<T>(c.get()); t && !IsDetached(c.get()))
+                if (!f(t)) return;
     }
     // Depth first, this object included.
     template <class T>
@@ -276,7 +298,10 @@ class GameObject final : public Object {
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy_) return;
-        for (auto* t : GetComponents<T>()) out.push_back(t);
+        ForEachComponent<T>([&](T* t) {
+            out.push_back(t);
+            return true;
+        });
         for (auto& child : children_) child->CollectInChildren<T>(out, includeInactive);
     }
     std::unique_ptr<GameObject> Detach();  // from parent or scene
@@ -372,6 +397,8 @@ class Component : public Object {
     friend class Engine;
     friend void detail::DestroyComponentNow(Component*);
     friend void detail::FlushDestroyQueue();
+    template <class T>
+    friend T* detail::ComponentCast(Component* c);
 
     GameObject* gameObject_ = nullptr;
     bool enabled_ = true;
@@ -385,9 +412,51 @@ class Component : public Object {
     bool wantsLateUpdate_ = true;
     bool registered_ = false;
     bool startQueued_ = false;
+    // Index of the concrete type, given when the component is attached.
+    int32_t typeIndex_ = -1;
     size_t listIndex_[3] = {0, 0, 0};  // places in the engine's hook lists while registered
     std::vector<std::shared_ptr<RoutineState>> routines_;
 };
+
+namespace detail {
+
+// The index of a concrete component type, the same for every component of it.
+int32_t ComponentTypeIndex(const std::type_info& type);
+
+template <class T>
+struct CastOffsets {
+    // Per concrete type index: how far T's part lies from the Component part,
+    // kNo when the type is not a T, kUnknown until asked.
+    static constexpr std::ptrdiff_t kUnknown = PTRDIFF_MIN, kNo = PTRDIFF_MIN + 1;
+    static inline std::vector<std::ptrdiff_t> table;
+};
+
+template <class T>
+T* ComponentCast(Component* c) {
+    if constexpr (std::is_base_of_v<T, Component>) {
+        return c;
+    } else {
+        if (!c) return nullptr;
+        const int32_t index = c->typeIndex_;
+        // Not attached yet (or being built): ask the language.
+        if (index < 0) return dynamic_cast<T*>(c);
+        using Table = CastOffsets<T>;
+        auto& table = Table::table;
+        const auto at = static_cast<size_t>(index);
+        if (at >= table.size()) table.resize(at + 1, Table::kUnknown);
+        std::ptrdiff_t offset = table[at];
+        if (offset == Table::kUnknown) {
+            T* t = dynamic_cast<T*>(c);
+            offset = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : Table::kNo;
+            table[at] = offset;
+            return t;
+        }
+        if (offset == Table::kNo) return nullptr;
+        return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + offset);
+    }
+}
+
+}  // namespace detail
 
 }  // namespace engine
 

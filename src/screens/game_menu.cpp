@@ -11,6 +11,7 @@
 #include "engine/log.h"
 #include "engine/screen.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/label.h"
@@ -257,32 +258,94 @@ GameMenu* BuildGameMenu(UiNode container) {
 
 // ---------------------------------------------------------------- free area
 
+namespace {
+
+// What the walk below knows of an element: its rectangle, where it sits on
+// the screen and its canvas groups' alpha, as RectTransform and CanvasGroup
+// work them out by climbing from each element, but found top down once per
+// element instead of once per element and ancestor.
+struct Placed {
+    bool hasRect = false;
+    engine::Transform::Affine matrix;
+    engine::Rect rect;
+    float alpha = 1;
+};
+
+template <class Visit>
+void WalkPlaced(const engine::GameObject* obj, const Placed& here, const Visit& visit) {
+    visit(obj, here);
+    for (const auto& owned : obj->children()) {
+        const engine::GameObject* child = owned.get();
+        if (!child->activeInHierarchy()) continue;
+        Placed placed;
+        float groups = 1;
+        bool alone = false;
+        child->ForEachComponent<engine::CanvasGroup>([&](engine::CanvasGroup* g) {
+            if (!g->enabled()) return true;
+            groups *= g->alpha();
+            alone = alone || g->ignoreParentGroups();
+            return true;
+        });
+        placed.alpha = alone ? groups : here.alpha * groups;
+        if (const auto* rt = child->GetComponent<engine::RectTransform>()) {
+            const engine::Rect parent = here.hasRect ? here.rect : engine::Rect{};
+            const engine::Vector2 size = rt->SizeIn(parent);
+            const engine::Vector2 pivot = rt->pivot();
+            placed.hasRect = true;
+            placed.rect = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+            const auto* canvas = child->GetComponent<engine::Canvas>();
+            if (canvas && canvas->isRootCanvas())
+                placed.matrix = canvas->CanvasToScreen();
+            else if (!here.hasRect)
+                placed.matrix = rt->LocalMatrixIn({});
+            else
+                placed.matrix = here.matrix * rt->LocalMatrixIn(here.rect);
+        }
+        WalkPlaced(child, placed, visit);
+    }
+}
+
+}  // namespace
+
 engine::Rect GameMenu::FreeScreenRect() const {
     const float w = static_cast<float>(engine::Screen::width());
     const float h = static_cast<float>(engine::Screen::height());
     float bottom = 0, top = h;
-    for (const auto* g : gameObject()->GetComponentsInChildren<engine::Graphic>()) {
-        if (!g->enabled() || g->color().a <= 0) continue;
-        if (engine::CanvasGroup::Combined(g->gameObject()).alpha <= 0) continue;
-        const auto* rt = g->gameObject()->GetComponent<engine::RectTransform>();
-        if (!rt) continue;
-        engine::Vector2 c[4];
-        rt->GetWorldCorners(c);
-        float x0 = c[0].x, y0 = c[0].y, x1 = c[0].x, y1 = c[0].y;
-        for (const auto& p : c) {
-            x0 = std::min(x0, p.x);
-            y0 = std::min(y0, p.y);
-            x1 = std::max(x1, p.x);
-            y1 = std::max(y1, p.y);
-        }
-        // Off screen, or a backdrop over the whole screen.
-        if (x1 <= 0 || x0 >= w || y1 <= 0 || y0 >= h) continue;
-        if (x1 - x0 >= 0.9f * w && y1 - y0 >= 0.9f * h) continue;
-        if ((y0 + y1) * 0.5f > h * 0.5f)
-            top = std::min(top, y0);
-        else
-            bottom = std::max(bottom, y1);
+    const engine::GameObject* root = gameObject();
+    if (!root->activeInHierarchy()) return {0, 0, w, h};
+    Placed start;
+    start.alpha = engine::CanvasGroup::Combined(root).alpha;
+    if (const auto* rt = root->GetComponent<engine::RectTransform>()) {
+        start.hasRect = true;
+        start.rect = rt->rect();
+        start.matrix = rt->LocalToWorld();
     }
+    WalkPlaced(root, start, [&](const engine::GameObject* obj, const Placed& at) {
+        if (!at.hasRect || at.alpha <= 0) return;
+        obj->ForEachComponent<engine::Graphic>([&](engine::Graphic* g) {
+            if (!g->enabled() || g->color().a <= 0) return true;
+            const engine::Rect& r = at.rect;
+            const engine::Vector2 c[4] = {at.matrix.Apply({r.x, r.y}),
+                                          at.matrix.Apply({r.x + r.width, r.y}),
+                                          at.matrix.Apply({r.x + r.width, r.y + r.height}),
+                                          at.matrix.Apply({r.x, r.y + r.height})};
+            float x0 = c[0].x, y0 = c[0].y, x1 = c[0].x, y1 = c[0].y;
+            for (const auto& p : c) {
+                x0 = std::min(x0, p.x);
+                y0 = std::min(y0, p.y);
+                x1 = std::max(x1, p.x);
+                y1 = std::max(y1, p.y);
+            }
+            // Off screen, or a backdrop over the whole screen.
+            if (x1 <= 0 || x0 >= w || y1 <= 0 || y0 >= h) return true;
+            if (x1 - x0 >= 0.9f * w && y1 - y0 >= 0.9f * h) return true;
+            if ((y0 + y1) * 0.5f > h * 0.5f)
+                top = std::min(top, y0);
+            else
+                bottom = std::max(bottom, y1);
+            return true;
+        });
+    });
     if (top <= bottom) return {0, 0, w, h};
     return {0, bottom, w, top - bottom};
 }

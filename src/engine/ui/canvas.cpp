@@ -20,18 +20,31 @@ void Canvas::SetReferenceResolution(Vector2 resolution, float matchWidthOrHeight
     match_ = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
 }
 
+namespace {
+// The first enabled canvas on `obj`.
+Canvas* EnabledCanvas(const GameObject* obj) {
+    Canvas* found = nullptr;
+    obj->ForEachComponent<Canvas>([&](Canvas* c) {
+        if (c->enabled()) found = c;
+        return found == nullptr;
+    });
+    return found;
+}
+}  // namespace
+
 bool Canvas::isRootCanvas() const {
     for (GameObject* p = gameObject()->parent(); p; p = p->parent())
-        for (auto* c : p->GetComponents<Canvas>())
-            if (c->enabled()) return false;
+        if (EnabledCanvas(p)) return false;
     return true;
 }
 
 Canvas* Canvas::rootCanvas() {
     Canvas* root = this;
     for (GameObject* p = gameObject()->parent(); p; p = p->parent())
-        for (auto* c : p->GetComponents<Canvas>())
+        p->ForEachComponent<Canvas>([&](Canvas* c) {
             if (c->enabled()) root = c;
+            return true;
+        });
     return root;
 }
 
@@ -63,9 +76,14 @@ Vector2 Canvas::size() const {
 
 int32_t Canvas::effectiveSortingOrder() const {
     if (drawsAlone()) return sortingOrder_;
-    for (GameObject* p = gameObject()->parent(); p; p = p->parent())
-        for (auto* c : p->GetComponents<Canvas>())
-            if (c->enabled() && c->drawsAlone()) return c->sortingOrder_;
+    for (GameObject* p = gameObject()->parent(); p; p = p->parent()) {
+        const Canvas* alone = nullptr;
+        p->ForEachComponent<Canvas>([&](Canvas* c) {
+            if (c->enabled() && c->drawsAlone()) alone = c;
+            return alone == nullptr;
+        });
+        if (alone) return alone->sortingOrder_;
+    }
     return sortingOrder_;
 }
 

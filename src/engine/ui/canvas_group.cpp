@@ -7,13 +7,14 @@ CanvasGroup::Effect CanvasGroup::Combined(const GameObject* obj) {
     Effect e;
     for (const GameObject* o = obj; o; o = o->parent()) {
         bool stop = false;
-        for (auto* g : o->GetComponents<CanvasGroup>()) {
-            if (!g->enabled()) continue;
+        o->ForEachComponent<CanvasGroup>([&](CanvasGroup* g) {
+            if (!g->enabled()) return true;
             e.alpha *= g->alpha();
             e.interactable = e.interactable && g->interactable();
             e.blocksRaycasts = e.blocksRaycasts && g->blocksRaycasts();
             stop = stop || g->ignoreParentGroups();
-        }
+            return true;
+        });
         if (stop) break;
     }
     return e;

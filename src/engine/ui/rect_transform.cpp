@@ -1,6 +1,7 @@
 #include "engine/ui/rect_transform.h"
 
 #include <cmath>
+#include <vector>
 
 #include "engine/ui/canvas.h"
 
@@ -80,20 +81,50 @@ Vector2 RectTransform::PivotIn(const Rect& p) const {
 Transform::Affine RectTransform::LocalMatrixIn(const Rect& parent) const {
     const Transform& t = transform();
     Vector2 pos = PivotIn(parent);
-    float r = t.localRotation() * 0.017453292519943295f;
-    float cs = std::cos(r), sn = std::sin(r);
+    // Most elements never turn: cos 0 and sin 0 are exact, so skip them
+    // (not for -0, whose sine is -0).
+    const float degrees = t.localRotation();
+    float cs = 1, sn = 0;
+    if (degrees != 0 || std::signbit(degrees)) {
+        const float r = degrees * 0.017453292519943295f;
+        cs = std::cos(r);
+        sn = std::sin(r);
+    }
     Vector3 s = t.localScale();
     return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, pos.x, pos.y};
 }
 
 Transform::Affine RectTransform::LocalToWorld() const {
     // A root canvas places itself on the screen; an element without a
-    // rectangle above it is placed as if at the screen's origin.
-    if (auto* c = gameObject()->GetComponent<Canvas>(); c && c->isRootCanvas())
-        return c->CanvasToScreen();
-    RectTransform* p = parentRectTransform();
-    if (!p) return LocalMatrixIn({});
-    return p->LocalToWorld() * LocalMatrixIn(p->rect());
+    // rectangle above it is placed as if at the screen's origin. One climb
+    // and one descent (each rectangle depends on its parent's), with the
+    // same products as element by element.
+    struct Step {
+        const RectTransform* element;
+        Rect rect;
+    };
+    thread_local std::vector<Step> chain;
+    chain.clear();
+    int top = -1;  // the first element that is a root canvas
+    for (const RectTransform* r = this; r; r = r->parentRectTransform()) {
+        chain.push_back({r, {}});
+        if (top < 0)
+            if (auto* c = r->gameObject()->GetComponent<Canvas>(); c && c->isRootCanvas())
+                top = int(chain.size()) - 1;
+    }
+    Rect parent{};
+    for (size_t i = chain.size(); i-- > 0;) {
+        const RectTransform* r = chain[i].element;
+        Vector2 s = r->SizeIn(parent);
+        chain[i].rect = parent = {-r->pivot_.x * s.x, -r->pivot_.y * s.y, s.x, s.y};
+    }
+    const int last = top < 0 ? int(chain.size()) - 1 : top;
+    const RectTransform* outer = chain[size_t(last)].element;
+    Transform::Affine m = top < 0 ? outer->LocalMatrixIn({})
+                                  : outer->gameObject()->GetComponent<Canvas>()->CanvasToScreen();
+    for (int i = last - 1; i >= 0; --i)
+        m = m * chain[size_t(i)].element->LocalMatrixIn(chain[size_t(i) + 1].rect);
+    return m;
 }
 
 void RectTransform::GetWorldCorners(Vector2 out[4]) const {

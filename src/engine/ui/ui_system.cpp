@@ -48,7 +48,7 @@ template <class H>
 GameObject* FindHandler(GameObject* obj) {
     for (GameObject* o = obj; o; o = o->parent())
         for (auto& c : o->components())
-            if (dynamic_cast<H*>(c.get()) && c->isActiveAndEnabled()) return o;
+            if (detail::ComponentCast<H>(c.get()) && c->isActiveAndEnabled()) return o;
     return nullptr;
 }
 
@@ -57,9 +57,10 @@ void Send(GameObject* obj, F&& call) {
     if (!obj) return;
     std::vector<Ref<Component>> targets;
     for (auto& c : obj->components())
-        if (dynamic_cast<H*>(c.get())) targets.emplace_back(c.get());
+        if (detail::ComponentCast<H>(c.get())) targets.emplace_back(c.get());
     for (auto& ref : targets)
-        if (Component* c = ref.get(); c && c->isActiveAndEnabled()) call(*dynamic_cast<H*>(c));
+        if (Component* c = ref.get(); c && c->isActiveAndEnabled())
+            call(*detail::ComponentCast<H>(c));
 }
 
 }  // namespace
@@ -157,27 +158,27 @@ const UISystem::NodeInfo& UISystem::InfoOf(GameObject* obj) {
     for (auto& owned : obj->components()) {
         Component* c = owned.get();
         if (!info.rect)
-            if (auto* r = dynamic_cast<RectTransform*>(c)) {
+            if (auto* r = detail::ComponentCast<RectTransform>(c)) {
                 info.rect = r;
                 continue;
             }
         if (!c->enabled()) continue;
-        if (auto* g = dynamic_cast<CanvasGroup*>(c)) {
+        if (auto* g = detail::ComponentCast<CanvasGroup>(c)) {
             info.groups.push_back(g);
-        } else if (auto* cv = dynamic_cast<Canvas*>(c)) {
+        } else if (auto* cv = detail::ComponentCast<Canvas>(c)) {
             info.canvas = cv;
-        } else if (auto* l = dynamic_cast<LayoutGroup*>(c)) {
+        } else if (auto* l = detail::ComponentCast<LayoutGroup>(c)) {
             info.layout = l;
-        } else if (dynamic_cast<RectMask2D*>(c)) {
+        } else if (detail::ComponentCast<RectMask2D>(c)) {
             info.mask = true;
         }
     }
     for (auto& owned : obj->components()) {
         Component* c = owned.get();
         if (!c->enabled()) continue;
-        if (auto* g = dynamic_cast<Graphic*>(c))
+        if (auto* g = detail::ComponentCast<Graphic>(c))
             info.leaves.push_back({g, nullptr});
-        else if (auto* sel = dynamic_cast<Selectable*>(c))
+        else if (auto* sel = detail::ComponentCast<Selectable>(c))
             info.leaves.push_back({nullptr, sel});
     }
     return info;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <box2d/b2_timer.h>
+
 #include "engine/log.h"
 #include "engine/physics/collider2d.h"
 #include "engine/physics/collision2d.h"
@@ -11,6 +13,15 @@
 #include "engine/physics/layer_mask.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody2d.h"
+
+// Box2D times every step, and every island within it, for the profile that
+// b2World::GetProfile reports; nothing here reads it, and those clock reads
+// were a tenth of a physics step. The library calls its timer through the
+// dynamic linker, so these definitions replace it: no clock, no time.
+void b2Timer::Reset() {}
+float b2Timer::GetMilliseconds() const {
+    return 0;
+}
 
 namespace engine::detail {
 

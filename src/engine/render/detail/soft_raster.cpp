@@ -242,6 +242,17 @@ struct Texels4 {
         maxY = _mm_set1_epi32(th - 1);
         mul = _mm_set1_epi32(static_cast<int>((static_cast<uint32_t>(pitch) << 16) | 1u));
     }
+    // From the coordinates of a group's four pixels and their step to the
+    // next group; the texture's limits from another walk over it.
+    Texels4(__m128i u4, __m128i v4, __m128i du4Step, __m128i dv4Step, const Texels4& limits)
+        : u(u4),
+          v(v4),
+          du4(du4Step),
+          dv4(dv4Step),
+          maxX(limits.maxX),
+          maxY(limits.maxY),
+          mul(limits.mul),
+          tex(limits.tex) {}
     static __m128i Clamp(__m128i x, __m128i hi) {
         x = _mm_andnot_si128(_mm_srai_epi32(x, 31), x);
         __m128i over = _mm_cmpgt_epi32(x, hi);
@@ -749,6 +760,12 @@ struct TriSetup {
     bool uniform = false, white = false;
     uint32_t ur = 0, ug = 0, ub = 0, ua = 0;
     const SoftRaster::EdgeMap* edges = nullptr;  // set where the texture is magnified
+#if defined(__SSE2__)
+    // gu and gv side by side, and the steps of the pixels of a group of four
+    // and of a whole group, in 16.16: both coordinates at once.
+    __m128 uvA, uvDx, uvDy;
+    __m128i duL, dvL, du4, dv4;
+#endif
 
     // False when the triangle draws nothing at all.
     bool Make(const SDL_Surface* texture, const SoftRaster::EdgeMap* smoothEdges,
@@ -778,6 +795,19 @@ struct TriSetup {
                        C.tex_coord.x * tw, inv);
             gv = Plane(x0, y0, x1, y1, x2, y2, A.tex_coord.y * th, B.tex_coord.y * th,
                        C.tex_coord.y * th, inv);
+#if defined(__SSE2__)
+            uvA = _mm_setr_ps(gu.a0, gv.a0, 0, 0);
+            uvDx = _mm_setr_ps(gu.dx, gv.dx, 0, 0);
+            uvDy = _mm_setr_ps(gu.dy, gv.dy, 0, 0);
+            const uint32_t du = static_cast<uint32_t>(static_cast<int32_t>(gu.dx * 65536.0f));
+            const uint32_t dv = static_cast<uint32_t>(static_cast<int32_t>(gv.dx * 65536.0f));
+            duL = _mm_setr_epi32(0, static_cast<int>(du), static_cast<int>(2 * du),
+                                 static_cast<int>(3 * du));
+            dvL = _mm_setr_epi32(0, static_cast<int>(dv), static_cast<int>(2 * dv),
+                                 static_cast<int>(3 * dv));
+            du4 = _mm_set1_epi32(static_cast<int>(4 * du));
+            dv4 = _mm_set1_epi32(static_cast<int>(4 * dv));
+#endif
             // Filtered only where a texel covers two pixels or more each way
             // (distant scenery drawn from coarse art): a texture drawn about
             // its own size keeps its crisp texels, and the filter's cost stays
@@ -814,6 +844,17 @@ struct TriSetup {
         du = static_cast<int32_t>(gu.dx * 65536.0f);
         dv = static_cast<int32_t>(gv.dx * 65536.0f);
     }
+#if defined(__SSE2__)
+    // The walk of four pixels at a time from pixel x of row y: the same
+    // coordinates as TexelStart and stepping give, both worked out at once.
+    Texels4 Group(int y, int x, const Texels4& limits) const {
+        const __m128 px = _mm_set1_ps(x + 0.5f), yc = _mm_set1_ps(y + 0.5f);
+        const __m128 f = _mm_add_ps(_mm_add_ps(uvA, _mm_mul_ps(uvDx, px)), _mm_mul_ps(uvDy, yc));
+        const __m128i i = _mm_cvttps_epi32(_mm_mul_ps(f, _mm_set1_ps(65536.0f)));
+        return Texels4(_mm_add_epi32(_mm_shuffle_epi32(i, 0x00), duL),
+                       _mm_add_epi32(_mm_shuffle_epi32(i, 0x55), dvL), du4, dv4, limits);
+    }
+#endif
 
     // Pixels [xa, xb) of row y, whose first pixel inside the triangle is
     // `from`: the texel coordinates step from there, so a row cut by an
@@ -895,12 +936,44 @@ struct Segment {
     int y, xa, xb, tri;
 };
 
+}  // namespace
+
+// A mesh's triangles worked out once a frame and shared by the bands: each
+// band draws only its rows of them.
+struct SoftRaster::MeshPrep {
+    std::vector<TriSetup> tris;
+    std::vector<uint64_t> keys;      // JoinKey of each
+    std::vector<RowWalker> walkers;  // rows over the command's whole clip
+    std::vector<uint8_t> live;       // whether the triangle draws anything
+    const SDL_Surface* tex = nullptr;
+    const EdgeMap* edges = nullptr;
+    const SDL_Vertex* vertices = nullptr;
+    const int* indices = nullptr;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+
+    void Resize(int count) {
+        tris.resize(count);
+        keys.resize(count);
+        walkers.resize(count);
+        live.assign(count, 0);
+    }
+    // Triangles [from, to).
+    void Make(int from, int to) {
+        for (int i = from; i < to; ++i) {
+            const int k = 3 * i;
+            const SDL_Vertex &A = vertices[indices[k]], &B = vertices[indices[k + 1]],
+                             &C = vertices[indices[k + 2]];
+            live[i] = walkers[i].Make(A, B, C, x0, y0, x1, y1) && tris[i].Make(tex, edges, A, B, C);
+            if (live[i]) keys[i] = tris[i].JoinKey();
+        }
+    }
+};
+
+namespace {
+
 // Scratch a band keeps from mesh to mesh.
 struct MeshScratch {
-    std::vector<TriSetup> tris;
-    std::vector<uint64_t> keys;  // JoinKey of each
-    std::vector<RowWalker> walkers;
-    std::vector<int> rowCount, starting, active;
+    std::vector<int> rowCount, inBand, starting, active;
     std::vector<Segment> row;
     std::vector<uint32_t> texels;
 };
@@ -910,33 +983,26 @@ struct MeshScratch {
 // ground mesh), they are drawn as one run: the texels are fetched piece by
 // piece, each from its own triangle exactly as that triangle alone would,
 // then blended in one pass.
-void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* edges,
-          const SDL_Vertex* vertices, const int* indices, int indexCount, int cx0, int cy0, int cx1,
-          int cy1, const SoftRaster::Run* cover, int coverY0) {
+void Mesh(SDL_Surface* dst, const SoftRaster::MeshPrep& p, int cy0, int cy1,
+          const SoftRaster::Run* cover, int coverY0) {
     thread_local MeshScratch m;
+    const SDL_Surface* tex = p.tex;
     const int rows = cy1 - cy0;
-    m.tris.clear();
-    m.keys.clear();
-    m.walkers.clear();
+    const int count = static_cast<int>(p.tris.size());
     m.rowCount.assign(static_cast<size_t>(rows) + 1, 0);
-    for (int k = 0; k + 2 < indexCount; k += 3) {
-        const SDL_Vertex &A = vertices[indices[k]], &B = vertices[indices[k + 1]],
-                         &C = vertices[indices[k + 2]];
-        RowWalker w;
-        if (!w.Make(A, B, C, cx0, cy0, cx1, cy1)) continue;
-        TriSetup t;
-        if (!t.Make(tex, edges, A, B, C)) continue;
-        m.tris.push_back(t);
-        m.keys.push_back(t.JoinKey());
-        m.walkers.push_back(w);
-        ++m.rowCount[w.ya - cy0 + 1];
-    }
-    if (m.tris.empty()) return;
+    m.inBand.clear();
+    // A triangle's first row in this band.
+    auto firstRow = [&](int i) { return std::max(p.walkers[i].ya, cy0); };
+    for (int i = 0; i < count; ++i)
+        if (p.live[i] && p.walkers[i].yb > cy0 && p.walkers[i].ya < cy1) {
+            ++m.rowCount[firstRow(i) - cy0 + 1];
+            m.inBand.push_back(i);
+        }
+    if (m.inBand.empty()) return;
     // The triangles by their first row, each row's in drawing order.
     for (int r = 0; r < rows; ++r) m.rowCount[r + 1] += m.rowCount[r];
-    m.starting.resize(m.tris.size());
-    for (int i = 0; i < static_cast<int>(m.tris.size()); ++i)
-        m.starting[m.rowCount[m.walkers[i].ya - cy0]++] = i;
+    m.starting.resize(m.inBand.size());
+    for (int i : m.inBand) m.starting[m.rowCount[firstRow(i) - cy0]++] = i;
     m.active.clear();
     m.texels.resize(static_cast<size_t>(dst->w) + 4);
     uint32_t* texels = m.texels.data();
@@ -944,7 +1010,7 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
     const int pitch = dst->pitch / 4;
 
     auto one = [&](const Segment& s) {
-        const TriSetup& t = m.tris[s.tri];
+        const TriSetup& t = p.tris[s.tri];
         if (!cover) {
             t.Span(dst, s.y, s.xa, s.xb, s.xa);
             return;
@@ -955,12 +1021,14 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
     // Texels of pieces [first, last] that fall in [a, b).
 #if defined(__SSE2__)
     const bool groups = tex && Texels4::Fits(tex->w, tex->h, tex->pitch / 4);
+    const Texels4 limits(0, 0, 0, 0, tex ? static_cast<const uint32_t*>(tex->pixels) : nullptr,
+                         tex ? tex->w : 1, tex ? tex->h : 1, tex ? tex->pitch / 4 : 1);
 #endif
     auto fetch = [&](const Segment* first, const Segment* last, int a, int b) {
         for (const Segment* s = first; s <= last; ++s) {
             int xa = std::max(a, s->xa), xb = std::min(b, s->xb);
             if (xa >= xb) continue;
-            const TriSetup& t = m.tris[s->tri];
+            const TriSetup& t = p.tris[s->tri];
             int32_t u, v, du, dv;
             t.TexelStart(s->y, s->xa, u, v, du, dv);
             // Stepped from the piece's first pixel, as the triangle alone steps.
@@ -1003,16 +1071,37 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
                 for (; x < xb; ++x) texels[x] = span.Fetch<true>();
         }
     };
-    auto joined = [&](const Segment* first, const Segment* last, int lo, int hi) {
-        const TriSetup& t = m.tris[first->tri];
+    auto joined = [&](const Segment* first, const Segment* last, int lo, int hi, bool rightward) {
+        const TriSetup& t = p.tris[first->tri];
         const int y = first->y;
         uint32_t* d = pixels + static_cast<size_t>(y) * pitch;
+#if defined(__SSE2__)
+        // Pieces left to right, fetched whole in groups of four: a group
+        // running past its piece's end fetches a few clamped texels that the
+        // next piece overwrites, so the short pieces of a ground mesh take no
+        // scalar loop and few branches.
+        const bool whole = tex && groups && rightward;
+        if (whole)
+            for (const Segment* s = first; s <= last; ++s) {
+                Texels4 group = p.tris[s->tri].Group(s->y, s->xa, limits);
+                uint32_t* out = texels + s->xa;
+                const int n = s->xb - s->xa;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), group.Next<true>());
+                if (n > 4) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), group.Next<true>());
+                    for (int k = 8; k < n; k += 4)
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), group.Next<true>());
+                }
+            }
+#else
+        const bool whole = false;
+#endif
         auto draw = [&](int a, int b) {
             if (!tex) {
                 FlatSpan(d, a, b, t.ur, t.ug, t.ub, t.ua);
                 return;
             }
-            fetch(first, last, a, b);
+            if (!whole) fetch(first, last, a, b);
             if (t.white)
                 BlendTexels<0>(d, texels, a, b, dst->w, 255, 255, 255, 255);
             else
@@ -1036,15 +1125,15 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
             size_t keep = 0;
             firstEnd = INT32_MAX;
             for (int i : m.active)
-                if (m.walkers[i].yb > y) {
+                if (p.walkers[i].yb > y) {
                     m.active[keep++] = i;
-                    firstEnd = std::min(firstEnd, m.walkers[i].yb);
+                    firstEnd = std::min(firstEnd, p.walkers[i].yb);
                 }
             m.active.resize(keep);
         }
         const size_t joinFrom = m.active.size();
-        while (next < m.starting.size() && m.walkers[m.starting[next]].ya == y) {
-            firstEnd = std::min(firstEnd, m.walkers[m.starting[next]].yb);
+        while (next < m.starting.size() && firstRow(m.starting[next]) == y) {
+            firstEnd = std::min(firstEnd, p.walkers[m.starting[next]].yb);
             m.active.push_back(m.starting[next++]);
         }
         if (joinFrom > 0 && joinFrom < m.active.size())
@@ -1052,7 +1141,7 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
         m.row.clear();
         for (int i : m.active) {
             int xa, xb;
-            if (m.walkers[i].Row(y, xa, xb)) m.row.push_back({y, xa, xb, i});
+            if (p.walkers[i].Row(y, xa, xb)) m.row.push_back({y, xa, xb, i});
         }
         const Segment* s = m.row.data();
         const int n = static_cast<int>(m.row.size());
@@ -1060,23 +1149,26 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
         // of a quad, a mesh's columns) cannot overlap: they are drawn as one
         // run, the order of what overlaps them unchanged.
         for (int i = 0; i < n;) {
-            const uint64_t key = m.keys[s[i].tri];
+            const uint64_t key = p.keys[s[i].tri];
             int j = i, lo = s[i].xa, hi = s[i].xb;
+            bool rightward = true;
             if (key)
                 for (; j + 1 < n; ++j) {
                     const Segment& q = s[j + 1];
-                    if (m.keys[q.tri] != key) break;
-                    if (q.xa == hi)
+                    if (p.keys[q.tri] != key) break;
+                    if (q.xa == hi) {
                         hi = q.xb;
-                    else if (q.xb == lo)
+                    } else if (q.xb == lo) {
                         lo = q.xa;
-                    else
+                        rightward = false;
+                    } else {
                         break;
+                    }
                 }
             if (j == i)
                 one(s[i]);
             else
-                joined(s + i, s + j, lo, hi);
+                joined(s + i, s + j, lo, hi, rightward);
             i = j + 1;
         }
     }
@@ -1243,6 +1335,17 @@ void SoftRaster::RasterBand(int by0, int by1, std::vector<Run>& scratch) const {
                 for (int y = y0; y < y1; ++y) Cover(cur[y - by0], c.x0, c.x1);
                 continue;
             }
+            if (c.prep >= 0) {
+                const MeshPrep& p = *preps_[c.prep];
+                for (size_t k = 0; k < p.walkers.size(); ++k) {
+                    if (!p.live[k]) continue;
+                    const RowWalker& w = p.walkers[k];
+                    int xa, xb;
+                    for (int y = std::max(w.ya, y0), end = std::min(w.yb, y1); y < end; ++y)
+                        if (w.Row(y, xa, xb)) Cover(cur[y - by0], xa, xb);
+                }
+                continue;
+            }
             for (int k = c.firstIndex; k < c.firstIndex + c.indexCount; k += 3) {
                 const SDL_Vertex &A = vertices_[indices_[k]], &B = vertices_[indices_[k + 1]],
                                  &C = vertices_[indices_[k + 2]];
@@ -1275,9 +1378,8 @@ void SoftRaster::RasterBand(int by0, int by1, std::vector<Run>& scratch) const {
         }
         const SDL_Surface* tex = c.texture.get();
         // Meshes (many triangles in one batch) are walked row by row.
-        if (c.indexCount >= 3 * kMeshTriangles && vectorPaths.load(std::memory_order_relaxed)) {
-            Mesh(canvas_, tex, c.edges.get(), vertices_.data(), indices_.data() + c.firstIndex,
-                 c.indexCount, c.x0, y0, c.x1, y1, cover, by0);
+        if (c.prep >= 0) {
+            Mesh(canvas_, *preps_[c.prep], y0, y1, cover, by0);
             continue;
         }
         for (int k = c.firstIndex; k < c.firstIndex + c.indexCount; k += 3)
@@ -1344,6 +1446,36 @@ void SoftRaster::Finish() {
         for (int i = static_cast<int>(commands_.size()) - 1; i >= 0 && occluders_.size() < 32; --i)
             if (IsOpaque(commands_[i])) occluders_.push_back(i);
     std::reverse(occluders_.begin(), occluders_.end());
+    // Meshes (many triangles in one batch) are drawn row by row; their
+    // triangles are worked out once here, in chunks over the threads.
+    prepChunks_.clear();
+    if (vectorPaths.load(std::memory_order_relaxed)) {
+        constexpr int kChunk = 256;
+        size_t meshes = 0;
+        for (Command& c : commands_) {
+            if (c.kind != Command::Tris || c.indexCount < 3 * kMeshTriangles) continue;
+            if (preps_.size() <= meshes) preps_.push_back(std::make_shared<MeshPrep>());
+            c.prep = static_cast<int>(meshes);
+            MeshPrep& p = *preps_[meshes++];
+            const int count = c.indexCount / 3;
+            p.Resize(count);
+            p.tex = c.texture.get();
+            p.edges = c.edges.get();
+            p.vertices = vertices_.data();
+            p.indices = indices_.data() + c.firstIndex;
+            p.x0 = c.x0;
+            p.y0 = c.y0;
+            p.x1 = c.x1;
+            p.y1 = c.y1;
+            for (int from = 0; from < count; from += kChunk)
+                prepChunks_.insert(prepChunks_.end(),
+                                   {c.prep, from, std::min(count, from + kChunk)});
+        }
+        pool.Run(static_cast<int>(prepChunks_.size() / 3), [&](int k) {
+            const int* chunk = &prepChunks_[3 * static_cast<size_t>(k)];
+            preps_[chunk[0]]->Make(chunk[1], chunk[2]);
+        });
+    }
     if (scratch_.size() < static_cast<size_t>(bands)) scratch_.resize(bands);
     pool.Run(bands, [&](int b) { RasterBand(h * b / bands, h * (b + 1) / bands, scratch_[b]); });
     commands_.clear();

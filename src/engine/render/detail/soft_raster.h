@@ -54,6 +54,8 @@ class SoftRaster {
     };
     // Where a texture's texels change sharply (see soft_raster.cpp).
     struct EdgeMap;
+    // A mesh's triangles, worked out once a frame for all bands.
+    struct MeshPrep;
 
   private:
     struct Command {
@@ -64,6 +66,7 @@ class SoftRaster {
         uint64_t stamp;
         int firstIndex, indexCount;
         std::shared_ptr<const EdgeMap> edges;  // smooth and with edges to smooth
+        int prep = -1;                         // its MeshPrep when drawn as a mesh
     };
     void RasterBand(int y0, int y1, std::vector<Run>& scratch) const;
     bool IsOpaque(const Command& c);
@@ -75,6 +78,8 @@ class SoftRaster {
     std::vector<int> indices_;
     std::vector<int> occluders_;  // indices of opaque commands, in drawing order
     std::vector<std::vector<Run>> scratch_;
+    std::vector<std::shared_ptr<MeshPrep>> preps_;  // kept from frame to frame
+    std::vector<int> prepChunks_;                   // (prep, first, end) triples
     std::map<std::pair<uintptr_t, uint64_t>, bool> opaqueTextures_;
     std::map<std::pair<uintptr_t, uint64_t>, std::shared_ptr<const EdgeMap>> edgeMaps_;
 };
