@@ -304,8 +304,7 @@ void WalkPlaced(const engine::GameObject* obj, const Placed& here, const Visit& 
             const engine::Vector2 pivot = rt->pivot();
             placed.hasRect = true;
             placed.rect = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
-            const auto* canvas =
-                here.canvasAbove ? nullptr : child->GetComponent<engine::Canvas>();
+            const auto* canvas = here.canvasAbove ? nullptr : child->GetComponent<engine::Canvas>();
             if (canvas && canvas->isRootCanvas())
                 placed.matrix = canvas->CanvasToScreen();
             else if (!here.hasRect)
