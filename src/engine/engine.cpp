@@ -95,8 +95,13 @@ void Engine::Teardown() {
     in.eofWaiters.clear();
     Prefs::FlushIfDirty();
     systems_.clear();
-    systemIndex_.clear();
+    systemSlots_.clear();
     current = saved;
+}
+
+size_t Engine::NextSystemSlot() {
+    static size_t next = 0;
+    return next++;
 }
 
 void Engine::RunStarts() {

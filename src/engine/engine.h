@@ -54,18 +54,20 @@ class Engine {
     // The system of type T, made on first use.
     template <class T>
     T& GetSystem() {
-        auto it = systemIndex_.find(typeid(T));
-        if (it != systemIndex_.end()) return *static_cast<T*>(it->second);
+        const size_t slot = SystemSlot<T>();
+        if (slot < systemSlots_.size() && systemSlots_[slot])
+            return *static_cast<T*>(systemSlots_[slot]);
         auto sys = std::make_unique<T>();
         T* raw = sys.get();
-        systemIndex_[typeid(T)] = raw;
+        if (slot >= systemSlots_.size()) systemSlots_.resize(slot + 1, nullptr);
+        systemSlots_[slot] = raw;
         systems_.push_back(std::move(sys));
         return *raw;
     }
     template <class T>
     T* FindSystem() {
-        auto it = systemIndex_.find(typeid(T));
-        return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
+        const size_t slot = SystemSlot<T>();
+        return slot < systemSlots_.size() ? static_cast<T*>(systemSlots_[slot]) : nullptr;
     }
 
     TimeState& time() { return time_; }
@@ -93,7 +95,15 @@ class Engine {
     TimeState time_;
     std::unique_ptr<Internals> internals_;
     std::vector<std::unique_ptr<System>> systems_;
-    std::unordered_map<std::type_index, System*> systemIndex_;
+    // Systems by type: each type gets a slot number on first use (the same
+    // for every engine), so a lookup is an index, not a hash of the type's name.
+    static size_t NextSystemSlot();
+    template <class T>
+    static size_t SystemSlot() {
+        static const size_t slot = NextSystemSlot();
+        return slot;
+    }
+    std::vector<System*> systemSlots_;
     bool quitRequested_ = false;
     bool quitSent_ = false;
     Engine* previous_ = nullptr;

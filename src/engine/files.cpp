@@ -1,8 +1,10 @@
 #include "engine/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -114,12 +116,29 @@ std::error_code Files::WriteAtomic(const fs::path& path, std::string_view data) 
 }
 
 std::optional<std::string> Files::Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return ss.str();
+    // In one go, sized by the file's length: a stream copy moved every byte
+    // through a growing buffer. What cannot be read past an error is left out.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string out;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        out.resize(static_cast<size_t>(st.st_size));
+    size_t used = 0;
+    char more[4096];
+    for (;;) {
+        // Into the sized string while it has room, then past the expected end.
+        const bool room = used < out.size();
+        const ssize_t n =
+            room ? ::read(fd, out.data() + used, out.size() - used) : ::read(fd, more, sizeof more);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        if (!room) out.append(more, static_cast<size_t>(n));
+        used += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    out.resize(used);
+    return out;
 }
 
 bool Files::Exists(const fs::path& path) {

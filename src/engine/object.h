@@ -280,6 +280,13 @@ class GameObject final : public Object {
     // Engine internal: whether a change to this object can change what the
     // UI walk finds (it is a UI element or a child of one).
     bool touchesUi() const { return uiNode_ || (parent_ && parent_->uiNode_); }
+    // Engine internal: where the UI walk keeps what it found on this object
+    // (valid while `stamp` is the walk's current one).
+    struct UiSlot {
+        uint64_t stamp = 0;
+        uint32_t index = 0;
+    };
+    UiSlot& uiSlot() const { return uiSlot_; }
 
   private:
     friend class Engine;
@@ -315,6 +322,7 @@ class GameObject final : public Object {
     bool markedForDestroy_ = false;
     bool pendingFree_ = false;
     bool uiNode_ = false;  // has or had a RectTransform
+    mutable UiSlot uiSlot_;
     Transform transform_;
     GameObject* parent_ = nullptr;
     Scene* scene_ = nullptr;

@@ -269,7 +269,18 @@ struct Placed {
     engine::Transform::Affine matrix;
     engine::Rect rect;
     float alpha = 1;
+    // An enabled canvas above the element's children: none of them is a root canvas.
+    bool canvasAbove = false;
 };
+
+bool HasEnabledCanvas(const engine::GameObject* obj) {
+    bool found = false;
+    obj->ForEachComponent<engine::Canvas>([&](engine::Canvas* c) {
+        found = c->enabled();
+        return !found;
+    });
+    return found;
+}
 
 template <class Visit>
 void WalkPlaced(const engine::GameObject* obj, const Placed& here, const Visit& visit) {
@@ -293,7 +304,7 @@ void WalkPlaced(const engine::GameObject* obj, const Placed& here, const Visit& 
             const engine::Vector2 pivot = rt->pivot();
             placed.hasRect = true;
             placed.rect = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
-            const auto* canvas = child->GetComponent<engine::Canvas>();
+            const auto* canvas = here.canvasAbove ? nullptr : child->GetComponent<engine::Canvas>();
             if (canvas && canvas->isRootCanvas())
                 placed.matrix = canvas->CanvasToScreen();
             else if (!here.hasRect)
@@ -301,6 +312,7 @@ void WalkPlaced(const engine::GameObject* obj, const Placed& here, const Visit& 
             else
                 placed.matrix = here.matrix * rt->LocalMatrixIn(here.rect);
         }
+        placed.canvasAbove = here.canvasAbove || HasEnabledCanvas(child);
         WalkPlaced(child, placed, visit);
     }
 }
@@ -315,6 +327,8 @@ engine::Rect GameMenu::FreeScreenRect() const {
     if (!root->activeInHierarchy()) return {0, 0, w, h};
     Placed start;
     start.alpha = engine::CanvasGroup::Combined(root).alpha;
+    for (const engine::GameObject* o = root; o && !start.canvasAbove; o = o->parent())
+        start.canvasAbove = HasEnabledCanvas(o);
     if (const auto* rt = root->GetComponent<engine::RectTransform>()) {
         start.hasRect = true;
         start.rect = rt->rect();

@@ -272,6 +272,44 @@ TEST_F(Lifecycle, FindsObjectsAndComponents) {
     EXPECT_NE(GameObject::FindObjectOfType<Probe>(true), nullptr);
 }
 
+// Lookups by base class and by an interface that sits at an offset inside
+// the component, asked many times over mixed types: each answer is the one
+// the language's cast gives, misses included, whatever was asked before.
+struct Tagged {
+    virtual ~Tagged() = default;
+    int tag = 7;
+};
+class Plain : public Component {};
+class Marked : public Plain, public Tagged {};
+class MarkedProbe : public Probe, public Tagged {
+  public:
+    MarkedProbe() : Probe("m") {}
+};
+
+TEST_F(Lifecycle, LookupsByBaseAndInterfaceFindTheRightPart) {
+    auto* obj = GameObject::Create("mixed");
+    auto* plain = obj->AddComponent<Plain>();
+    auto* marked = obj->AddComponent<Marked>();
+    auto* probe = obj->AddComponent<MarkedProbe>();
+    auto* other = GameObject::Create("other");
+    other->AddComponent<Plain>();
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(obj->GetComponent<Plain>(), plain);
+        EXPECT_EQ(obj->GetComponent<Marked>(), marked);
+        EXPECT_EQ(obj->GetComponent<Tagged>(), static_cast<Tagged*>(marked));
+        EXPECT_EQ(obj->GetComponent<Tagged>()->tag, 7);
+        EXPECT_EQ(obj->GetComponent<Probe>(), static_cast<Probe*>(probe));
+        EXPECT_EQ(obj->GetComponents<Tagged>(),
+                  (std::vector<Tagged*>{marked, static_cast<Tagged*>(probe)}));
+        EXPECT_EQ(other->GetComponent<Tagged>(), nullptr);
+        EXPECT_EQ(other->GetComponent<Probe>(), nullptr);
+        EXPECT_EQ(obj->GetComponent<Component>(), static_cast<Component*>(plain));
+    }
+    GameObject::Destroy(marked);
+    Frames(1);
+    EXPECT_EQ(obj->GetComponent<Tagged>(), static_cast<Tagged*>(probe));
+}
+
 class Counter : public Component {
   public:
     int fixed = 0;

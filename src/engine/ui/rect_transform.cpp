@@ -94,11 +94,14 @@ Transform::Affine RectTransform::LocalMatrixIn(const Rect& parent) const {
     return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, pos.x, pos.y};
 }
 
-Transform::Affine RectTransform::LocalToWorld() const {
-    // A root canvas places itself on the screen; an element without a
-    // rectangle above it is placed as if at the screen's origin. One climb
-    // and one descent (each rectangle depends on its parent's), with the
-    // same products as element by element.
+namespace {
+
+// Own space -> screen pixels, and the element's own rectangle on the way.
+// A root canvas places itself on the screen; an element without a rectangle
+// above it is placed as if at the screen's origin. One climb and one descent
+// (each rectangle depends on its parent's), with the same products as
+// element by element.
+Transform::Affine ToWorld(const RectTransform* self, Rect& ownRect) {
     struct Step {
         const RectTransform* element;
         Rect rect;
@@ -106,7 +109,7 @@ Transform::Affine RectTransform::LocalToWorld() const {
     thread_local std::vector<Step> chain;
     chain.clear();
     int top = -1;  // the first element that is a root canvas
-    for (const RectTransform* r = this; r; r = r->parentRectTransform()) {
+    for (const RectTransform* r = self; r; r = r->parentRectTransform()) {
         chain.push_back({r, {}});
         if (top < 0)
             if (auto* c = r->gameObject()->GetComponent<Canvas>(); c && c->isRootCanvas())
@@ -115,9 +118,11 @@ Transform::Affine RectTransform::LocalToWorld() const {
     Rect parent{};
     for (size_t i = chain.size(); i-- > 0;) {
         const RectTransform* r = chain[i].element;
-        Vector2 s = r->SizeIn(parent);
-        chain[i].rect = parent = {-r->pivot_.x * s.x, -r->pivot_.y * s.y, s.x, s.y};
+        const Vector2 s = r->SizeIn(parent);
+        const Vector2 pivot = r->pivot();
+        chain[i].rect = parent = {-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
     }
+    ownRect = chain[0].rect;
     const int last = top < 0 ? int(chain.size()) - 1 : top;
     const RectTransform* outer = chain[size_t(last)].element;
     Transform::Affine m = top < 0 ? outer->LocalMatrixIn({})
@@ -127,9 +132,16 @@ Transform::Affine RectTransform::LocalToWorld() const {
     return m;
 }
 
+}  // namespace
+
+Transform::Affine RectTransform::LocalToWorld() const {
+    Rect own;
+    return ToWorld(this, own);
+}
+
 void RectTransform::GetWorldCorners(Vector2 out[4]) const {
-    Rect r = rect();
-    Transform::Affine m = LocalToWorld();
+    Rect r;
+    const Transform::Affine m = ToWorld(this, r);
     out[0] = m.Apply({r.x, r.y});
     out[1] = m.Apply({r.x + r.width, r.y});
     out[2] = m.Apply({r.x + r.width, r.y + r.height});

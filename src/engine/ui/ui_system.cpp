@@ -102,15 +102,33 @@ int UISystem::graphicCount() const {
 
 // ---- the walk ---------------------------------------------------------------
 
+namespace {
+uint64_t NextInfoStamp() {
+    static uint64_t last = 0;
+    return ++last;
+}
+}  // namespace
+
+std::vector<UISystem::Item> UISystem::TakeItems() {
+    if (spareItems_.empty()) return {};
+    std::vector<Item> items = std::move(spareItems_.back());
+    spareItems_.pop_back();
+    items.clear();
+    return items;
+}
+
 void UISystem::Build() {
     // A change of shape made during a walk is seen by the next one, so what
     // the walk holds stays valid under it.
-    if (!walking_ && infoVersion_ != detail::treeVersion) {
+    if (!walking_ && (infoVersion_ != detail::treeVersion || infoStamp_ == 0)) {
         infos_.clear();
+        infoStamp_ = NextInfoStamp();
         infoVersion_ = detail::treeVersion;
     }
     bool outer = !walking_;
     walking_ = true;
+    for (auto* list : {&units_, &pending_})
+        for (auto& unit : *list) spareItems_.push_back(std::move(unit.items));
     units_.clear();
     pending_.clear();
     for (Canvas* c : canvases_) {
@@ -123,7 +141,7 @@ void UISystem::Build() {
         rt->SetPivot({0.5f, 0.5f});
         rt->SetAnchoredPosition({0, 0});
         rt->SetSizeDelta(size);
-        Unit unit{c, c->sortingOrder(), c->sequence(), c->scaleFactor(), {}, {}};
+        Unit unit{c, c->sortingOrder(), c->sequence(), c->scaleFactor(), {}, TakeItems()};
         unit.start.matrix = c->CanvasToScreen();
         unit.start.rect = {-size.x / 2, -size.y / 2, size.x, size.y};
         unit.start.pixelPerfect = c->pixelPerfect();
@@ -151,9 +169,11 @@ void UISystem::BuildUnit(Unit& unit) {
 }
 
 const UISystem::NodeInfo& UISystem::InfoOf(GameObject* obj) {
-    auto [it, added] = infos_.try_emplace(obj);
-    NodeInfo& info = it->second;
-    if (!added) return info;
+    GameObject::UiSlot& slot = obj->uiSlot();
+    if (slot.stamp == infoStamp_ && infoStamp_ != 0) return infos_[slot.index];
+    slot.stamp = infoStamp_;
+    slot.index = static_cast<uint32_t>(infos_.size());
+    NodeInfo& info = infos_.emplace_back();
     // One pass over the components finds everything the walk needs.
     for (auto& owned : obj->components()) {
         Component* c = owned.get();
@@ -210,8 +230,8 @@ void UISystem::Visit(GameObject* obj, const WalkState& parent, Unit& unit, bool 
         Vector2 pivot = rt->pivot();
         s.rect = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
         if (canvas && canvas->overrideSorting()) {
-            pending_.push_back(
-                Unit{canvas, canvas->sortingOrder(), canvas->sequence(), unit.scaleFactor, s, {}});
+            pending_.push_back(Unit{canvas, canvas->sortingOrder(), canvas->sequence(),
+                                    unit.scaleFactor, s, TakeItems()});
             return;
         }
     }

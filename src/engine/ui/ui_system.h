@@ -10,6 +10,7 @@
 // the top-most raycast target of that list (see event_data.h); a canvas
 // group that does not block raycasts lets them through.
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -124,8 +125,12 @@ class UISystem : public System {
     std::vector<Canvas*> canvases_;
     std::vector<Unit> units_;  // in drawing order after Build
     std::vector<Unit> pending_;
-    std::unordered_map<const GameObject*, NodeInfo> infos_;
+    // By the objects' UI slots; a deque, so what the walk holds stays put as it grows.
+    std::deque<NodeInfo> infos_;
+    uint64_t infoStamp_ = 0;  // unique to this system and this round of infos
     uint64_t infoVersion_ = ~uint64_t{0};
+    std::vector<std::vector<Item>> spareItems_;  // last walk's lists, kept for their room
+    std::vector<Item> TakeItems();
     bool walking_ = false;
     uint64_t sequence_ = 0;
     std::shared_ptr<UISystem*> self_;  // read by the drawing overlay

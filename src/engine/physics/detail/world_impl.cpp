@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <box2d/b2_time_of_impact.h>
 #include <box2d/b2_timer.h>
+#include <dlfcn.h>
 
 #include "engine/log.h"
 #include "engine/physics/collider2d.h"
@@ -21,6 +23,37 @@
 void b2Timer::Reset() {}
 float b2Timer::GetMilliseconds() const {
     return 0;
+}
+
+namespace {
+// The outlines of the shapes of bullet bodies while a step runs continuous
+// collision; empty otherwise.
+std::vector<const b2Vec2*> bulletOutlines;
+bool sweepingBullets = false;
+
+bool IsBulletOutline(const b2DistanceProxy& proxy) {
+    return std::find(bulletOutlines.begin(), bulletOutlines.end(), proxy.m_vertices) !=
+           bulletOutlines.end();
+}
+}  // namespace
+
+// Box2D sweeps every pair with a static or kinematic body for its time of
+// impact, tanks on the ground among them, whenever continuous collision is on;
+// only projectiles can pass through something in one step, so during a step
+// only pairs with a bullet are swept, and the rest read as apart. The library
+// calls this through the dynamic linker, as the timer above; the shapes
+// are told apart by the outline a circle or polygon lends its proxy.
+void b2TimeOfImpact(b2TOIOutput* output, const b2TOIInput* input) {
+    using Sweep = void (*)(b2TOIOutput*, const b2TOIInput*);
+    static const Sweep library =
+        reinterpret_cast<Sweep>(dlsym(RTLD_NEXT, "_Z14b2TimeOfImpactP11b2TOIOutputPK10b2TOIInput"));
+    if (!library ||
+        (sweepingBullets && !IsBulletOutline(input->proxyA) && !IsBulletOutline(input->proxyB))) {
+        output->state = b2TOIOutput::e_separated;
+        output->t = input->tMax;
+        return;
+    }
+    library(output, input);
 }
 
 namespace engine::detail {
@@ -459,7 +492,25 @@ void WorldImpl::Step(float dt) {
         fastBullet = b->IsBullet() && b->IsAwake() && b->IsEnabled() &&
                      b->GetLinearVelocity().LengthSquared() > 0;
     world.SetContinuousPhysics(fastBullet);
+    // And then only for the pairs with a bullet (see b2TimeOfImpact above).
+    bulletOutlines.clear();
+    bool onlyBullets = fastBullet;
+    if (onlyBullets)
+        for (b2Body* b = world.GetBodyList(); b; b = b->GetNext()) {
+            if (!b->IsBullet()) continue;
+            for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+                b2Shape* shape = f->GetShape();
+                if (shape->GetType() == b2Shape::e_circle)
+                    bulletOutlines.push_back(&static_cast<b2CircleShape*>(shape)->m_p);
+                else if (shape->GetType() == b2Shape::e_polygon)
+                    bulletOutlines.push_back(static_cast<b2PolygonShape*>(shape)->m_vertices);
+                else
+                    onlyBullets = false;  // an outline a proxy copies: sweep every pair
+            }
+        }
+    sweepingBullets = onlyBullets;
     world.Step(dt, velocityIterations, positionIterations);
+    sweepingBullets = false;
     ++step;
     if (!deferred.empty()) {
         auto work = std::move(deferred);
