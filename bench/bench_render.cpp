@@ -1,7 +1,8 @@
 // Cost of drawing a battle-sized scene with the software renderer at
 // 1280 x 720: a 300-column ground mesh with a repeating texture, 6 vehicles of
 // 40 sprites each, 400 particles, 30 trails and 3 parallax layers of 3 tiles
-// behind, seen by a main and a background camera. Target: 8 ms a frame.
+// behind, seen by a main and a background camera. Targets: 4 ms a frame on
+// one thread, 1.5 ms on all.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

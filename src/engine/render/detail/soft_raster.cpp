@@ -353,6 +353,66 @@ struct SoftRaster::EdgeMap {
     static constexpr uint32_t kSharp = 20;
 };
 
+// For each texel row, the first and last texel that is not clear (first >
+// last: none). A row of pixels that stays on one texel row skips the clear
+// texels at its ends without fetching them: they would leave the pixels as
+// they are.
+struct SoftRaster::RowBounds {
+    std::vector<int16_t> first, last;
+
+    static std::shared_ptr<const RowBounds> Make(const SDL_Surface* s) {
+        const int tw = s->w, th = s->h, pitch = s->pitch / 4;
+        if (tw <= 0 || th <= 0 || tw > 32767) return nullptr;
+        const auto* px = static_cast<const uint32_t*>(s->pixels);
+        auto b = std::make_shared<RowBounds>();
+        b->first.assign(th, 1);
+        b->last.assign(th, 0);
+        bool any = false;
+        for (int y = 0; y < th; ++y) {
+            const uint32_t* row = px + static_cast<size_t>(y) * pitch;
+            int f = 0, l = tw - 1;
+            while (f < tw && !(row[f] >> 24)) ++f;
+            while (l >= f && !(row[l] >> 24)) --l;
+            if (f > l) {
+                f = 1;
+                l = 0;
+            }
+            any |= f > 0 || l < tw - 1;
+            b->first[y] = static_cast<int16_t>(f);
+            b->last[y] = static_cast<int16_t>(l);
+        }
+        return any ? b : nullptr;
+    }
+
+    // The pixels [ka, kb) of a row of n whose texels, u0 + k * du (16.16,
+    // all inside the texture) on texel row ty, are not clear.
+    void Trim(int32_t u0, int32_t du, int n, int ty, int& ka, int& kb) const {
+        const int64_t f = first[ty], l = last[ty];
+        ka = 0;
+        kb = n;
+        if (f > l) {
+            kb = 0;
+            return;
+        }
+        auto ceilDiv = [](int64_t a, int64_t b) { return a <= 0 ? int64_t{0} : (a + b - 1) / b; };
+        int64_t a, z;
+        if (du > 0) {
+            a = ceilDiv((f << 16) - u0, du);
+            z = ceilDiv(((l + 1) << 16) - u0, du);
+        } else if (du < 0) {
+            a = ceilDiv(u0 - ((l + 1) << 16) + 1, -static_cast<int64_t>(du));
+            z = ceilDiv(u0 - (f << 16) + 1, -static_cast<int64_t>(du));
+        } else {
+            const int64_t tx = u0 >> 16;
+            if (tx < f || tx > l) kb = 0;
+            return;
+        }
+        ka = static_cast<int>(std::min<int64_t>(a, n));
+        kb = static_cast<int>(std::min<int64_t>(z, n));
+        if (kb < ka) kb = ka;
+    }
+};
+
 namespace {
 
 // The texel a 16.16 coordinate's cell starts at, -1 to size - 1.
@@ -760,6 +820,7 @@ struct TriSetup {
     bool uniform = false, white = false;
     uint32_t ur = 0, ug = 0, ub = 0, ua = 0;
     const SoftRaster::EdgeMap* edges = nullptr;  // set where the texture is magnified
+    const SoftRaster::RowBounds* bounds = nullptr;
 #if defined(__SSE2__)
     // gu and gv side by side, and the steps of the pixels of a group of four
     // and of a whole group, in 16.16: both coordinates at once.
@@ -769,7 +830,8 @@ struct TriSetup {
 
     // False when the triangle draws nothing at all.
     bool Make(const SDL_Surface* texture, const SoftRaster::EdgeMap* smoothEdges,
-              const SDL_Vertex& A, const SDL_Vertex& B, const SDL_Vertex& C) {
+              const SoftRaster::RowBounds* rowBounds, const SDL_Vertex& A, const SDL_Vertex& B,
+              const SDL_Vertex& C) {
         float x0 = A.position.x, y0 = A.position.y, x1 = B.position.x, y1 = B.position.y,
               x2 = C.position.x, y2 = C.position.y;
         float area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
@@ -786,6 +848,7 @@ struct TriSetup {
             ga = Plane(x0, y0, x1, y1, x2, y2, ca.a, cb.a, cc.a, inv);
         }
         tex = texture;
+        bounds = rowBounds;
         if (tex) {
             tw = tex->w;
             th = tex->h;
@@ -880,6 +943,17 @@ struct TriSetup {
                           (std::max<int64_t>(span.u, uEnd) >> 16) < tw &&
                           std::min<int64_t>(span.v, vEnd) >= 0 &&
                           (std::max<int64_t>(span.v, vEnd) >> 16) < th;
+            // A row along one texel row leaves out the clear texels at its ends.
+            if (bounds && inside && span.dv == 0 && !edges && uniform &&
+                vectorPaths.load(std::memory_order_relaxed)) {
+                int ka, kb;
+                bounds->Trim(span.u, span.du, xb - xa, span.v >> 16, ka, kb);
+                if (ka >= kb) return;
+                span.u = static_cast<int32_t>(static_cast<uint32_t>(span.u) +
+                                              static_cast<uint32_t>(span.du) * ka);
+                span.xb = xa + kb;
+                span.xa = xa + ka;
+            }
             if (white) {
                 edges ? span.RunSmooth<0>() : inside ? span.Run<false, 0>() : span.Run<true, 0>();
             } else if (uniform) {
@@ -916,11 +990,12 @@ struct TriSetup {
 };
 
 void Triangle(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* edges,
-              const SDL_Vertex& A, const SDL_Vertex& B, const SDL_Vertex& C, int cx0, int cy0,
-              int cx1, int cy1, const SoftRaster::Run* cover, int coverY0) {
+              const SoftRaster::RowBounds* bounds, const SDL_Vertex& A, const SDL_Vertex& B,
+              const SDL_Vertex& C, int cx0, int cy0, int cx1, int cy1, const SoftRaster::Run* cover,
+              int coverY0) {
     if (!Touches(A, B, C, cx0, cy0, cx1, cy1)) return;
     TriSetup t;
-    if (!t.Make(tex, edges, A, B, C)) return;
+    if (!t.Make(tex, edges, bounds, A, B, C)) return;
     WalkRows(A, B, C, cx0, cy0, cx1, cy1, [&](int y, int xa, int xb) {
         if (!cover) {
             t.Span(dst, y, xa, xb, xa);
@@ -947,6 +1022,7 @@ struct SoftRaster::MeshPrep {
     std::vector<uint8_t> live;       // whether the triangle draws anything
     const SDL_Surface* tex = nullptr;
     const EdgeMap* edges = nullptr;
+    const RowBounds* bounds = nullptr;
     const SDL_Vertex* vertices = nullptr;
     const int* indices = nullptr;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -963,7 +1039,8 @@ struct SoftRaster::MeshPrep {
             const int k = 3 * i;
             const SDL_Vertex &A = vertices[indices[k]], &B = vertices[indices[k + 1]],
                              &C = vertices[indices[k + 2]];
-            live[i] = walkers[i].Make(A, B, C, x0, y0, x1, y1) && tris[i].Make(tex, edges, A, B, C);
+            live[i] = walkers[i].Make(A, B, C, x0, y0, x1, y1) &&
+                      tris[i].Make(tex, edges, bounds, A, B, C);
             if (live[i]) keys[i] = tris[i].JoinKey();
         }
     }
@@ -1071,10 +1148,60 @@ void Mesh(SDL_Surface* dst, const SoftRaster::MeshPrep& p, int cy0, int cy1,
                 for (; x < xb; ++x) texels[x] = span.Fetch<true>();
         }
     };
-    auto joined = [&](const Segment* first, const Segment* last, int lo, int hi, bool rightward) {
+    // `order`: 1 when each piece lies right of the one before, -1 when left.
+    auto joined = [&](const Segment* first, const Segment* last, int lo, int hi, int order) {
         const TriSetup& t = p.tris[first->tri];
         const int y = first->y;
         uint32_t* d = pixels + static_cast<size_t>(y) * pitch;
+        const bool rightward = order > 0;
+        // Clear texels at the run's ends are left out (see RowBounds).
+        if (p.bounds && order != 0 && vectorPaths.load(std::memory_order_relaxed)) {
+            const Segment* leftmost = order > 0 ? first : last;
+            const Segment* rightmost = order > 0 ? last : first;
+            const int step = order;
+            // The visible pixels [ka, kb) of a piece; false when unknown.
+            auto visible = [&](const Segment& sg, int& ka, int& kb) {
+                const TriSetup& ts = p.tris[sg.tri];
+                int32_t u, v, du, dv;
+                ts.TexelStart(sg.y, sg.xa, u, v, du, dv);
+                const int n = sg.xb - sg.xa;
+                const int64_t uEnd = u + static_cast<int64_t>(du) * (n - 1);
+                if (dv != 0 || std::min<int64_t>(u, uEnd) < 0 ||
+                    (std::max<int64_t>(u, uEnd) >> 16) >= ts.tw || v < 0 || (v >> 16) >= ts.th)
+                    return false;
+                p.bounds->Trim(u, du, n, v >> 16, ka, kb);
+                return true;
+            };
+            int ka = 0, kb = 0;
+            const Segment* sa = leftmost;
+            bool any = false;
+            for (;; sa += step) {
+                if (!visible(*sa, ka, kb)) {
+                    lo = sa->xa;
+                    any = true;
+                    break;
+                }
+                if (ka < kb) {
+                    lo = sa->xa + ka;
+                    any = true;
+                    break;
+                }
+                if (sa == rightmost) break;
+            }
+            if (!any) return;
+            const Segment* sb = rightmost;
+            for (; sb != sa; sb -= step) {
+                if (!visible(*sb, ka, kb)) {
+                    hi = sb->xb;
+                    break;
+                }
+                if (ka < kb) {
+                    hi = sb->xa + kb;
+                    break;
+                }
+            }
+            if (sb == sa) hi = visible(*sa, ka, kb) ? sa->xa + kb : sa->xb;
+        }
 #if defined(__SSE2__)
         // Pieces left to right, fetched whole in groups of four: a group
         // running past its piece's end fetches a few clamped texels that the
@@ -1151,13 +1278,14 @@ void Mesh(SDL_Surface* dst, const SoftRaster::MeshPrep& p, int cy0, int cy1,
         for (int i = 0; i < n;) {
             const uint64_t key = p.keys[s[i].tri];
             int j = i, lo = s[i].xa, hi = s[i].xb;
-            bool rightward = true;
+            bool rightward = true, leftward = true;
             if (key)
                 for (; j + 1 < n; ++j) {
                     const Segment& q = s[j + 1];
                     if (p.keys[q.tri] != key) break;
                     if (q.xa == hi) {
                         hi = q.xb;
+                        leftward = false;
                     } else if (q.xb == lo) {
                         lo = q.xa;
                         rightward = false;
@@ -1168,7 +1296,7 @@ void Mesh(SDL_Surface* dst, const SoftRaster::MeshPrep& p, int cy0, int cy1,
             if (j == i)
                 one(s[i]);
             else
-                joined(s + i, s + j, lo, hi, rightward);
+                joined(s + i, s + j, lo, hi, rightward ? 1 : leftward ? -1 : 0);
             i = j + 1;
         }
     }
@@ -1230,7 +1358,7 @@ void SoftRaster::SetClip(const SDL_Rect* r) {
 void SoftRaster::Clear(SDL_Color c) {
     if (!canvas_) return;
     commands_.push_back(
-        {Command::Fill, 0, 0, canvas_->w, canvas_->h, c, nullptr, 0, 0, 0, nullptr});
+        {Command::Fill, 0, 0, canvas_->w, canvas_->h, c, nullptr, 0, 0, 0, nullptr, nullptr});
 }
 
 void SoftRaster::FillOpaque(SDL_Rect r, SDL_Color c) {
@@ -1238,7 +1366,7 @@ void SoftRaster::FillOpaque(SDL_Rect r, SDL_Color c) {
     int x0 = std::max(clip_[0], r.x), y0 = std::max(clip_[1], r.y);
     int x1 = std::min(clip_[2], r.x + r.w), y1 = std::min(clip_[3], r.y + r.h);
     if (x0 >= x1 || y0 >= y1) return;
-    commands_.push_back({Command::Fill, x0, y0, x1, y1, c, nullptr, 0, 0, 0, nullptr});
+    commands_.push_back({Command::Fill, x0, y0, x1, y1, c, nullptr, 0, 0, 0, nullptr, nullptr});
 }
 
 void SoftRaster::Triangles(std::shared_ptr<SDL_Surface> texture, uint64_t stamp,
@@ -1283,8 +1411,19 @@ void SoftRaster::Triangles(std::shared_ptr<SDL_Surface> texture, uint64_t stamp,
         }
         edges = it->second;
     }
-    Command cmd{Command::Tris,      clip_[0], clip_[1], clip_[2], clip_[3],        {},
-                std::move(texture), stamp,    first,    count,    std::move(edges)};
+    std::shared_ptr<const RowBounds> bounds;
+    if (texture) {
+        auto key = std::make_pair(reinterpret_cast<uintptr_t>(texture.get()), stamp);
+        auto it = rowBounds_.find(key);
+        if (it == rowBounds_.end()) {
+            if (rowBounds_.size() > 4096) rowBounds_.clear();
+            it = rowBounds_.emplace(key, RowBounds::Make(texture.get())).first;
+        }
+        bounds = it->second;
+    }
+    Command cmd{Command::Tris, clip_[0], clip_[1],           clip_[2],
+                clip_[3],      {},       std::move(texture), stamp,
+                first,         count,    std::move(edges),   std::move(bounds)};
     commands_.push_back(std::move(cmd));
 }
 
@@ -1383,7 +1522,7 @@ void SoftRaster::RasterBand(int by0, int by1, std::vector<Run>& scratch) const {
             continue;
         }
         for (int k = c.firstIndex; k < c.firstIndex + c.indexCount; k += 3)
-            Triangle(canvas_, tex, c.edges.get(), vertices_[indices_[k]],
+            Triangle(canvas_, tex, c.edges.get(), c.bounds.get(), vertices_[indices_[k]],
                      vertices_[indices_[k + 1]], vertices_[indices_[k + 2]], c.x0, y0, c.x1, y1,
                      cover, by0);
     }
@@ -1461,6 +1600,7 @@ void SoftRaster::Finish() {
             p.Resize(count);
             p.tex = c.texture.get();
             p.edges = c.edges.get();
+            p.bounds = c.bounds.get();
             p.vertices = vertices_.data();
             p.indices = indices_.data() + c.firstIndex;
             p.x0 = c.x0;
