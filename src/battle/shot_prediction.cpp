@@ -1,6 +1,8 @@
 #include "battle/shot_prediction.h"
 
+#include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "core/extensions.h"
 #include "core/variables.h"
@@ -76,11 +78,26 @@ float ShotPrediction::PredictTrajectory(const BulletDefinition& def, Vector3 sta
         steps = 50;
         p.x += target->Speed >= 0 ? 1.0f : -1.0f;
     }
-    for (int i = 0; i < steps; ++i) {
-        p = p + v * dt + Vector2{0, 0.5f * g * dt * dt};
-        auto hit = Physics2D::Linecast(p, p);
-        if (hit && InMask(mask, hit.collider->layer())) return p.x - targetPos.x;
-        v.y += g * dt;
+    // A zero-length ray reports the oldest collider holding its point, and
+    // nothing when rays may not start inside colliders.
+    if (!Physics2D::queriesStartInColliders()) return kNoHit;
+    // The points are tested a batch at a time: one broad-phase walk each,
+    // and a hit early on spares the rest of the flight.
+    constexpr int kBatch = 10;
+    Vector2 points[kBatch];
+    engine::Collider2D* found[kBatch];
+    for (int i = 0; i < steps; i += kBatch) {
+        const int n = std::min(kBatch, steps - i);
+        for (int k = 0; k < n; ++k) {
+            p = p + v * dt + Vector2{0, 0.5f * g * dt * dt};
+            points[k] = p;
+            v.y += g * dt;
+        }
+        Physics2D::OverlapPoints(std::span<const Vector2>(points, static_cast<size_t>(n)),
+                                 engine::Physics2D::DefaultRaycastLayers,
+                                 std::span<engine::Collider2D*>(found, static_cast<size_t>(n)));
+        for (int k = 0; k < n; ++k)
+            if (found[k] && InMask(mask, found[k]->layer())) return points[k].x - targetPos.x;
     }
     return kNoHit;
 }

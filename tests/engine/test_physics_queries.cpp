@@ -151,6 +151,39 @@ TEST_F(PhysicsQueries, PointTestIsALineFromAPointToItself) {
     }
 }
 
+TEST_F(PhysicsQueries, OverlapPointsAnswersAsOverlapPointForEachPoint) {
+    // A crate made after the tank and overlapping it: the tank, older, comes first.
+    auto* crate =
+        Make("crate", {5.6f, 0.6f}, L("EnemyTank"))->AddComponent<BoxCollider2D>(Vector2{1, 1});
+    (void)crate;
+    // A lobbed path across every collider, with a point off in the sky and a
+    // non-finite one.
+    std::vector<Vector2> points;
+    for (int i = 0; i < 80; ++i) {
+        const float x = -1 + 0.23f * static_cast<float>(i);
+        points.push_back({x, 1.4f - 0.02f * static_cast<float>(i % 40)});
+    }
+    points.push_back({50, 40});
+    points.push_back({NAN, 0});
+    const int masks[] = {All(), Without("Ground"), 1 << L("EnemyTank")};
+    for (bool triggers : {true, false}) {
+        Physics2D::SetQueriesHitTriggers(triggers);
+        for (int mask : masks) {
+            std::vector<Collider2D*> found(points.size() + 2, ground);
+            Physics2D::OverlapPoints(points, mask, found);
+            int hits = 0;
+            for (size_t i = 0; i < points.size(); ++i) {
+                EXPECT_EQ(found[i], Physics2D::OverlapPoint(points[i], mask))
+                    << points[i].x << "," << points[i].y << " mask " << mask;
+                hits += found[i] != nullptr;
+            }
+            EXPECT_GT(hits, 5);
+            EXPECT_EQ(found[points.size()], nullptr) << "no point, no collider";
+        }
+    }
+    Physics2D::SetQueriesHitTriggers(true);
+}
+
 TEST_F(PhysicsQueries, CircleCastAllSortedWithOverlapsAtTheStart) {
     auto hits = Physics2D::CircleCastAll({0, 0.5f}, 0.5f, {1, 0}, 20);
     // The circle rests on the ground at the start: the ground comes first at 0.

@@ -164,6 +164,12 @@ Collider2D* Physics2D::OverlapPoint(Vector2 point, int layerMask) {
     return found.empty() ? nullptr : found.front();
 }
 
+void Physics2D::OverlapPoints(std::span<const Vector2> points, int layerMask,
+                              std::span<Collider2D*> out) {
+    auto& w = CurrentWorld();
+    detail::FirstAtPoints(w, points, FilterFor(w, layerMask), out);
+}
+
 int Physics2D::OverlapCollider(const Collider2D* collider, const ContactFilter2D& filter,
                                std::span<Collider2D*> results) {
     return collider ? collider->OverlapCollider(filter, results) : 0;

@@ -68,6 +68,10 @@ class Physics2D {
     static std::vector<Collider2D*> OverlapCircleAll(Vector2 point, float radius,
                                                      int layerMask = DefaultRaycastLayers);
     static Collider2D* OverlapPoint(Vector2 point, int layerMask = DefaultRaycastLayers);
+    // OverlapPoint for each of `points` into the same place of `out` (none
+    // past the shorter of the two), found in one walk of the broad phase.
+    static void OverlapPoints(std::span<const Vector2> points, int layerMask,
+                              std::span<Collider2D*> out);
     // Bounded form of a collider overlap (see Collider2D::OverlapCollider).
     static int OverlapCollider(const Collider2D* collider, const ContactFilter2D& filter,
                                std::span<Collider2D*> results);

@@ -450,6 +450,59 @@ void PointQuery(WorldImpl& w, Vector2 p, const QueryFilter& f, std::vector<Colli
     SortColliders(out);
 }
 
+void FirstAtPoints(WorldImpl& w, std::span<const Vector2> points, const QueryFilter& f,
+                   std::span<Collider2D*> out) {
+    std::fill(out.begin(), out.end(), nullptr);
+    const size_t n = std::min(points.size(), out.size());
+    // The same box per point as PointQuery's, gathered into one walk.
+    const b2Vec2 pad(1e-4f, 1e-4f);
+    b2AABB all;
+    bool any = false;
+    for (size_t i = 0; i < n; ++i) {
+        if (!Finite(points[i])) continue;
+        const b2Vec2 p = ToB2(points[i]);
+        b2AABB box{p - pad, p + pad};
+        if (any) {
+            all.Combine(box);
+        } else {
+            all = box;
+            any = true;
+        }
+    }
+    if (!any) return;
+    w.FlushStructure();
+    struct Candidate {
+        b2AABB fat;
+        const b2Fixture* fixture;
+        Collider2D* collider;
+    };
+    static thread_local std::vector<Candidate> found;
+    found.clear();
+    struct Gather {
+        const WorldImpl* w;
+        const QueryFilter* f;
+        bool QueryCallback(int32 proxyId) {
+            const b2FixtureProxy* proxy = ProxyOf(*w, proxyId);
+            Collider2D* c = ColliderOf(proxy->fixture);
+            if (Accepts(*f, proxy->fixture, c))
+                found.push_back({BroadPhase(*w).GetFatAABB(proxyId), proxy->fixture, c});
+            return true;
+        }
+    } gather{&w, &f};
+    BroadPhase(w).Query(&gather, all);
+    for (size_t i = 0; i < n; ++i) {
+        if (!Finite(points[i])) continue;
+        const b2Vec2 p = ToB2(points[i]);
+        const b2AABB box{p - pad, p + pad};
+        Collider2D* first = nullptr;
+        for (const Candidate& c : found) {
+            if (first && first->id() <= c.collider->id()) continue;
+            if (b2TestOverlap(c.fat, box) && c.fixture->TestPoint(p)) first = c.collider;
+        }
+        out[i] = first;
+    }
+}
+
 void Raycast(WorldImpl& w, Vector2 origin, Vector2 dir, float distance, const QueryFilter& f,
              bool firstOnly, std::vector<RaycastHit2D>& out) {
     out.clear();

@@ -55,4 +55,9 @@ void Overlap(WorldImpl& w, std::span<const Caster> casters, const QueryFilter& f
 // Colliders whose solid shape holds the point, in the order they were made.
 void PointQuery(WorldImpl& w, Vector2 p, const QueryFilter& f, std::vector<Collider2D*>& out);
 
+// For each point, the oldest collider whose solid shape holds it (what
+// PointQuery would list first), or none: one broad-phase walk for them all.
+void FirstAtPoints(WorldImpl& w, std::span<const Vector2> points, const QueryFilter& f,
+                   std::span<Collider2D*> out);
+
 }  // namespace engine::detail
