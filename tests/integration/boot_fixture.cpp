@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -78,6 +79,11 @@ void GameTest::SetUp() {
 }
 
 void GameTest::TearDown() {
+    if (taps_) {
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+        taps_ = false;
+    }
     BootTest::TearDown();
     engine::CommandLine::SetCurrent({});
 }
@@ -93,6 +99,20 @@ void GameTest::Restart() {
     game::RegisterMenuScene();
     game::RegisterBattleScenes();
     BootToMenus();
+}
+
+void GameTest::Tap() {
+    if (!taps_) {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+        taps_ = true;
+    }
+    for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = SDLK_SPACE;
+        SDL_PushEvent(&e);
+        Frames(1);
+    }
 }
 
 }  // namespace testsupport

@@ -7,8 +7,6 @@
 // before the kill opens after the restart, paid once.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -71,27 +69,6 @@ std::ostream& operator<<(std::ostream& os, const Collection& c) {
 class ChestGame : public testsupport::GameTest {
   protected:
     explicit ChestGame(bool autoplay = false) : GameTest(autoplay) {}
-    void TearDown() override {
-        if (taps_) {
-            SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-            SDL_QuitSubSystem(SDL_INIT_EVENTS);
-        }
-        GameTest::TearDown();
-    }
-    // Taps come as key events, once the game is where they are wanted.
-    void Tap() {
-        if (!taps_) {
-            ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
-            taps_ = true;
-        }
-        for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
-            SDL_Event e{};
-            e.type = type;
-            e.key.keysym.sym = SDLK_SPACE;
-            SDL_PushEvent(&e);
-            Frames(1);
-        }
-    }
     void RunFor(float seconds) { Frames(static_cast<int>(seconds * 60) + 1); }
     void TapUntilClosed() {
         for (int i = 0; i < 60 && MenuController::IsShown<ChestPopup>(); ++i) {
@@ -145,7 +122,6 @@ class ChestGame : public testsupport::GameTest {
     }
 
     testsupport::TempDir snapshots_;
-    bool taps_ = false;
 };
 
 class ChestWholeGame : public ChestGame {

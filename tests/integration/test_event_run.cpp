@@ -4,7 +4,6 @@
 // is over (at least three), the wins are recorded on the server and in the
 // run, the end-of-run offer is claimed, and the rewards are still in the
 // profile after a restart.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -111,29 +110,6 @@ class EventRunFlow : public testsupport::GameTest {
         menu = shown;
     }
 
-    // A tap comes as a key press, as a player at the keyboard gives it.
-    void Tap() {
-        if (!taps_) {
-            ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
-            taps_ = true;
-        }
-        for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
-            SDL_Event e{};
-            e.type = type;
-            e.key.keysym.sym = SDLK_SPACE;
-            SDL_PushEvent(&e);
-            Frames(1);
-        }
-    }
-    void TearDown() override {
-        if (taps_) {
-            SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-            SDL_QuitSubSystem(SDL_INIT_EVENTS);
-        }
-        GameTest::TearDown();
-    }
-
-    bool taps_ = false;
     testsupport::TestGameServer server;
     testsupport::TestEventBackend backend{server};
 };

@@ -28,9 +28,13 @@ class GameTest : public BootTest {
     // Quits as a player closing the window would and starts the game again
     // on the same data folder, up to the menus.
     void Restart();
+    // A tap as a player at the keyboard gives it: Space pressed and let go,
+    // a frame each.
+    void Tap();
 
   private:
     bool autoplay_;
+    bool taps_ = false;
 };
 
 }  // namespace testsupport
