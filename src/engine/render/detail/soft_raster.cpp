@@ -242,17 +242,6 @@ struct Texels4 {
         maxY = _mm_set1_epi32(th - 1);
         mul = _mm_set1_epi32(static_cast<int>((static_cast<uint32_t>(pitch) << 16) | 1u));
     }
-    // From the coordinates of a group's four pixels and their step to the
-    // next group; the texture's limits from another walk over it.
-    Texels4(__m128i u4, __m128i v4, __m128i du4Step, __m128i dv4Step, const Texels4& limits)
-        : u(u4),
-          v(v4),
-          du4(du4Step),
-          dv4(dv4Step),
-          maxX(limits.maxX),
-          maxY(limits.maxY),
-          mul(limits.mul),
-          tex(limits.tex) {}
     static __m128i Clamp(__m128i x, __m128i hi) {
         x = _mm_andnot_si128(_mm_srai_epi32(x, 31), x);
         __m128i over = _mm_cmpgt_epi32(x, hi);
@@ -351,66 +340,6 @@ struct SoftRaster::EdgeMap {
     // A channel difference (out of 255) above this is an edge; the steps of a
     // smooth gradient stay below it.
     static constexpr uint32_t kSharp = 20;
-};
-
-// For each texel row, the first and last texel that is not clear (first >
-// last: none). A row of pixels that stays on one texel row skips the clear
-// texels at its ends without fetching them: they would leave the pixels as
-// they are.
-struct SoftRaster::RowBounds {
-    std::vector<int16_t> first, last;
-
-    static std::shared_ptr<const RowBounds> Make(const SDL_Surface* s) {
-        const int tw = s->w, th = s->h, pitch = s->pitch / 4;
-        if (tw <= 0 || th <= 0 || tw > 32767) return nullptr;
-        const auto* px = static_cast<const uint32_t*>(s->pixels);
-        auto b = std::make_shared<RowBounds>();
-        b->first.assign(th, 1);
-        b->last.assign(th, 0);
-        bool any = false;
-        for (int y = 0; y < th; ++y) {
-            const uint32_t* row = px + static_cast<size_t>(y) * pitch;
-            int f = 0, l = tw - 1;
-            while (f < tw && !(row[f] >> 24)) ++f;
-            while (l >= f && !(row[l] >> 24)) --l;
-            if (f > l) {
-                f = 1;
-                l = 0;
-            }
-            any |= f > 0 || l < tw - 1;
-            b->first[y] = static_cast<int16_t>(f);
-            b->last[y] = static_cast<int16_t>(l);
-        }
-        return any ? b : nullptr;
-    }
-
-    // The pixels [ka, kb) of a row of n whose texels, u0 + k * du (16.16,
-    // all inside the texture) on texel row ty, are not clear.
-    void Trim(int32_t u0, int32_t du, int n, int ty, int& ka, int& kb) const {
-        const int64_t f = first[ty], l = last[ty];
-        ka = 0;
-        kb = n;
-        if (f > l) {
-            kb = 0;
-            return;
-        }
-        auto ceilDiv = [](int64_t a, int64_t b) { return a <= 0 ? int64_t{0} : (a + b - 1) / b; };
-        int64_t a, z;
-        if (du > 0) {
-            a = ceilDiv((f << 16) - u0, du);
-            z = ceilDiv(((l + 1) << 16) - u0, du);
-        } else if (du < 0) {
-            a = ceilDiv(u0 - ((l + 1) << 16) + 1, -static_cast<int64_t>(du));
-            z = ceilDiv(u0 - (f << 16) + 1, -static_cast<int64_t>(du));
-        } else {
-            const int64_t tx = u0 >> 16;
-            if (tx < f || tx > l) kb = 0;
-            return;
-        }
-        ka = static_cast<int>(std::min<int64_t>(a, n));
-        kb = static_cast<int>(std::min<int64_t>(z, n));
-        if (kb < ka) kb = ka;
-    }
 };
 
 namespace {
@@ -820,18 +749,10 @@ struct TriSetup {
     bool uniform = false, white = false;
     uint32_t ur = 0, ug = 0, ub = 0, ua = 0;
     const SoftRaster::EdgeMap* edges = nullptr;  // set where the texture is magnified
-    const SoftRaster::RowBounds* bounds = nullptr;
-#if defined(__SSE2__)
-    // gu and gv side by side, and the steps of the pixels of a group of four
-    // and of a whole group, in 16.16: both coordinates at once.
-    __m128 uvA, uvDx, uvDy;
-    __m128i duL, dvL, du4, dv4;
-#endif
 
     // False when the triangle draws nothing at all.
     bool Make(const SDL_Surface* texture, const SoftRaster::EdgeMap* smoothEdges,
-              const SoftRaster::RowBounds* rowBounds, const SDL_Vertex& A, const SDL_Vertex& B,
-              const SDL_Vertex& C) {
+              const SDL_Vertex& A, const SDL_Vertex& B, const SDL_Vertex& C) {
         float x0 = A.position.x, y0 = A.position.y, x1 = B.position.x, y1 = B.position.y,
               x2 = C.position.x, y2 = C.position.y;
         float area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
@@ -848,7 +769,6 @@ struct TriSetup {
             ga = Plane(x0, y0, x1, y1, x2, y2, ca.a, cb.a, cc.a, inv);
         }
         tex = texture;
-        bounds = rowBounds;
         if (tex) {
             tw = tex->w;
             th = tex->h;
@@ -858,19 +778,6 @@ struct TriSetup {
                        C.tex_coord.x * tw, inv);
             gv = Plane(x0, y0, x1, y1, x2, y2, A.tex_coord.y * th, B.tex_coord.y * th,
                        C.tex_coord.y * th, inv);
-#if defined(__SSE2__)
-            uvA = _mm_setr_ps(gu.a0, gv.a0, 0, 0);
-            uvDx = _mm_setr_ps(gu.dx, gv.dx, 0, 0);
-            uvDy = _mm_setr_ps(gu.dy, gv.dy, 0, 0);
-            const uint32_t du = static_cast<uint32_t>(static_cast<int32_t>(gu.dx * 65536.0f));
-            const uint32_t dv = static_cast<uint32_t>(static_cast<int32_t>(gv.dx * 65536.0f));
-            duL = _mm_setr_epi32(0, static_cast<int>(du), static_cast<int>(2 * du),
-                                 static_cast<int>(3 * du));
-            dvL = _mm_setr_epi32(0, static_cast<int>(dv), static_cast<int>(2 * dv),
-                                 static_cast<int>(3 * dv));
-            du4 = _mm_set1_epi32(static_cast<int>(4 * du));
-            dv4 = _mm_set1_epi32(static_cast<int>(4 * dv));
-#endif
             // Filtered only where a texel covers two pixels or more each way
             // (distant scenery drawn from coarse art): a texture drawn about
             // its own size keeps its crisp texels, and the filter's cost stays
@@ -907,17 +814,6 @@ struct TriSetup {
         du = static_cast<int32_t>(gu.dx * 65536.0f);
         dv = static_cast<int32_t>(gv.dx * 65536.0f);
     }
-#if defined(__SSE2__)
-    // The walk of four pixels at a time from pixel x of row y: the same
-    // coordinates as TexelStart and stepping give, both worked out at once.
-    Texels4 Group(int y, int x, const Texels4& limits) const {
-        const __m128 px = _mm_set1_ps(x + 0.5f), yc = _mm_set1_ps(y + 0.5f);
-        const __m128 f = _mm_add_ps(_mm_add_ps(uvA, _mm_mul_ps(uvDx, px)), _mm_mul_ps(uvDy, yc));
-        const __m128i i = _mm_cvttps_epi32(_mm_mul_ps(f, _mm_set1_ps(65536.0f)));
-        return Texels4(_mm_add_epi32(_mm_shuffle_epi32(i, 0x00), duL),
-                       _mm_add_epi32(_mm_shuffle_epi32(i, 0x55), dvL), du4, dv4, limits);
-    }
-#endif
 
     // Pixels [xa, xb) of row y, whose first pixel inside the triangle is
     // `from`: the texel coordinates step from there, so a row cut by an
@@ -943,17 +839,6 @@ struct TriSetup {
                           (std::max<int64_t>(span.u, uEnd) >> 16) < tw &&
                           std::min<int64_t>(span.v, vEnd) >= 0 &&
                           (std::max<int64_t>(span.v, vEnd) >> 16) < th;
-            // A row along one texel row leaves out the clear texels at its ends.
-            if (bounds && inside && span.dv == 0 && !edges && uniform &&
-                vectorPaths.load(std::memory_order_relaxed)) {
-                int ka, kb;
-                bounds->Trim(span.u, span.du, xb - xa, span.v >> 16, ka, kb);
-                if (ka >= kb) return;
-                span.u = static_cast<int32_t>(static_cast<uint32_t>(span.u) +
-                                              static_cast<uint32_t>(span.du) * ka);
-                span.xb = xa + kb;
-                span.xa = xa + ka;
-            }
             if (white) {
                 edges ? span.RunSmooth<0>() : inside ? span.Run<false, 0>() : span.Run<true, 0>();
             } else if (uniform) {
@@ -990,12 +875,11 @@ struct TriSetup {
 };
 
 void Triangle(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* edges,
-              const SoftRaster::RowBounds* bounds, const SDL_Vertex& A, const SDL_Vertex& B,
-              const SDL_Vertex& C, int cx0, int cy0, int cx1, int cy1, const SoftRaster::Run* cover,
-              int coverY0) {
+              const SDL_Vertex& A, const SDL_Vertex& B, const SDL_Vertex& C, int cx0, int cy0,
+              int cx1, int cy1, const SoftRaster::Run* cover, int coverY0) {
     if (!Touches(A, B, C, cx0, cy0, cx1, cy1)) return;
     TriSetup t;
-    if (!t.Make(tex, edges, bounds, A, B, C)) return;
+    if (!t.Make(tex, edges, A, B, C)) return;
     WalkRows(A, B, C, cx0, cy0, cx1, cy1, [&](int y, int xa, int xb) {
         if (!cover) {
             t.Span(dst, y, xa, xb, xa);
@@ -1011,46 +895,12 @@ struct Segment {
     int y, xa, xb, tri;
 };
 
-}  // namespace
-
-// A mesh's triangles worked out once a frame and shared by the bands: each
-// band draws only its rows of them.
-struct SoftRaster::MeshPrep {
-    std::vector<TriSetup> tris;
-    std::vector<uint64_t> keys;      // JoinKey of each
-    std::vector<RowWalker> walkers;  // rows over the command's whole clip
-    std::vector<uint8_t> live;       // whether the triangle draws anything
-    const SDL_Surface* tex = nullptr;
-    const EdgeMap* edges = nullptr;
-    const RowBounds* bounds = nullptr;
-    const SDL_Vertex* vertices = nullptr;
-    const int* indices = nullptr;
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-
-    void Resize(int count) {
-        tris.resize(count);
-        keys.resize(count);
-        walkers.resize(count);
-        live.assign(count, 0);
-    }
-    // Triangles [from, to).
-    void Make(int from, int to) {
-        for (int i = from; i < to; ++i) {
-            const int k = 3 * i;
-            const SDL_Vertex &A = vertices[indices[k]], &B = vertices[indices[k + 1]],
-                             &C = vertices[indices[k + 2]];
-            live[i] = walkers[i].Make(A, B, C, x0, y0, x1, y1) &&
-                      tris[i].Make(tex, edges, bounds, A, B, C);
-            if (live[i]) keys[i] = tris[i].JoinKey();
-        }
-    }
-};
-
-namespace {
-
 // Scratch a band keeps from mesh to mesh.
 struct MeshScratch {
-    std::vector<int> rowCount, inBand, starting, active;
+    std::vector<TriSetup> tris;
+    std::vector<uint64_t> keys;  // JoinKey of each
+    std::vector<RowWalker> walkers;
+    std::vector<int> rowCount, starting, active;
     std::vector<Segment> row;
     std::vector<uint32_t> texels;
 };
@@ -1060,26 +910,33 @@ struct MeshScratch {
 // ground mesh), they are drawn as one run: the texels are fetched piece by
 // piece, each from its own triangle exactly as that triangle alone would,
 // then blended in one pass.
-void Mesh(SDL_Surface* dst, const SoftRaster::MeshPrep& p, int cy0, int cy1,
-          const SoftRaster::Run* cover, int coverY0) {
+void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* edges,
+          const SDL_Vertex* vertices, const int* indices, int indexCount, int cx0, int cy0, int cx1,
+          int cy1, const SoftRaster::Run* cover, int coverY0) {
     thread_local MeshScratch m;
-    const SDL_Surface* tex = p.tex;
     const int rows = cy1 - cy0;
-    const int count = static_cast<int>(p.tris.size());
+    m.tris.clear();
+    m.keys.clear();
+    m.walkers.clear();
     m.rowCount.assign(static_cast<size_t>(rows) + 1, 0);
-    m.inBand.clear();
-    // A triangle's first row in this band.
-    auto firstRow = [&](int i) { return std::max(p.walkers[i].ya, cy0); };
-    for (int i = 0; i < count; ++i)
-        if (p.live[i] && p.walkers[i].yb > cy0 && p.walkers[i].ya < cy1) {
-            ++m.rowCount[firstRow(i) - cy0 + 1];
-            m.inBand.push_back(i);
-        }
-    if (m.inBand.empty()) return;
+    for (int k = 0; k + 2 < indexCount; k += 3) {
+        const SDL_Vertex &A = vertices[indices[k]], &B = vertices[indices[k + 1]],
+                         &C = vertices[indices[k + 2]];
+        RowWalker w;
+        if (!w.Make(A, B, C, cx0, cy0, cx1, cy1)) continue;
+        TriSetup t;
+        if (!t.Make(tex, edges, A, B, C)) continue;
+        m.tris.push_back(t);
+        m.keys.push_back(t.JoinKey());
+        m.walkers.push_back(w);
+        ++m.rowCount[w.ya - cy0 + 1];
+    }
+    if (m.tris.empty()) return;
     // The triangles by their first row, each row's in drawing order.
     for (int r = 0; r < rows; ++r) m.rowCount[r + 1] += m.rowCount[r];
-    m.starting.resize(m.inBand.size());
-    for (int i : m.inBand) m.starting[m.rowCount[firstRow(i) - cy0]++] = i;
+    m.starting.resize(m.tris.size());
+    for (int i = 0; i < static_cast<int>(m.tris.size()); ++i)
+        m.starting[m.rowCount[m.walkers[i].ya - cy0]++] = i;
     m.active.clear();
     m.texels.resize(static_cast<size_t>(dst->w) + 4);
     uint32_t* texels = m.texels.data();
@@ -1087,7 +944,7 @@ void Mesh(SDL_Surface* dst, const SoftRaster::MeshPrep& p, int cy0, int cy1,
     const int pitch = dst->pitch / 4;
 
     auto one = [&](const Segment& s) {
-        const TriSetup& t = p.tris[s.tri];
+        const TriSetup& t = m.tris[s.tri];
         if (!cover) {
             t.Span(dst, s.y, s.xa, s.xb, s.xa);
             return;
@@ -1098,14 +955,12 @@ void Mesh(SDL_Surface* dst, const SoftRaster::MeshPrep& p, int cy0, int cy1,
     // Texels of pieces [first, last] that fall in [a, b).
 #if defined(__SSE2__)
     const bool groups = tex && Texels4::Fits(tex->w, tex->h, tex->pitch / 4);
-    const Texels4 limits(0, 0, 0, 0, tex ? static_cast<const uint32_t*>(tex->pixels) : nullptr,
-                         tex ? tex->w : 1, tex ? tex->h : 1, tex ? tex->pitch / 4 : 1);
 #endif
     auto fetch = [&](const Segment* first, const Segment* last, int a, int b) {
         for (const Segment* s = first; s <= last; ++s) {
             int xa = std::max(a, s->xa), xb = std::min(b, s->xb);
             if (xa >= xb) continue;
-            const TriSetup& t = p.tris[s->tri];
+            const TriSetup& t = m.tris[s->tri];
             int32_t u, v, du, dv;
             t.TexelStart(s->y, s->xa, u, v, du, dv);
             // Stepped from the piece's first pixel, as the triangle alone steps.
@@ -1148,87 +1003,16 @@ void Mesh(SDL_Surface* dst, const SoftRaster::MeshPrep& p, int cy0, int cy1,
                 for (; x < xb; ++x) texels[x] = span.Fetch<true>();
         }
     };
-    // `order`: 1 when each piece lies right of the one before, -1 when left.
-    auto joined = [&](const Segment* first, const Segment* last, int lo, int hi, int order) {
-        const TriSetup& t = p.tris[first->tri];
+    auto joined = [&](const Segment* first, const Segment* last, int lo, int hi) {
+        const TriSetup& t = m.tris[first->tri];
         const int y = first->y;
         uint32_t* d = pixels + static_cast<size_t>(y) * pitch;
-        const bool rightward = order > 0;
-        // Clear texels at the run's ends are left out (see RowBounds).
-        if (p.bounds && order != 0 && vectorPaths.load(std::memory_order_relaxed)) {
-            const Segment* leftmost = order > 0 ? first : last;
-            const Segment* rightmost = order > 0 ? last : first;
-            const int step = order;
-            // The visible pixels [ka, kb) of a piece; false when unknown.
-            auto visible = [&](const Segment& sg, int& ka, int& kb) {
-                const TriSetup& ts = p.tris[sg.tri];
-                int32_t u, v, du, dv;
-                ts.TexelStart(sg.y, sg.xa, u, v, du, dv);
-                const int n = sg.xb - sg.xa;
-                const int64_t uEnd = u + static_cast<int64_t>(du) * (n - 1);
-                if (dv != 0 || std::min<int64_t>(u, uEnd) < 0 ||
-                    (std::max<int64_t>(u, uEnd) >> 16) >= ts.tw || v < 0 || (v >> 16) >= ts.th)
-                    return false;
-                p.bounds->Trim(u, du, n, v >> 16, ka, kb);
-                return true;
-            };
-            int ka = 0, kb = 0;
-            const Segment* sa = leftmost;
-            bool any = false;
-            for (;; sa += step) {
-                if (!visible(*sa, ka, kb)) {
-                    lo = sa->xa;
-                    any = true;
-                    break;
-                }
-                if (ka < kb) {
-                    lo = sa->xa + ka;
-                    any = true;
-                    break;
-                }
-                if (sa == rightmost) break;
-            }
-            if (!any) return;
-            const Segment* sb = rightmost;
-            for (; sb != sa; sb -= step) {
-                if (!visible(*sb, ka, kb)) {
-                    hi = sb->xb;
-                    break;
-                }
-                if (ka < kb) {
-                    hi = sb->xa + kb;
-                    break;
-                }
-            }
-            if (sb == sa) hi = visible(*sa, ka, kb) ? sa->xa + kb : sa->xb;
-        }
-#if defined(__SSE2__)
-        // Pieces left to right, fetched whole in groups of four: a group
-        // running past its piece's end fetches a few clamped texels that the
-        // next piece overwrites, so the short pieces of a ground mesh take no
-        // scalar loop and few branches.
-        const bool whole = tex && groups && rightward;
-        if (whole)
-            for (const Segment* s = first; s <= last; ++s) {
-                Texels4 group = p.tris[s->tri].Group(s->y, s->xa, limits);
-                uint32_t* out = texels + s->xa;
-                const int n = s->xb - s->xa;
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), group.Next<true>());
-                if (n > 4) {
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), group.Next<true>());
-                    for (int k = 8; k < n; k += 4)
-                        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), group.Next<true>());
-                }
-            }
-#else
-        const bool whole = false;
-#endif
         auto draw = [&](int a, int b) {
             if (!tex) {
                 FlatSpan(d, a, b, t.ur, t.ug, t.ub, t.ua);
                 return;
             }
-            if (!whole) fetch(first, last, a, b);
+            fetch(first, last, a, b);
             if (t.white)
                 BlendTexels<0>(d, texels, a, b, dst->w, 255, 255, 255, 255);
             else
@@ -1252,15 +1036,15 @@ void Mesh(SDL_Surface* dst, const SoftRaster::MeshPrep& p, int cy0, int cy1,
             size_t keep = 0;
             firstEnd = INT32_MAX;
             for (int i : m.active)
-                if (p.walkers[i].yb > y) {
+                if (m.walkers[i].yb > y) {
                     m.active[keep++] = i;
-                    firstEnd = std::min(firstEnd, p.walkers[i].yb);
+                    firstEnd = std::min(firstEnd, m.walkers[i].yb);
                 }
             m.active.resize(keep);
         }
         const size_t joinFrom = m.active.size();
-        while (next < m.starting.size() && firstRow(m.starting[next]) == y) {
-            firstEnd = std::min(firstEnd, p.walkers[m.starting[next]].yb);
+        while (next < m.starting.size() && m.walkers[m.starting[next]].ya == y) {
+            firstEnd = std::min(firstEnd, m.walkers[m.starting[next]].yb);
             m.active.push_back(m.starting[next++]);
         }
         if (joinFrom > 0 && joinFrom < m.active.size())
@@ -1268,7 +1052,7 @@ void Mesh(SDL_Surface* dst, const SoftRaster::MeshPrep& p, int cy0, int cy1,
         m.row.clear();
         for (int i : m.active) {
             int xa, xb;
-            if (p.walkers[i].Row(y, xa, xb)) m.row.push_back({y, xa, xb, i});
+            if (m.walkers[i].Row(y, xa, xb)) m.row.push_back({y, xa, xb, i});
         }
         const Segment* s = m.row.data();
         const int n = static_cast<int>(m.row.size());
@@ -1276,27 +1060,23 @@ void Mesh(SDL_Surface* dst, const SoftRaster::MeshPrep& p, int cy0, int cy1,
         // of a quad, a mesh's columns) cannot overlap: they are drawn as one
         // run, the order of what overlaps them unchanged.
         for (int i = 0; i < n;) {
-            const uint64_t key = p.keys[s[i].tri];
+            const uint64_t key = m.keys[s[i].tri];
             int j = i, lo = s[i].xa, hi = s[i].xb;
-            bool rightward = true, leftward = true;
             if (key)
                 for (; j + 1 < n; ++j) {
                     const Segment& q = s[j + 1];
-                    if (p.keys[q.tri] != key) break;
-                    if (q.xa == hi) {
+                    if (m.keys[q.tri] != key) break;
+                    if (q.xa == hi)
                         hi = q.xb;
-                        leftward = false;
-                    } else if (q.xb == lo) {
+                    else if (q.xb == lo)
                         lo = q.xa;
-                        rightward = false;
-                    } else {
+                    else
                         break;
-                    }
                 }
             if (j == i)
                 one(s[i]);
             else
-                joined(s + i, s + j, lo, hi, rightward ? 1 : leftward ? -1 : 0);
+                joined(s + i, s + j, lo, hi);
             i = j + 1;
         }
     }
@@ -1358,7 +1138,7 @@ void SoftRaster::SetClip(const SDL_Rect* r) {
 void SoftRaster::Clear(SDL_Color c) {
     if (!canvas_) return;
     commands_.push_back(
-        {Command::Fill, 0, 0, canvas_->w, canvas_->h, c, nullptr, 0, 0, 0, nullptr, nullptr});
+        {Command::Fill, 0, 0, canvas_->w, canvas_->h, c, nullptr, 0, 0, 0, nullptr});
 }
 
 void SoftRaster::FillOpaque(SDL_Rect r, SDL_Color c) {
@@ -1366,7 +1146,7 @@ void SoftRaster::FillOpaque(SDL_Rect r, SDL_Color c) {
     int x0 = std::max(clip_[0], r.x), y0 = std::max(clip_[1], r.y);
     int x1 = std::min(clip_[2], r.x + r.w), y1 = std::min(clip_[3], r.y + r.h);
     if (x0 >= x1 || y0 >= y1) return;
-    commands_.push_back({Command::Fill, x0, y0, x1, y1, c, nullptr, 0, 0, 0, nullptr, nullptr});
+    commands_.push_back({Command::Fill, x0, y0, x1, y1, c, nullptr, 0, 0, 0, nullptr});
 }
 
 void SoftRaster::Triangles(std::shared_ptr<SDL_Surface> texture, uint64_t stamp,
@@ -1411,19 +1191,8 @@ void SoftRaster::Triangles(std::shared_ptr<SDL_Surface> texture, uint64_t stamp,
         }
         edges = it->second;
     }
-    std::shared_ptr<const RowBounds> bounds;
-    if (texture) {
-        auto key = std::make_pair(reinterpret_cast<uintptr_t>(texture.get()), stamp);
-        auto it = rowBounds_.find(key);
-        if (it == rowBounds_.end()) {
-            if (rowBounds_.size() > 4096) rowBounds_.clear();
-            it = rowBounds_.emplace(key, RowBounds::Make(texture.get())).first;
-        }
-        bounds = it->second;
-    }
-    Command cmd{Command::Tris, clip_[0], clip_[1],           clip_[2],
-                clip_[3],      {},       std::move(texture), stamp,
-                first,         count,    std::move(edges),   std::move(bounds)};
+    Command cmd{Command::Tris,      clip_[0], clip_[1], clip_[2], clip_[3],        {},
+                std::move(texture), stamp,    first,    count,    std::move(edges)};
     commands_.push_back(std::move(cmd));
 }
 
@@ -1474,17 +1243,6 @@ void SoftRaster::RasterBand(int by0, int by1, std::vector<Run>& scratch) const {
                 for (int y = y0; y < y1; ++y) Cover(cur[y - by0], c.x0, c.x1);
                 continue;
             }
-            if (c.prep >= 0) {
-                const MeshPrep& p = *preps_[c.prep];
-                for (size_t k = 0; k < p.walkers.size(); ++k) {
-                    if (!p.live[k]) continue;
-                    const RowWalker& w = p.walkers[k];
-                    int xa, xb;
-                    for (int y = std::max(w.ya, y0), end = std::min(w.yb, y1); y < end; ++y)
-                        if (w.Row(y, xa, xb)) Cover(cur[y - by0], xa, xb);
-                }
-                continue;
-            }
             for (int k = c.firstIndex; k < c.firstIndex + c.indexCount; k += 3) {
                 const SDL_Vertex &A = vertices_[indices_[k]], &B = vertices_[indices_[k + 1]],
                                  &C = vertices_[indices_[k + 2]];
@@ -1517,12 +1275,13 @@ void SoftRaster::RasterBand(int by0, int by1, std::vector<Run>& scratch) const {
         }
         const SDL_Surface* tex = c.texture.get();
         // Meshes (many triangles in one batch) are walked row by row.
-        if (c.prep >= 0) {
-            Mesh(canvas_, *preps_[c.prep], y0, y1, cover, by0);
+        if (c.indexCount >= 3 * kMeshTriangles && vectorPaths.load(std::memory_order_relaxed)) {
+            Mesh(canvas_, tex, c.edges.get(), vertices_.data(), indices_.data() + c.firstIndex,
+                 c.indexCount, c.x0, y0, c.x1, y1, cover, by0);
             continue;
         }
         for (int k = c.firstIndex; k < c.firstIndex + c.indexCount; k += 3)
-            Triangle(canvas_, tex, c.edges.get(), c.bounds.get(), vertices_[indices_[k]],
+            Triangle(canvas_, tex, c.edges.get(), vertices_[indices_[k]],
                      vertices_[indices_[k + 1]], vertices_[indices_[k + 2]], c.x0, y0, c.x1, y1,
                      cover, by0);
     }
@@ -1585,37 +1344,6 @@ void SoftRaster::Finish() {
         for (int i = static_cast<int>(commands_.size()) - 1; i >= 0 && occluders_.size() < 32; --i)
             if (IsOpaque(commands_[i])) occluders_.push_back(i);
     std::reverse(occluders_.begin(), occluders_.end());
-    // Meshes (many triangles in one batch) are drawn row by row; their
-    // triangles are worked out once here, in chunks over the threads.
-    prepChunks_.clear();
-    if (vectorPaths.load(std::memory_order_relaxed)) {
-        constexpr int kChunk = 256;
-        size_t meshes = 0;
-        for (Command& c : commands_) {
-            if (c.kind != Command::Tris || c.indexCount < 3 * kMeshTriangles) continue;
-            if (preps_.size() <= meshes) preps_.push_back(std::make_shared<MeshPrep>());
-            c.prep = static_cast<int>(meshes);
-            MeshPrep& p = *preps_[meshes++];
-            const int count = c.indexCount / 3;
-            p.Resize(count);
-            p.tex = c.texture.get();
-            p.edges = c.edges.get();
-            p.bounds = c.bounds.get();
-            p.vertices = vertices_.data();
-            p.indices = indices_.data() + c.firstIndex;
-            p.x0 = c.x0;
-            p.y0 = c.y0;
-            p.x1 = c.x1;
-            p.y1 = c.y1;
-            for (int from = 0; from < count; from += kChunk)
-                prepChunks_.insert(prepChunks_.end(),
-                                   {c.prep, from, std::min(count, from + kChunk)});
-        }
-        pool.Run(static_cast<int>(prepChunks_.size() / 3), [&](int k) {
-            const int* chunk = &prepChunks_[3 * static_cast<size_t>(k)];
-            preps_[chunk[0]]->Make(chunk[1], chunk[2]);
-        });
-    }
     if (scratch_.size() < static_cast<size_t>(bands)) scratch_.resize(bands);
     pool.Run(bands, [&](int b) { RasterBand(h * b / bands, h * (b + 1) / bands, scratch_[b]); });
     commands_.clear();

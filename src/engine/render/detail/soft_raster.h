@@ -54,10 +54,6 @@ class SoftRaster {
     };
     // Where a texture's texels change sharply (see soft_raster.cpp).
     struct EdgeMap;
-    // A mesh's triangles, worked out once a frame for all bands.
-    struct MeshPrep;
-    // Where each texel row of a texture has texels that are not clear.
-    struct RowBounds;
 
   private:
     struct Command {
@@ -67,9 +63,7 @@ class SoftRaster {
         std::shared_ptr<SDL_Surface> texture;
         uint64_t stamp;
         int firstIndex, indexCount;
-        std::shared_ptr<const EdgeMap> edges;     // smooth and with edges to smooth
-        std::shared_ptr<const RowBounds> bounds;  // textured: its rows' visible texels
-        int prep = -1;                            // its MeshPrep when drawn as a mesh
+        std::shared_ptr<const EdgeMap> edges;  // smooth and with edges to smooth
     };
     void RasterBand(int y0, int y1, std::vector<Run>& scratch) const;
     bool IsOpaque(const Command& c);
@@ -81,11 +75,8 @@ class SoftRaster {
     std::vector<int> indices_;
     std::vector<int> occluders_;  // indices of opaque commands, in drawing order
     std::vector<std::vector<Run>> scratch_;
-    std::vector<std::shared_ptr<MeshPrep>> preps_;  // kept from frame to frame
-    std::vector<int> prepChunks_;                   // (prep, first, end) triples
     std::map<std::pair<uintptr_t, uint64_t>, bool> opaqueTextures_;
     std::map<std::pair<uintptr_t, uint64_t>, std::shared_ptr<const EdgeMap>> edgeMaps_;
-    std::map<std::pair<uintptr_t, uint64_t>, std::shared_ptr<const RowBounds>> rowBounds_;
 };
 
 }  // namespace engine::detail
