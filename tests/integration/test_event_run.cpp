@@ -15,7 +15,6 @@
 #include "core/loading_screen.h"
 #include "core/player_data_manager.h"
 #include "engine/datetime.h"
-#include "engine/log.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
 #include "online/event_run.h"
