@@ -24,18 +24,11 @@ using testsupport::ShotFolder;
 class ChestLook : public ChestTest {
   protected:
     void Use(int w, int h) {
-        auto& render = eng().GetSystem<engine::RenderSystem>();
-        std::string error;
-        ASSERT_TRUE(render.UseOffscreenTarget(w, h, &error)) << error;
-        render.KeepLastFrame(true);
+        testsupport::DrawOffscreen(eng().GetSystem<engine::RenderSystem>(), w, h);
     }
     void Capture(const char* name) {
-        auto& render = eng().GetSystem<engine::RenderSystem>();
-        auto out = ShotFolder() / name;
-        std::filesystem::remove(out);
-        render.RequestCapture(out);
-        Frames(1);
-        EXPECT_TRUE(std::filesystem::exists(out)) << out;
+        testsupport::CaptureShot(eng().GetSystem<engine::RenderSystem>(), name,
+                                 [this] { Frames(1); });
     }
     // Every card lies inside the window.
     static void CardsInside(const ChestPopup* p, int w, int h) {

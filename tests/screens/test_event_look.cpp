@@ -24,27 +24,15 @@ using eventtest::PDM;
 class EventLook : public eventtest::EventScreenTest {
   protected:
     void Use(int w, int h) {
-        auto& render = eng().GetSystem<engine::RenderSystem>();
-        std::string error;
-        ASSERT_TRUE(render.UseOffscreenTarget(w, h, &error)) << error;
-        render.KeepLastFrame(true);
+        testsupport::DrawOffscreen(eng().GetSystem<engine::RenderSystem>(), w, h);
     }
     // Draws a frame into `name`; answers how many samples along the row at
     // `yFraction` of the height differ from the left edge.
     int Capture(const std::string& name, int w, int h, float yFraction = 0.5f) {
-        auto& render = eng().GetSystem<engine::RenderSystem>();
-        auto out = ShotFolder() / name;
-        std::filesystem::remove(out);
-        render.RequestCapture(out);
-        Frames(1);
-        EXPECT_TRUE(std::filesystem::exists(out)) << out;
-        SDL_Surface* frame = render.lastFrame();
-        if (!frame) return 0;
-        const int y = static_cast<int>(h * yFraction);
-        int differing = 0;
-        for (int x = w / 8; x < w * 7 / 8; x += 16)
-            differing += PixelAt(frame, x, y) != PixelAt(frame, 2, y);
-        return differing;
+        return testsupport::SamplesOffTheEdge(
+            testsupport::CaptureShot(eng().GetSystem<engine::RenderSystem>(), name,
+                                     [this] { Frames(1); }),
+            w, static_cast<int>(h * yFraction));
     }
 };
 

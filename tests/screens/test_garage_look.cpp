@@ -26,21 +26,13 @@ class GarageLook : public GarageTest {
   protected:
     void SetUp() override {
         GarageTest::SetUp();
-        auto& render = eng().GetSystem<engine::RenderSystem>();
-        std::string error;
-        ASSERT_TRUE(render.UseOffscreenTarget(1280, 720, &error)) << error;
-        render.KeepLastFrame(true);
+        testsupport::DrawOffscreen(eng().GetSystem<engine::RenderSystem>(), 1280, 720);
     }
     // Draws a frame into `name` and answers whether the middle of the picture
     // (where the shown tank stands) differs from the sky above it.
     bool Capture(const char* name) {
-        auto& render = eng().GetSystem<engine::RenderSystem>();
-        auto out = ShotFolder() / name;
-        std::filesystem::remove(out);
-        render.RequestCapture(out);
-        Frames(1);
-        EXPECT_TRUE(std::filesystem::exists(out)) << out;
-        SDL_Surface* frame = render.lastFrame();
+        SDL_Surface* frame = testsupport::CaptureShot(eng().GetSystem<engine::RenderSystem>(), name,
+                                                      [this] { Frames(1); });
         if (!frame) return false;
         int differing = 0;
         for (int x = 560; x < 720; x += 8)

@@ -32,26 +32,15 @@ class ShopLook : public metatest::MetaScreenTest {
         MetaScreenTest::TearDown();
     }
     void Use(int w, int h) {
-        auto& render = eng().GetSystem<engine::RenderSystem>();
-        std::string error;
-        ASSERT_TRUE(render.UseOffscreenTarget(w, h, &error)) << error;
-        render.KeepLastFrame(true);
+        testsupport::DrawOffscreen(eng().GetSystem<engine::RenderSystem>(), w, h);
     }
     // Draws a frame into `name`; answers how many of a row of samples across
     // the middle differ from the left edge (something is drawn there).
     int Capture(const std::string& name, int w, int h) {
-        auto& render = eng().GetSystem<engine::RenderSystem>();
-        auto out = ShotFolder() / name;
-        std::filesystem::remove(out);
-        render.RequestCapture(out);
-        Frames(1);
-        EXPECT_TRUE(std::filesystem::exists(out)) << out;
-        SDL_Surface* frame = render.lastFrame();
-        if (!frame) return 0;
-        int differing = 0;
-        for (int x = w / 8; x < w * 7 / 8; x += 16)
-            differing += PixelAt(frame, x, h / 2) != PixelAt(frame, 2, h / 2);
-        return differing;
+        return testsupport::SamplesOffTheEdge(
+            testsupport::CaptureShot(eng().GetSystem<engine::RenderSystem>(), name,
+                                     [this] { Frames(1); }),
+            w, h / 2);
     }
 };
 
