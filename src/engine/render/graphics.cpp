@@ -216,7 +216,7 @@ void Graphics::Begin(RenderTarget& target) {
     s.gpuHash = HashMix(0, target.serial());
     s.gpuSentEarly = false;
     if (s.software) {
-        s.soft.Begin(target.canvas());
+        s.soft.Begin(target.canvas(), target.canvasSerial());
     } else {
         GpuOp op{};
         op.kind = GpuOp::NoClip;
@@ -237,6 +237,11 @@ bool Graphics::End(bool skipIfUnchanged) {
             drawn = false;
         } else {
             s.soft.Finish();
+            // A frame that may not be skipped is shown whole: the window may have lost its picture.
+            if (skipIfUnchanged)
+                s.target->AddDamage(s.soft.damage());
+            else
+                s.target->DamageAll();
             s.lastHash = hash;
             s.lastCanvas = canvas;
         }

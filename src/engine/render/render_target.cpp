@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "engine/log.h"
+#include "engine/render/detail/damage.h"
 
 namespace engine {
 namespace {
@@ -147,6 +148,7 @@ void RenderTarget::PrepareFrame() {
             SDL_FreeSurface(canvas_);
             canvas_ = s;
             canvasSerial_ = nextCanvasSerial++;
+            damageAll_ = true;
         }
     }
 }
@@ -175,8 +177,31 @@ void RenderTarget::Present() {
     SDL_Surface* screen = SDL_GetWindowSurface(window_);
     if (!screen || !canvas_) return;
     SDL_SetSurfaceBlendMode(canvas_, SDL_BLENDMODE_NONE);
-    SDL_BlitSurface(canvas_, nullptr, screen, nullptr);
-    SDL_UpdateWindowSurface(window_);
+    const bool whole = damageAll_ || screen != shown_ || screen->w != shownW_ ||
+                       screen->h != shownH_ || screen->w != canvas_->w || screen->h != canvas_->h;
+    if (whole) {
+        SDL_BlitSurface(canvas_, nullptr, screen, nullptr);
+        SDL_UpdateWindowSurface(window_);
+    } else if (!damage_.empty()) {
+        // Frames drawn but not shown add theirs; a few rectangles are cheaper to send.
+        detail::MergeRects(damage_, 16);
+        for (SDL_Rect& r : damage_) {
+            SDL_Rect dst = r;
+            SDL_BlitSurface(canvas_, &r, screen, &dst);
+        }
+        SDL_UpdateWindowSurfaceRects(window_, damage_.data(), static_cast<int>(damage_.size()));
+    }
+    damage_.clear();
+    damageAll_ = false;
+    shown_ = screen;
+    shownW_ = screen->w;
+    shownH_ = screen->h;
+}
+
+void RenderTarget::AddDamage(const std::vector<SDL_Rect>& rects) {
+    if (damageAll_) return;
+    damage_.insert(damage_.end(), rects.begin(), rects.end());
+    if (damage_.size() > 64) detail::MergeRects(damage_, 16);
 }
 
 bool RenderTarget::IsLive(uint64_t serial) {

@@ -9,6 +9,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <SDL2/SDL_rect.h>
 
 struct SDL_Renderer;
 struct SDL_Window;
@@ -67,8 +70,13 @@ class RenderTarget {
     void PrepareFrame();
     // A copy of what was drawn this frame, ARGB8888; empty on failure.
     SurfacePtr ReadPixels() const;
-    // Shows the frame (window targets only).
+    // Shows the frame (window targets only): on a software window, only the
+    // parts of the canvas changed since the last one shown.
     void Present();
+    // The parts of the software canvas a frame changed, for Present.
+    void AddDamage(const std::vector<SDL_Rect>& rects);
+    // The next Present shows the whole frame (the window's picture was lost).
+    void DamageAll() { damageAll_ = true; }
 
     // True while the target with this serial exists.
     static bool IsLive(uint64_t serial);
@@ -81,6 +89,11 @@ class RenderTarget {
     uint64_t serial_ = 0;
     uint64_t canvasSerial_ = 0;
     bool vsync_ = false;
+    std::vector<SDL_Rect> damage_;  // changed since the last Present
+    bool damageAll_ = true;
+    // The window surface last shown on, and its size: a new one holds nothing yet.
+    SDL_Surface* shown_ = nullptr;
+    int shownW_ = 0, shownH_ = 0;
     std::string description_ = "software";
 };
 

@@ -1,5 +1,6 @@
 #include "engine/render/detail/soft_raster.h"
 
+#include "engine/render/detail/damage.h"
 #include "engine/render/detail/frame_hash.h"
 
 #include <SDL2/SDL.h>
@@ -1112,8 +1113,9 @@ void SoftRaster::SetThreadLimit(int threads) {
     BandPool::Get().SetLimit(threads);
 }
 
-void SoftRaster::Begin(SDL_Surface* canvas) {
+void SoftRaster::Begin(SDL_Surface* canvas, uint64_t canvasId) {
     canvas_ = canvas;
+    canvasId_ = canvas ? canvasId : 0;
     commands_.clear();
     vertices_.clear();
     indices_.clear();
@@ -1329,23 +1331,69 @@ void SoftRaster::Discard() {
 }
 
 void SoftRaster::Finish() {
+    damage_.clear();
     if (!canvas_ || commands_.empty()) {
         commands_.clear();
         return;
     }
     auto& pool = BandPool::Get();
-    const int h = canvas_->h;
-    // Enough bands to keep every thread busy even where the picture is uneven.
-    int bands = h >= 128 ? std::min(pool.threads() * 4, h / 16) : 1;
-    if (bands < 1) bands = 1;
-    // The opaque commands that can hide what is under them, the last ones first.
-    occluders_.clear();
-    if (vectorPaths.load(std::memory_order_relaxed))
-        for (int i = static_cast<int>(commands_.size()) - 1; i >= 0 && occluders_.size() < 32; --i)
-            if (IsOpaque(commands_[i])) occluders_.push_back(i);
-    std::reverse(occluders_.begin(), occluders_.end());
-    if (scratch_.size() < static_cast<size_t>(bands)) scratch_.resize(bands);
-    pool.Run(bands, [&](int b) { RasterBand(h * b / bands, h * (b + 1) / bands, scratch_[b]); });
+    const int w = canvas_->w, h = canvas_->h;
+    // The rows [y0, y1) as bands: enough to keep every thread busy even
+    // where the picture is uneven, none so thin that walking the commands
+    // costs more than drawing them.
+    jobs_.clear();
+    auto split = [&](int y0, int y1) {
+        const int rows = y1 - y0;
+        int bands = rows >= 128 ? std::min(pool.threads() * 4, rows / 16)
+                                : std::min(pool.threads(), rows / 16);
+        if (bands < 1) bands = 1;
+        for (int b = 0; b < bands; ++b)
+            jobs_.push_back({y0 + rows * b / bands, y0 + rows * (b + 1) / bands});
+    };
+    // On the canvas the last frame was drawn on, only what changed since.
+    const bool partial = canvasId_ != 0 && canvasId_ == lastCanvasId_ && w == lastW_ &&
+                         h == lastH_ &&
+                         FindDamage({lastCommands_, lastVertices_, lastIndices_},
+                                    {commands_, vertices_, indices_}, w, h, damage_);
+    if (partial) {
+        // Whole rows of the canvas: a triangle's row is sampled from its
+        // first pixel inside the command's clip, so a row cut short on the
+        // left would sample a little differently from the whole picture.
+        std::vector<std::pair<int, int>> spans;
+        for (const SDL_Rect& r : damage_) spans.push_back({r.y, r.y + r.h});
+        std::sort(spans.begin(), spans.end());
+        int y0 = spans.empty() ? 0 : spans[0].first, y1 = y0;
+        for (const auto& [a, b] : spans) {
+            if (a > y1) {
+                if (y1 > y0) split(y0, y1);
+                y0 = a;
+            }
+            y1 = std::max(y1, b);
+        }
+        if (y1 > y0) split(y0, y1);
+    } else {
+        damage_.assign(1, SDL_Rect{0, 0, w, h});
+        split(0, h);
+    }
+    if (!jobs_.empty()) {
+        // The opaque commands that can hide what is under them, the last ones first.
+        occluders_.clear();
+        if (vectorPaths.load(std::memory_order_relaxed))
+            for (int i = static_cast<int>(commands_.size()) - 1; i >= 0 && occluders_.size() < 32;
+                 --i)
+                if (IsOpaque(commands_[i])) occluders_.push_back(i);
+        std::reverse(occluders_.begin(), occluders_.end());
+        if (scratch_.size() < jobs_.size()) scratch_.resize(jobs_.size());
+        pool.Run(static_cast<int>(jobs_.size()),
+                 [&](int b) { RasterBand(jobs_[b].first, jobs_[b].second, scratch_[b]); });
+    }
+    // Kept to compare the next frame with; what it held before is reused.
+    std::swap(lastCommands_, commands_);
+    std::swap(lastVertices_, vertices_);
+    std::swap(lastIndices_, indices_);
+    lastCanvasId_ = canvasId_;
+    lastW_ = w;
+    lastH_ = h;
     commands_.clear();
     vertices_.clear();
     indices_.clear();

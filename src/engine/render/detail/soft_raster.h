@@ -21,7 +21,10 @@ namespace engine::detail {
 
 class SoftRaster {
   public:
-    void Begin(SDL_Surface* canvas);
+    // `canvasId` names the canvas as this raster last left it (0: unknown,
+    // or something else may have drawn into it since); with the same id as
+    // the frame before, only what changed is drawn again.
+    void Begin(SDL_Surface* canvas, uint64_t canvasId = 0);
     // Replaces every pixel (inside the clip for FillOpaque).
     void Clear(SDL_Color color);
     void FillOpaque(SDL_Rect rect, SDL_Color color);
@@ -36,8 +39,13 @@ class SoftRaster {
     // A hash of everything recorded: two frames with the same hash, drawn
     // into the same canvas, give the same picture.
     uint64_t Hash() const;
-    // Rasterises everything recorded into the canvas.
+    // Rasterises everything recorded into the canvas: where the last frame
+    // drawn on the same canvas left pixels this one would draw alike, they
+    // are kept, so only what changed is drawn.
     void Finish();
+    // What the last Finish changed on the canvas (the whole canvas when it
+    // was drawn whole; none when it drew the same picture).
+    const std::vector<SDL_Rect>& damage() const { return damage_; }
     // Forgets what was recorded without drawing it.
     void Discard();
 
@@ -55,7 +63,7 @@ class SoftRaster {
     // Where a texture's texels change sharply (see soft_raster.cpp).
     struct EdgeMap;
 
-  private:
+    // One recorded fill or batch of triangles.
     struct Command {
         enum Kind { Fill, Tris } kind;
         int x0, y0, x1, y1;  // clip, exclusive ends
@@ -65,10 +73,13 @@ class SoftRaster {
         int firstIndex, indexCount;
         std::shared_ptr<const EdgeMap> edges;  // smooth and with edges to smooth
     };
+
+  private:
     void RasterBand(int y0, int y1, std::vector<Run>& scratch) const;
     bool IsOpaque(const Command& c);
 
     SDL_Surface* canvas_ = nullptr;
+    uint64_t canvasId_ = 0;
     int clip_[4] = {0, 0, 0, 0};
     std::vector<Command> commands_;
     std::vector<SDL_Vertex> vertices_;
@@ -77,6 +88,16 @@ class SoftRaster {
     std::vector<std::vector<Run>> scratch_;
     std::map<std::pair<uintptr_t, uint64_t>, bool> opaqueTextures_;
     std::map<std::pair<uintptr_t, uint64_t>, std::shared_ptr<const EdgeMap>> edgeMaps_;
+    // The frame last drawn and the canvas it is on, to find what the next
+    // one changes; it holds its textures, so no other texture takes their
+    // addresses meanwhile.
+    std::vector<Command> lastCommands_;
+    std::vector<SDL_Vertex> lastVertices_;
+    std::vector<int> lastIndices_;
+    uint64_t lastCanvasId_ = 0;
+    int lastW_ = 0, lastH_ = 0;
+    std::vector<SDL_Rect> damage_;
+    std::vector<std::pair<int, int>> jobs_;  // rows [y0, y1) to rasterise
 };
 
 }  // namespace engine::detail
