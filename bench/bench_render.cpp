@@ -146,9 +146,11 @@ void BuildBattle() {
 }
 
 // Argument: the rasterising threads (0 = one per core, as the game runs).
+// Every frame is drawn whole, as in a battle where everything moves.
 void BM_DrawBattleScene(benchmark::State& state) {
     UseTempDataDir();
     detail::SoftRaster::SetThreadLimit(static_cast<int>(state.range(0)));
+    detail::SoftRaster::SetPartialRedraw(false);
     Engine eng;
     auto& rs = eng.GetSystem<RenderSystem>();
     if (!rs.UseOffscreenTarget(1280, 720)) {
@@ -161,7 +163,33 @@ void BM_DrawBattleScene(benchmark::State& state) {
     state.counters["renderers"] = rs.renderersDrawn();
     state.counters["batches"] = rs.batches();
     detail::SoftRaster::SetThreadLimit(0);
+    detail::SoftRaster::SetPartialRedraw(true);
 }
 BENCHMARK(BM_DrawBattleScene)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same scene with one small sprite moving (a menu where little moves):
+// only what changed is drawn again.
+void BM_DrawSmallChange(benchmark::State& state) {
+    UseTempDataDir();
+    detail::SoftRaster::SetThreadLimit(static_cast<int>(state.range(0)));
+    Engine eng;
+    auto& rs = eng.GetSystem<RenderSystem>();
+    if (!rs.UseOffscreenTarget(1280, 720)) {
+        state.SkipWithError("no offscreen target");
+        return;
+    }
+    BuildBattle();
+    auto* mover = GameObject::Create("mover");
+    mover->AddComponent<SpriteRenderer>(Art::GetSprite("hills_far"))->SetSortingOrder(500);
+    mover->transform().SetLocalScale({0.1f, 0.1f, 1});
+    eng.Frame(0);
+    int frame = 0;
+    for (auto _ : state) {
+        mover->transform().SetPosition({std::sin(++frame * 0.1f), 4, 0});
+        rs.DrawFrame();
+    }
+    detail::SoftRaster::SetThreadLimit(0);
+}
+BENCHMARK(BM_DrawSmallChange)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/render/graphics.h"
 #include "engine/render/render_target.h"
 #include "engine/render/texture.h"
+#include "render_fixture.h"
 
 namespace {
 
@@ -300,6 +301,46 @@ TEST(Damage, WindowShowsEveryPartialFrame) {
     }
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// A whole scene through the renderer: a frame drawn after others on the
+// same target equals that frame drawn on a fresh one.
+class DamageSceneTest : public testsupport::RenderTest {};
+
+TEST_F(DamageSceneTest, FramesAfterOthersEqualFreshFrames) {
+    auto* moving = AddSprite({0.9f, 0.3f, 0.2f, 0.8f}, {-3, 1, 0}, 14, 9);
+    auto* tinted = AddSprite({0.2f, 0.7f, 0.9f, 1}, {4, -2, 0}, 20, 20);
+    auto* toggled = AddSprite({1, 1, 0.3f, 0.6f}, {1, 0, 0}, 30, 12);
+    auto* back = AddSprite({0.3f, 0.3f, 0.3f, 1}, {0, -3, 0}, 160, 20);
+    back->SetSortingOrder(-1);
+    moving->SetSortingOrder(3);
+    auto pose = [&](int k) {
+        moving->transform().SetPosition({-6.0f + k * 1.37f, 1.0f + 0.3f * k, 0});
+        moving->transform().SetRotation(k * 11.0f);
+        tinted->SetColor({1, 1.0f - 0.15f * k, 1, 1});
+        toggled->SetEnabled(k % 3 != 1);
+    };
+    constexpr int kFrames = 6;
+    std::vector<engine::SurfacePtr> kept;
+    for (int k = 0; k < kFrames; ++k) {
+        pose(k);
+        render().DrawFrame();
+        kept.emplace_back(
+            SDL_ConvertSurfaceFormat(render().lastFrame(), SDL_PIXELFORMAT_ARGB8888, 0));
+    }
+    for (int k = 0; k < kFrames; ++k) {
+        SCOPED_TRACE(k);
+        std::string error;
+        ASSERT_TRUE(render().UseOffscreenTarget(kW, kH, &error)) << error;
+        pose(k);
+        render().DrawFrame();
+        engine::SurfacePtr fresh(
+            SDL_ConvertSurfaceFormat(render().lastFrame(), SDL_PIXELFORMAT_ARGB8888, 0));
+        EXPECT_EQ(DifferentPixels(kept[k].get(), fresh.get()), 0);
+        if (k > 0) {
+            EXPECT_GT(DifferentPixels(kept[k].get(), kept[k - 1].get()), 0);
+        }
+    }
 }
 
 }  // namespace

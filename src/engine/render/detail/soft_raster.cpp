@@ -107,6 +107,10 @@ class BandPool {
 };
 
 std::atomic<bool> vectorPaths{true};
+std::atomic<bool> partialRedraw{true};
+// Bumped when how pictures are drawn changes: the next frame is drawn whole,
+// so a picture drawn one way is never kept as if drawn the other.
+std::atomic<uint64_t> drawingGeneration{1};
 
 // Batches of at least this many triangles are drawn as one mesh.
 constexpr int kMeshTriangles = 8;
@@ -1111,6 +1115,11 @@ bool AllOpaque(const SDL_Surface* s) {
 
 void SoftRaster::SetThreadLimit(int threads) {
     BandPool::Get().SetLimit(threads);
+    ++drawingGeneration;
+}
+
+void SoftRaster::SetPartialRedraw(bool on) {
+    partialRedraw.store(on);
 }
 
 void SoftRaster::Begin(SDL_Surface* canvas, uint64_t canvasId) {
@@ -1200,6 +1209,7 @@ void SoftRaster::Triangles(std::shared_ptr<SDL_Surface> texture, uint64_t stamp,
 
 void SoftRaster::SetFastPaths(bool on) {
     vectorPaths.store(on);
+    ++drawingGeneration;
 }
 
 bool SoftRaster::IsOpaque(const Command& c) {
@@ -1351,8 +1361,9 @@ void SoftRaster::Finish() {
             jobs_.push_back({y0 + rows * b / bands, y0 + rows * (b + 1) / bands});
     };
     // On the canvas the last frame was drawn on, only what changed since.
-    const bool partial = canvasId_ != 0 && canvasId_ == lastCanvasId_ && w == lastW_ &&
-                         h == lastH_ &&
+    const uint64_t generation = drawingGeneration.load();
+    const bool partial = partialRedraw.load() && canvasId_ != 0 && canvasId_ == lastCanvasId_ &&
+                         generation == lastGeneration_ && w == lastW_ && h == lastH_ &&
                          FindDamage({lastCommands_, lastVertices_, lastIndices_},
                                     {commands_, vertices_, indices_}, w, h, damage_);
     if (partial) {
@@ -1392,6 +1403,7 @@ void SoftRaster::Finish() {
     std::swap(lastVertices_, vertices_);
     std::swap(lastIndices_, indices_);
     lastCanvasId_ = canvasId_;
+    lastGeneration_ = generation;
     lastW_ = w;
     lastH_ = h;
     commands_.clear();

@@ -55,6 +55,9 @@ class SoftRaster {
     // not; on (the default): four at a time where the processor can, and
     // nothing under a later opaque layer. Both give the same picture.
     static void SetFastPaths(bool on);
+    // On (the default): a frame drawn on the canvas of the last one draws
+    // only what changed; off: every frame is drawn whole (benchmarks).
+    static void SetPartialRedraw(bool on);
 
     // A row's run of pixels [x0, x1) that later opaque layers cover.
     struct Run {
@@ -95,6 +98,7 @@ class SoftRaster {
     std::vector<SDL_Vertex> lastVertices_;
     std::vector<int> lastIndices_;
     uint64_t lastCanvasId_ = 0;
+    uint64_t lastGeneration_ = 0;
     int lastW_ = 0, lastH_ = 0;
     std::vector<SDL_Rect> damage_;
     std::vector<std::pair<int, int>> jobs_;  // rows [y0, y1) to rasterise
