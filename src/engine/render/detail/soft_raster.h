@@ -6,7 +6,10 @@
 // Sampling is nearest-texel, except where a smooth texture is magnified: there
 // the texels along edges (alpha or colour changing sharply) are filtered, so
 // the edges of shapes drawn into it stay smooth rather than stair-stepped.
-// Blending is source-over with straight alpha.
+// Blending is source-over with straight alpha. A frame drawn on the canvas
+// the last one left draws again only the rows where its commands differ
+// (damage.h): a row is always drawn whole, since a span's samples step from
+// its first pixel inside the command's clip.
 #include <SDL2/SDL_render.h>
 
 #include <cstdint>
