@@ -54,6 +54,8 @@ class SoftRaster {
     };
     // Where a texture's texels change sharply (see soft_raster.cpp).
     struct EdgeMap;
+    // Where each texel row of a texture holds texels that are not clear.
+    struct RowBounds;
 
   private:
     struct Command {
@@ -63,7 +65,8 @@ class SoftRaster {
         std::shared_ptr<SDL_Surface> texture;
         uint64_t stamp;
         int firstIndex, indexCount;
-        std::shared_ptr<const EdgeMap> edges;  // smooth and with edges to smooth
+        std::shared_ptr<const EdgeMap> edges;     // smooth and with edges to smooth
+        std::shared_ptr<const RowBounds> bounds;  // large textured triangles: the clear texels
     };
     void RasterBand(int y0, int y1, std::vector<Run>& scratch) const;
     bool IsOpaque(const Command& c);
@@ -77,6 +80,7 @@ class SoftRaster {
     std::vector<std::vector<Run>> scratch_;
     std::map<std::pair<uintptr_t, uint64_t>, bool> opaqueTextures_;
     std::map<std::pair<uintptr_t, uint64_t>, std::shared_ptr<const EdgeMap>> edgeMaps_;
+    std::map<std::pair<uintptr_t, uint64_t>, std::shared_ptr<const RowBounds>> rowBounds_;
 };
 
 }  // namespace engine::detail
