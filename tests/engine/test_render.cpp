@@ -2,8 +2,10 @@
 // differ between the cases.
 #include <SDL2/SDL_image.h>
 
+#include <cstring>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include "engine/files.h"
 #include "engine/frame_pacer.h"
@@ -626,6 +628,51 @@ TEST_F(RenderFastPaths, UprightLargeSpritesGiveTheSamePixelsAsThePortablePath) {
         GameObject::Destroy(cover->gameObject());
         Frames(1);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Under a frame budget the rasteriser calls in threads while frames run over
+// it and lets them go once frames fit easily; without one it uses them all.
+// The picture is the same whichever number draws it.
+TEST_F(RenderFastPaths, FrameBudgetDecidesHowManyThreadsDraw) {
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core";
+    camera->SetBackgroundColor({0.3f, 0.5f, 0.9f, 1});
+    for (int i = 0; i < 12; ++i)
+        AddSprite({0.1f * i, 0.5f, 0.9f, 0.6f}, {-7.0f + i * 1.3f, std::sin(i * 0.9f) * 3, 0}, 30,
+                  20);
+    std::string error;
+    ASSERT_TRUE(render().UseOffscreenTarget(320, 180, &error)) << error;
+    auto frame = [&] {
+        render().DrawFrame();
+        return SurfacePtr(
+            SDL_ConvertSurfaceFormat(render().lastFrame(), SDL_PIXELFORMAT_ARGB8888, 0));
+    };
+    SurfacePtr all = frame();
+    const int most = detail::SoftRaster::LastThreads();
+    EXPECT_GT(most, 1);
+
+    detail::SoftRaster::SetFrameBudget(1e-9);  // every frame runs over
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_EQ(detail::SoftRaster::LastThreads(), most);
+
+    detail::SoftRaster::SetFrameBudget(10.0);  // every frame fits
+    int fewest = most;
+    SurfacePtr one;
+    for (int i = 0; i < 40 * most; ++i) {
+        one = frame();
+        fewest = std::min(fewest, detail::SoftRaster::LastThreads());
+    }
+    detail::SoftRaster::SetFrameBudget(0);
+    EXPECT_EQ(fewest, 1);
+    EXPECT_EQ(detail::SoftRaster::LastThreads(), 1);
+    ASSERT_TRUE(all && one);
+    EXPECT_EQ(std::memcmp(all->pixels, one->pixels, static_cast<size_t>(all->pitch) * all->h), 0);
+
+    frame();
+    EXPECT_EQ(detail::SoftRaster::LastThreads(), most);
 }
 
 }  // namespace

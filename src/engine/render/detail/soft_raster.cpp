@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -34,9 +35,11 @@ class BandPool {
     }
     void SetLimit(int n) { limit_ = n; }
 
-    // Runs fn(0..count-1), spread over the threads; returns when all are done.
-    void Run(int count, const std::function<void(int)>& fn) {
-        if (workers_.empty() || count <= 1 || threads() == 1) {
+    // Runs fn(0..count-1), spread over `use` threads (at most threads());
+    // returns when all are done.
+    void Run(int count, const std::function<void(int)>& fn, int use = 0) {
+        use = use > 0 ? std::min(use, threads()) : threads();
+        if (workers_.empty() || count <= 1 || use == 1) {
             for (int i = 0; i < count; ++i) fn(i);
             return;
         }
@@ -45,7 +48,8 @@ class BandPool {
             job_ = &fn;
             count_ = count;
             next_.store(0);
-            busy_ = static_cast<int>(workers_.size());
+            helpers_ = use - 1;
+            busy_ = helpers_;
             ++generation_;
         }
         cv_.notify_all();
@@ -59,7 +63,7 @@ class BandPool {
     BandPool() {
         unsigned hw = std::thread::hardware_concurrency();
         int n = std::clamp(static_cast<int>(hw) - 1, 0, 7);
-        for (int i = 0; i < n; ++i) workers_.emplace_back([this] { Loop(); });
+        for (int i = 0; i < n; ++i) workers_.emplace_back([this, i] { Loop(i); });
     }
     ~BandPool() {
         {
@@ -72,7 +76,7 @@ class BandPool {
     void Work(const std::function<void(int)>& fn, int count) {
         for (int i = next_.fetch_add(1); i < count; i = next_.fetch_add(1)) fn(i);
     }
-    void Loop() {
+    void Loop(int index) {
         uint64_t seen = 0;
         for (;;) {
             const std::function<void(int)>* job;
@@ -82,6 +86,8 @@ class BandPool {
                 cv_.wait(lock, [&] { return stop_ || generation_ != seen; });
                 if (stop_) return;
                 seen = generation_;
+                // Not wanted for this job.
+                if (index >= helpers_) continue;
                 job = job_;
                 count = count_;
             }
@@ -100,6 +106,7 @@ class BandPool {
     int count_ = 0;
     std::atomic<int> next_{0};
     int busy_ = 0;
+    int helpers_ = 0;  // workers taking part in the current job
     uint64_t generation_ = 0;
     bool stop_ = false;
     int limit_ = 0;
@@ -107,8 +114,15 @@ class BandPool {
 
 std::atomic<bool> vectorPaths{true};
 
+// The share of a frame's time the rasteriser may take before it calls in
+// another thread (0: always all of them).
+std::atomic<double> frameBudget{0};
+std::atomic<int> lastThreads{0};
+
 // Batches of at least this many triangles are drawn as one mesh.
 constexpr int kMeshTriangles = 8;
+// Frames under budget before the rasteriser lets a thread go.
+constexpr int kCalmFrames = 30;
 // Triangles of at least this many pixels look up where their texture is clear.
 constexpr float kLargeTriangle = 4096;
 
@@ -1371,6 +1385,14 @@ void SoftRaster::Triangles(std::shared_ptr<SDL_Surface> texture, uint64_t stamp,
     commands_.push_back(std::move(cmd));
 }
 
+void SoftRaster::SetFrameBudget(double seconds) {
+    frameBudget.store(seconds > 0 ? seconds : 0);
+}
+
+int SoftRaster::LastThreads() {
+    return lastThreads.load(std::memory_order_relaxed);
+}
+
 void SoftRaster::SetFastPaths(bool on) {
     vectorPaths.store(on);
 }
@@ -1510,8 +1532,11 @@ void SoftRaster::Finish() {
     }
     auto& pool = BandPool::Get();
     const int h = canvas_->h;
+    const double budget = frameBudget.load(std::memory_order_relaxed);
+    const int most = pool.threads();
+    const int use = budget > 0 ? std::clamp(threadsWanted_, 1, most) : most;
     // Enough bands to keep every thread busy even where the picture is uneven.
-    int bands = h >= 128 ? std::min(pool.threads() * 4, h / 16) : 1;
+    int bands = h >= 128 ? std::min(use * 4, h / 16) : 1;
     if (bands < 1) bands = 1;
     // The opaque commands that can hide what is under them, the last ones first.
     occluders_.clear();
@@ -1520,7 +1545,30 @@ void SoftRaster::Finish() {
             if (IsOpaque(commands_[i])) occluders_.push_back(i);
     std::reverse(occluders_.begin(), occluders_.end());
     if (scratch_.size() < static_cast<size_t>(bands)) scratch_.resize(bands);
-    pool.Run(bands, [&](int b) { RasterBand(h * b / bands, h * (b + 1) / bands, scratch_[b]); });
+    lastThreads.store(bands > 1 ? use : 1, std::memory_order_relaxed);
+    const auto start = std::chrono::steady_clock::now();
+    pool.Run(
+        bands, [&](int b) { RasterBand(h * b / bands, h * (b + 1) / bands, scratch_[b]); }, use);
+    if (budget > 0) {
+        // As few threads as keep the picture within its budget: each wakes,
+        // splits and repeats the per-band work, so fewer use less of the
+        // machine. Called in at once when the frame runs over; let go only
+        // after a calm stretch, so the count does not flap.
+        const double took =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const int need = std::clamp(static_cast<int>(std::ceil(took * use / budget)), 1, most);
+        if (took > budget && use < most) {
+            threadsWanted_ = std::max(use + 1, std::min(need, most));
+            calmFrames_ = 0;
+        } else if (need < use) {
+            if (++calmFrames_ >= kCalmFrames) {
+                threadsWanted_ = use - 1;
+                calmFrames_ = 0;
+            }
+        } else {
+            calmFrames_ = 0;
+        }
+    }
     commands_.clear();
     vertices_.clear();
     indices_.clear();

@@ -43,6 +43,11 @@ class SoftRaster {
 
     // At most this many threads rasterise (0: one per core, up to 8).
     static void SetThreadLimit(int threads);
+    // With a budget (seconds a frame, 0 for none), as few of those threads
+    // as keep each frame's rasterising within it.
+    static void SetFrameBudget(double seconds);
+    // The threads that rasterised the last frame.
+    static int LastThreads();
     // Off: every pixel drawn one at a time on the portable path, hidden or
     // not; on (the default): four at a time where the processor can, and
     // nothing under a later opaque layer. Both give the same picture.
@@ -78,6 +83,8 @@ class SoftRaster {
     std::vector<int> indices_;
     std::vector<int> occluders_;  // indices of opaque commands, in drawing order
     std::vector<std::vector<Run>> scratch_;
+    int threadsWanted_ = 64;  // under a frame budget
+    int calmFrames_ = 0;
     std::map<std::pair<uintptr_t, uint64_t>, bool> opaqueTextures_;
     std::map<std::pair<uintptr_t, uint64_t>, std::shared_ptr<const EdgeMap>> edgeMaps_;
     std::map<std::pair<uintptr_t, uint64_t>, std::shared_ptr<const RowBounds>> rowBounds_;
