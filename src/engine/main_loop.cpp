@@ -8,6 +8,7 @@
 #include "engine/frame_pacer.h"
 #include "engine/input/input.h"
 #include "engine/log.h"
+#include "engine/render/detail/soft_raster.h"
 #include "engine/render/render_system.h"
 #include "engine/settings.h"
 #include "engine/window.h"
@@ -56,6 +57,10 @@ int RunMainLoop(Engine& engine, const CommandLine& cl) {
     // between frames instead of spinning.
     const bool paced = !window.renderTarget()->hasVsync();
     FramePacer pacer(Settings::GetFloat("render.refreshRate", 60));
+    // Our own rasteriser takes no more threads than draw a frame in half its
+    // period: the rest of the frame's work fits beside it, and threads that
+    // would only wait for one another burn no CPU.
+    detail::SoftRaster::SetFrameBudget(pacer.period() * 0.5);
     uint64_t freq = SDL_GetPerformanceFrequency();
     uint64_t last = SDL_GetPerformanceCounter();
     for (int i = 0; (cl.frames < 0 || i < cl.frames) && !engine.quitRequested(); ++i) {

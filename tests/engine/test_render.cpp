@@ -2,8 +2,10 @@
 // differ between the cases.
 #include <SDL2/SDL_image.h>
 
+#include <cstring>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include "engine/files.h"
 #include "engine/frame_pacer.h"
@@ -534,6 +536,146 @@ TEST_F(RenderFastPaths, GiveTheSamePixelsAsThePortablePath) {
             }
         EXPECT_EQ(differ, 0) << "threads " << threads;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Large upright sprites skip their clear stretches and draw a texel that
+// spans many pixels as one colour: the pixels must still be those of the
+// portable path, mirrored or not, tinted or not, filtered or not, cut by the
+// canvas's sides and by an opaque layer above.
+TEST_F(RenderFastPaths, UprightLargeSpritesGiveTheSamePixelsAsThePortablePath) {
+    struct Case {
+        const char* name;
+        int tw, th;
+        FilterMode filter;
+        float pixelsPerUnit;  // 10 px a unit on screen: 1 gives 10 px a texel
+        float flipX;
+        Color tint;
+        Vector3 at;
+    };
+    const Color white = Color::white(), tint = {0.5f, 0.8f, 1, 0.7f};
+    const Case cases[] = {
+        {"crisp, 10 px a texel", 15, 8, FilterMode::Point, 1.0f, 1, white, {0, 0, 0}},
+        {"crisp, mirrored", 15, 8, FilterMode::Point, 1.0f, -1, white, {0.37f, 0.21f, 0}},
+        {"crisp, tinted", 15, 8, FilterMode::Point, 1.0f, 1, tint, {0.1f, 0, 0}},
+        {"crisp, 5 px a texel", 30, 16, FilterMode::Point, 2.0f, -1, white, {-0.3f, 0, 0}},
+        {"crisp, past the sides", 15, 8, FilterMode::Point, 0.8f, 1, white, {3.3f, 1.7f, 0}},
+        {"smooth, 10 px a texel", 15, 8, FilterMode::Bilinear, 1.0f, 1, white, {0.2f, 0, 0}},
+        {"smooth, mirrored, tinted",
+         30,
+         16,
+         FilterMode::Bilinear,
+         1.3f,
+         -1,
+         tint,
+         {-0.45f, 0.3f, 0}},
+        {"smooth, its own size", 150, 80, FilterMode::Bilinear, 10.0f, 1, white, {0, 0, 0}},
+    };
+    camera->SetBackgroundColor({0.3f, 0.5f, 0.9f, 1});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Clear stretches of several lengths on every row, opaque and
+        // half-clear texels between, a clear row and an opaque one.
+        auto tex = Texture::Create(c.tw, c.th, "stretches");
+        SDL_Surface* s = tex->surface();
+        for (int y = 0; y < c.th; ++y)
+            for (int x = 0; x < c.tw; ++x) {
+                Uint8 a = y == 2                     ? 0
+                          : y == 5                   ? 255
+                          : (x * 7 + y * 3) % 11 < 4 ? 0
+                          : (x + y) % 4 == 0         ? 120
+                                                     : 255;
+                static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] = SDL_MapRGBA(
+                    s->format, static_cast<Uint8>(x * 17), static_cast<Uint8>(200 - y * 10), 90, a);
+            }
+        tex->MarkDirty();
+        tex->SetFilterMode(c.filter);
+        auto* o = GameObject::Create("backdrop");
+        o->transform().SetPosition(c.at);
+        o->transform().SetLocalScale({c.flipX, 1, 1});
+        auto* r =
+            o->AddComponent<SpriteRenderer>(Sprite::Create(tex, {0.5f, 0.5f}, c.pixelsPerUnit));
+        r->SetColor(c.tint);
+        auto* cover = AddSprite({0.2f, 0.6f, 0.3f, 1}, {-5.5f, -2.5f, 0}, 30, 20);
+        cover->SetSortingOrder(1);
+        auto frame = [&](bool fast) {
+            detail::SoftRaster::SetFastPaths(fast);
+            render().DrawFrame();
+            detail::SoftRaster::SetFastPaths(true);
+            return SurfacePtr(
+                SDL_ConvertSurfaceFormat(render().lastFrame(), SDL_PIXELFORMAT_ARGB8888, 0));
+        };
+        Frames(1);
+        for (int threads : {1, 0}) {
+            detail::SoftRaster::SetThreadLimit(threads);
+            SurfacePtr fast = frame(true), portable = frame(false);
+            detail::SoftRaster::SetThreadLimit(0);
+            ASSERT_TRUE(fast && portable);
+            int differ = 0;
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) {
+                    auto at = [&](SDL_Surface* f) {
+                        return static_cast<Uint32*>(f->pixels)[y * (f->pitch / 4) + x];
+                    };
+                    differ += at(fast.get()) != at(portable.get());
+                }
+            EXPECT_EQ(differ, 0) << "threads " << threads;
+        }
+        GameObject::Destroy(o);
+        GameObject::Destroy(cover->gameObject());
+        Frames(1);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Under a frame budget the rasteriser calls in threads while frames run over
+// it and lets them go once frames fit easily; without one it uses them all.
+// The picture is the same whichever number draws it.
+TEST_F(RenderFastPaths, FrameBudgetDecidesHowManyThreadsDraw) {
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core";
+    camera->SetBackgroundColor({0.3f, 0.5f, 0.9f, 1});
+    for (int i = 0; i < 12; ++i)
+        AddSprite({0.1f * i, 0.5f, 0.9f, 0.6f}, {-7.0f + i * 1.3f, std::sin(i * 0.9f) * 3, 0}, 30,
+                  20);
+    std::string error;
+    ASSERT_TRUE(render().UseOffscreenTarget(320, 180, &error)) << error;
+    auto frame = [&] {
+        render().DrawFrame();
+        return SurfacePtr(
+            SDL_ConvertSurfaceFormat(render().lastFrame(), SDL_PIXELFORMAT_ARGB8888, 0));
+    };
+    // The same frame again and again, drawn whole each time.
+    detail::SoftRaster::SetPartialRedraw(false);
+    SurfacePtr all = frame();
+    const int most = detail::SoftRaster::LastThreads();
+    EXPECT_GT(most, 1);
+
+    detail::SoftRaster::SetFrameBudget(1e-9);  // every frame runs over
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_EQ(detail::SoftRaster::LastThreads(), most);
+
+    detail::SoftRaster::SetFrameBudget(10.0);  // every frame fits
+    int fewest = most;
+    SurfacePtr one;
+    for (int i = 0; i < 40 * most; ++i) {
+        one = frame();
+        fewest = std::min(fewest, detail::SoftRaster::LastThreads());
+    }
+    detail::SoftRaster::SetFrameBudget(0);
+    EXPECT_EQ(fewest, 1);
+    EXPECT_EQ(detail::SoftRaster::LastThreads(), 1);
+    ASSERT_TRUE(all && one);
+    EXPECT_EQ(std::memcmp(all->pixels, one->pixels, static_cast<size_t>(all->pitch) * all->h), 0);
+
+    frame();
+    EXPECT_EQ(detail::SoftRaster::LastThreads(), most);
+    detail::SoftRaster::SetPartialRedraw(true);
 }
 
 }  // namespace

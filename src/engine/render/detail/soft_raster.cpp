@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -35,9 +36,11 @@ class BandPool {
     }
     void SetLimit(int n) { limit_ = n; }
 
-    // Runs fn(0..count-1), spread over the threads; returns when all are done.
-    void Run(int count, const std::function<void(int)>& fn) {
-        if (workers_.empty() || count <= 1 || threads() == 1) {
+    // Runs fn(0..count-1), spread over `use` threads (at most threads());
+    // returns when all are done.
+    void Run(int count, const std::function<void(int)>& fn, int use = 0) {
+        use = use > 0 ? std::min(use, threads()) : threads();
+        if (workers_.empty() || count <= 1 || use == 1) {
             for (int i = 0; i < count; ++i) fn(i);
             return;
         }
@@ -46,7 +49,8 @@ class BandPool {
             job_ = &fn;
             count_ = count;
             next_.store(0);
-            busy_ = static_cast<int>(workers_.size());
+            helpers_ = use - 1;
+            busy_ = helpers_;
             ++generation_;
         }
         cv_.notify_all();
@@ -60,7 +64,7 @@ class BandPool {
     BandPool() {
         unsigned hw = std::thread::hardware_concurrency();
         int n = std::clamp(static_cast<int>(hw) - 1, 0, 7);
-        for (int i = 0; i < n; ++i) workers_.emplace_back([this] { Loop(); });
+        for (int i = 0; i < n; ++i) workers_.emplace_back([this, i] { Loop(i); });
     }
     ~BandPool() {
         {
@@ -73,7 +77,7 @@ class BandPool {
     void Work(const std::function<void(int)>& fn, int count) {
         for (int i = next_.fetch_add(1); i < count; i = next_.fetch_add(1)) fn(i);
     }
-    void Loop() {
+    void Loop(int index) {
         uint64_t seen = 0;
         for (;;) {
             const std::function<void(int)>* job;
@@ -83,6 +87,8 @@ class BandPool {
                 cv_.wait(lock, [&] { return stop_ || generation_ != seen; });
                 if (stop_) return;
                 seen = generation_;
+                // Not wanted for this job.
+                if (index >= helpers_) continue;
                 job = job_;
                 count = count_;
             }
@@ -101,6 +107,7 @@ class BandPool {
     int count_ = 0;
     std::atomic<int> next_{0};
     int busy_ = 0;
+    int helpers_ = 0;  // workers taking part in the current job
     uint64_t generation_ = 0;
     bool stop_ = false;
     int limit_ = 0;
@@ -112,8 +119,17 @@ std::atomic<bool> partialRedraw{true};
 // so a picture drawn one way is never kept as if drawn the other.
 std::atomic<uint64_t> drawingGeneration{1};
 
+// The share of a frame's time the rasteriser may take before it calls in
+// another thread (0: always all of them).
+std::atomic<double> frameBudget{0};
+std::atomic<int> lastThreads{0};
+
 // Batches of at least this many triangles are drawn as one mesh.
 constexpr int kMeshTriangles = 8;
+// Frames under budget before the rasteriser lets a thread go.
+constexpr int kCalmFrames = 30;
+// Triangles of at least this many pixels look up where their texture is clear.
+constexpr float kLargeTriangle = 4096;
 
 inline uint32_t Div255(uint32_t x) {
     return (x + 128 + ((x + 128) >> 8)) >> 8;
@@ -169,7 +185,7 @@ struct Vec {
         return Div255(x);
     }
     // d over s for four pixels.
-    static __m128i Blend(__m128i s, __m128i d) {
+    [[gnu::always_inline]] static __m128i Blend(__m128i s, __m128i d) {
         const __m128i zero = _mm_setzero_si128();
         __m128i lo = BlendHalf(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
         __m128i hi = BlendHalf(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
@@ -191,7 +207,7 @@ struct Vec {
     }
     // Stores four blended pixels, with the shortcuts for all-opaque and
     // all-clear sources.
-    static void Put(uint32_t* d, __m128i s) {
+    [[gnu::always_inline]] static void Put(uint32_t* d, __m128i s) {
         __m128i alpha = _mm_srli_epi32(s, 24);
         int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255)));
         if (opaque == 0xFFFF) {
@@ -345,6 +361,67 @@ struct SoftRaster::EdgeMap {
     // A channel difference (out of 255) above this is an edge; the steps of a
     // smooth gradient stay below it.
     static constexpr uint32_t kSharp = 20;
+};
+
+// For each texel row, the runs [a, b) of texels that are not clear; and, for
+// filtered drawing, the runs of the texels a filtered pixel of that row can
+// reach (the rows above and below too, each run one texel wider). A pixel
+// whose texels all lie outside them stays as it was, so a row of a large
+// sprite skips its clear stretches without fetching them.
+struct SoftRaster::RowBounds {
+    struct Span {
+        int a, b;
+    };
+    int w = 0, h = 0;
+    std::vector<int> first, firstNear;  // h + 1 offsets into the runs
+    std::vector<Span> runs, near;
+
+    static std::shared_ptr<const RowBounds> Make(const SDL_Surface* s) {
+        const int tw = s->w, th = s->h, pitch = s->pitch / 4;
+        if (tw <= 0 || th <= 0) return nullptr;
+        const auto* px = static_cast<const uint32_t*>(s->pixels);
+        auto m = std::make_shared<RowBounds>();
+        m->w = tw;
+        m->h = th;
+        m->first.push_back(0);
+        for (int y = 0; y < th; ++y) {
+            const uint32_t* row = px + static_cast<size_t>(y) * pitch;
+            for (int x = 0; x < tw;) {
+                while (x < tw && !(row[x] >> 24)) ++x;
+                if (x == tw) break;
+                const int a = x;
+                while (x < tw && (row[x] >> 24)) ++x;
+                m->runs.push_back({a, x});
+            }
+            m->first.push_back(static_cast<int>(m->runs.size()));
+        }
+        // Rows y - 1 .. y + 1 widened by one texel, merged.
+        m->firstNear.push_back(0);
+        std::vector<Span> all;
+        for (int y = 0; y < th; ++y) {
+            all.clear();
+            for (int r = std::max(0, y - 1); r <= std::min(th - 1, y + 1); ++r)
+                for (int k = m->first[r]; k < m->first[r + 1]; ++k)
+                    all.push_back({std::max(0, m->runs[k].a - 1), std::min(tw, m->runs[k].b + 1)});
+            std::sort(all.begin(), all.end(), [](Span p, Span q) { return p.a < q.a; });
+            const size_t from = m->near.size();
+            for (Span sp : all) {
+                if (m->near.size() > from && sp.a <= m->near.back().b)
+                    m->near.back().b = std::max(m->near.back().b, sp.b);
+                else
+                    m->near.push_back(sp);
+            }
+            m->firstNear.push_back(static_cast<int>(m->near.size()));
+        }
+        return m;
+    }
+    // Row y's runs [begin, end); `filtered`: those a filtered pixel can reach.
+    const Span* Begin(int y, bool filtered) const {
+        return filtered ? near.data() + firstNear[y] : runs.data() + first[y];
+    }
+    const Span* End(int y, bool filtered) const {
+        return filtered ? near.data() + firstNear[y + 1] : runs.data() + first[y + 1];
+    }
 };
 
 namespace {
@@ -754,6 +831,7 @@ struct TriSetup {
     bool uniform = false, white = false;
     uint32_t ur = 0, ug = 0, ub = 0, ua = 0;
     const SoftRaster::EdgeMap* edges = nullptr;  // set where the texture is magnified
+    const SoftRaster::RowBounds* bounds = nullptr;
 
     // False when the triangle draws nothing at all.
     bool Make(const SDL_Surface* texture, const SoftRaster::EdgeMap* smoothEdges,
@@ -824,6 +902,93 @@ struct TriSetup {
     // `from`: the texel coordinates step from there, so a row cut by an
     // opaque layer above samples as the whole row would.
     void Span(SDL_Surface* dst, int y, int xa, int xb, int from) const {
+        // A row along one texel row (an upright sprite) with one tint: its
+        // clear stretches are left out and, where a texel spans many
+        // pixels, each texel is drawn as one colour. Both give the pixels
+        // that drawing every pixel gives.
+        if (tex && uniform && xb - xa >= 16 && vectorPaths.load(std::memory_order_relaxed)) {
+            int32_t u, v, du, dv;
+            TexelStart(y, from, u, v, du, dv);
+            if (dv == 0 && AlongRow(dst, y, xa, xb, from, u, v, du)) return;
+        }
+        Piece(dst, y, xa, xb, from);
+    }
+
+    // Integer helpers for the pixel where a texel coordinate is reached.
+    static int64_t FloorDiv(int64_t n, int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
+
+    // Row y along texel row v >> 16; false to draw it the ordinary way.
+    bool AlongRow(SDL_Surface* dst, int y, int xa, int xb, int from, int32_t u0, int32_t v,
+                  int32_t du) const {
+        const int64_t U0 = u0, D = du;
+        const int64_t uFirst = U0 + D * (xa - from), uLast = U0 + D * (xb - 1 - from);
+        // Stepping in 32 bits must not wrap for the pixels below to match.
+        if (std::min(uFirst, uLast) < INT32_MIN || std::max(uFirst, uLast) > INT32_MAX)
+            return false;
+        const bool magnified = !edges && std::abs(du) <= 8192;  // a texel over 8 pixels or more
+        if (!bounds && !magnified) return false;
+        const int ty = std::clamp(v >> 16, 0, th - 1);
+        // The first pixel at or after `from` whose coordinate reaches (du > 0)
+        // or falls below (du < 0) the texel edge e (in 16.16).
+        auto reach = [&](int64_t e) -> int64_t {
+            if (du > 0) return from - FloorDiv(U0 - e, D);  // ceil((e - U0) / du)
+            return from + FloorDiv(U0 - e, -D) + 1;
+        };
+        // Pixels of [xa, xb) whose texel (clamped as a fetch clamps) lies in [a, b).
+        auto pixels = [&](int a, int b, int& pa, int& pb) {
+            if (du == 0) {
+                const int t = std::clamp(u0 >> 16, 0, tw - 1);
+                pa = t >= a && t < b ? xa : xb;
+                pb = xb;
+                return;
+            }
+            const int64_t lo = a > 0 ? reach(int64_t{a} << 16) : INT64_MIN;
+            const int64_t hi = b < tw ? reach(int64_t{b} << 16) : INT64_MAX;
+            // Rising coordinates enter at a's edge and leave at b's; falling ones the other way.
+            const int64_t s = du > 0 ? lo : (b < tw ? hi : INT64_MIN);
+            const int64_t e = du > 0 ? hi : (a > 0 ? lo : INT64_MAX);
+            pa = static_cast<int>(std::clamp<int64_t>(s, xa, xb));
+            pb = static_cast<int>(std::clamp<int64_t>(e, xa, xb));
+        };
+        auto draw = [&](int pa, int pb) {
+            if (pa >= pb) return;
+            if (!magnified) {
+                Piece(dst, y, pa, pb, from);
+                return;
+            }
+            // One colour a texel.
+            uint32_t* d =
+                static_cast<uint32_t*>(dst->pixels) + static_cast<size_t>(y) * (dst->pitch / 4);
+            const uint32_t* row = tpx + static_cast<size_t>(ty) * tpitch;
+            for (int x = pa; x < pb;) {
+                const int64_t U = U0 + D * (x - from);
+                const int64_t t = U >> 16;
+                int next = pb;
+                if (du > 0 && t < tw - 1)
+                    next = static_cast<int>(std::min<int64_t>(pb, reach((t + 1) << 16)));
+                else if (du < 0 && t > 0)
+                    next = static_cast<int>(std::min<int64_t>(pb, reach(t << 16)));
+                uint32_t c = row[std::clamp<int64_t>(t, 0, tw - 1)];
+                if (!white) c = TintPacked(c, ur, ug, ub, ua);
+                FlatSpan(d, x, next, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, c >> 24);
+                x = next;
+            }
+        };
+        if (!bounds) {
+            draw(xa, xb);
+            return true;
+        }
+        const bool filtered = edges != nullptr;
+        for (const auto *r = bounds->Begin(ty, filtered), *e = bounds->End(ty, filtered); r != e;
+             ++r) {
+            int pa, pb;
+            pixels(r->a, r->b, pa, pb);
+            draw(pa, pb);
+        }
+        return true;
+    }
+
+    void Piece(SDL_Surface* dst, int y, int xa, int xb, int from) const {
         uint32_t* d =
             static_cast<uint32_t*>(dst->pixels) + static_cast<size_t>(y) * (dst->pitch / 4);
         float yc = y + 0.5f;
@@ -880,11 +1045,13 @@ struct TriSetup {
 };
 
 void Triangle(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* edges,
-              const SDL_Vertex& A, const SDL_Vertex& B, const SDL_Vertex& C, int cx0, int cy0,
-              int cx1, int cy1, const SoftRaster::Run* cover, int coverY0) {
+              const SoftRaster::RowBounds* bounds, const SDL_Vertex& A, const SDL_Vertex& B,
+              const SDL_Vertex& C, int cx0, int cy0, int cx1, int cy1, const SoftRaster::Run* cover,
+              int coverY0) {
     if (!Touches(A, B, C, cx0, cy0, cx1, cy1)) return;
     TriSetup t;
     if (!t.Make(tex, edges, A, B, C)) return;
+    t.bounds = bounds;
     WalkRows(A, B, C, cx0, cy0, cx1, cy1, [&](int y, int xa, int xb) {
         if (!cover) {
             t.Span(dst, y, xa, xb, xa);
@@ -1149,7 +1316,7 @@ void SoftRaster::SetClip(const SDL_Rect* r) {
 void SoftRaster::Clear(SDL_Color c) {
     if (!canvas_) return;
     commands_.push_back(
-        {Command::Fill, 0, 0, canvas_->w, canvas_->h, c, nullptr, 0, 0, 0, nullptr});
+        {Command::Fill, 0, 0, canvas_->w, canvas_->h, c, nullptr, 0, 0, 0, nullptr, nullptr});
 }
 
 void SoftRaster::FillOpaque(SDL_Rect r, SDL_Color c) {
@@ -1157,7 +1324,7 @@ void SoftRaster::FillOpaque(SDL_Rect r, SDL_Color c) {
     int x0 = std::max(clip_[0], r.x), y0 = std::max(clip_[1], r.y);
     int x1 = std::min(clip_[2], r.x + r.w), y1 = std::min(clip_[3], r.y + r.h);
     if (x0 >= x1 || y0 >= y1) return;
-    commands_.push_back({Command::Fill, x0, y0, x1, y1, c, nullptr, 0, 0, 0, nullptr});
+    commands_.push_back({Command::Fill, x0, y0, x1, y1, c, nullptr, 0, 0, 0, nullptr, nullptr});
 }
 
 void SoftRaster::Triangles(std::shared_ptr<SDL_Surface> texture, uint64_t stamp,
@@ -1202,9 +1369,39 @@ void SoftRaster::Triangles(std::shared_ptr<SDL_Surface> texture, uint64_t stamp,
         }
         edges = it->second;
     }
-    Command cmd{Command::Tris,      clip_[0], clip_[1], clip_[2], clip_[3],        {},
-                std::move(texture), stamp,    first,    count,    std::move(edges)};
+    // Large triangles (backdrops, big sprites) skip their clear texels.
+    std::shared_ptr<const RowBounds> bounds;
+    auto large = [&] {
+        for (int i = first; i < first + count; i += 3) {
+            const SDL_Vertex &A = vertices_[indices_[i]], &B = vertices_[indices_[i + 1]],
+                             &C = vertices_[indices_[i + 2]];
+            float screen = (B.position.x - A.position.x) * (C.position.y - A.position.y) -
+                           (C.position.x - A.position.x) * (B.position.y - A.position.y);
+            if (std::fabs(screen) >= 2 * kLargeTriangle) return true;
+        }
+        return false;
+    };
+    if (texture && count < 3 * kMeshTriangles && large()) {
+        auto key = std::make_pair(reinterpret_cast<uintptr_t>(texture.get()), stamp);
+        auto it = rowBounds_.find(key);
+        if (it == rowBounds_.end()) {
+            if (rowBounds_.size() > 1024) rowBounds_.clear();
+            it = rowBounds_.emplace(key, RowBounds::Make(texture.get())).first;
+        }
+        bounds = it->second;
+    }
+    Command cmd{Command::Tris, clip_[0], clip_[1],           clip_[2],
+                clip_[3],      {},       std::move(texture), stamp,
+                first,         count,    std::move(edges),   std::move(bounds)};
     commands_.push_back(std::move(cmd));
+}
+
+void SoftRaster::SetFrameBudget(double seconds) {
+    frameBudget.store(seconds > 0 ? seconds : 0);
+}
+
+int SoftRaster::LastThreads() {
+    return lastThreads.load(std::memory_order_relaxed);
 }
 
 void SoftRaster::SetFastPaths(bool on) {
@@ -1293,7 +1490,7 @@ void SoftRaster::RasterBand(int by0, int by1, std::vector<Run>& scratch) const {
             continue;
         }
         for (int k = c.firstIndex; k < c.firstIndex + c.indexCount; k += 3)
-            Triangle(canvas_, tex, c.edges.get(), vertices_[indices_[k]],
+            Triangle(canvas_, tex, c.edges.get(), c.bounds.get(), vertices_[indices_[k]],
                      vertices_[indices_[k + 1]], vertices_[indices_[k + 2]], c.x0, y0, c.x1, y1,
                      cover, by0);
     }
@@ -1348,14 +1545,16 @@ void SoftRaster::Finish() {
     }
     auto& pool = BandPool::Get();
     const int w = canvas_->w, h = canvas_->h;
+    const double budget = frameBudget.load(std::memory_order_relaxed);
+    const int most = pool.threads();
+    const int use = budget > 0 ? std::clamp(threadsWanted_, 1, most) : most;
     // The rows [y0, y1) as bands: enough to keep every thread busy even
     // where the picture is uneven, none so thin that walking the commands
     // costs more than drawing them.
     jobs_.clear();
     auto split = [&](int y0, int y1) {
         const int rows = y1 - y0;
-        int bands = rows >= 128 ? std::min(pool.threads() * 4, rows / 16)
-                                : std::min(pool.threads(), rows / 16);
+        int bands = rows >= 128 ? std::min(use * 4, rows / 16) : std::min(use, rows / 16);
         if (bands < 1) bands = 1;
         for (int b = 0; b < bands; ++b)
             jobs_.push_back({y0 + rows * b / bands, y0 + rows * (b + 1) / bands});
@@ -1395,8 +1594,31 @@ void SoftRaster::Finish() {
                 if (IsOpaque(commands_[i])) occluders_.push_back(i);
         std::reverse(occluders_.begin(), occluders_.end());
         if (scratch_.size() < jobs_.size()) scratch_.resize(jobs_.size());
-        pool.Run(static_cast<int>(jobs_.size()),
-                 [&](int b) { RasterBand(jobs_[b].first, jobs_[b].second, scratch_[b]); });
+        lastThreads.store(jobs_.size() > 1 ? use : 1, std::memory_order_relaxed);
+        const auto start = std::chrono::steady_clock::now();
+        pool.Run(
+            static_cast<int>(jobs_.size()),
+            [&](int b) { RasterBand(jobs_[b].first, jobs_[b].second, scratch_[b]); }, use);
+        if (budget > 0) {
+            // As few threads as keep the picture within its budget: each
+            // wakes, splits and repeats the per-band work, so fewer use less
+            // of the machine. Called in at once when the frame runs over; let
+            // go only after a calm stretch, so the count does not flap.
+            const double took =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const int need = std::clamp(static_cast<int>(std::ceil(took * use / budget)), 1, most);
+            if (took > budget && use < most) {
+                threadsWanted_ = std::max(use + 1, std::min(need, most));
+                calmFrames_ = 0;
+            } else if (need < use) {
+                if (++calmFrames_ >= kCalmFrames) {
+                    threadsWanted_ = use - 1;
+                    calmFrames_ = 0;
+                }
+            } else {
+                calmFrames_ = 0;
+            }
+        }
     }
     // Kept to compare the next frame with; what it held before is reused.
     std::swap(lastCommands_, commands_);

@@ -54,6 +54,11 @@ class SoftRaster {
 
     // At most this many threads rasterise (0: one per core, up to 8).
     static void SetThreadLimit(int threads);
+    // With a budget (seconds a frame, 0 for none), as few of those threads
+    // as keep each frame's rasterising within it.
+    static void SetFrameBudget(double seconds);
+    // The threads that rasterised the last frame.
+    static int LastThreads();
     // Off: every pixel drawn one at a time on the portable path, hidden or
     // not; on (the default): four at a time where the processor can, and
     // nothing under a later opaque layer. Both give the same picture.
@@ -68,6 +73,8 @@ class SoftRaster {
     };
     // Where a texture's texels change sharply (see soft_raster.cpp).
     struct EdgeMap;
+    // Where each texel row of a texture holds texels that are not clear.
+    struct RowBounds;
 
     // One recorded fill or batch of triangles.
     struct Command {
@@ -77,7 +84,8 @@ class SoftRaster {
         std::shared_ptr<SDL_Surface> texture;
         uint64_t stamp;
         int firstIndex, indexCount;
-        std::shared_ptr<const EdgeMap> edges;  // smooth and with edges to smooth
+        std::shared_ptr<const EdgeMap> edges;     // smooth and with edges to smooth
+        std::shared_ptr<const RowBounds> bounds;  // large textured triangles: the clear texels
     };
 
   private:
@@ -92,6 +100,8 @@ class SoftRaster {
     std::vector<int> indices_;
     std::vector<int> occluders_;  // indices of opaque commands, in drawing order
     std::vector<std::vector<Run>> scratch_;
+    int threadsWanted_ = 64;  // under a frame budget
+    int calmFrames_ = 0;
     std::map<std::pair<uintptr_t, uint64_t>, bool> opaqueTextures_;
     std::map<std::pair<uintptr_t, uint64_t>, std::shared_ptr<const EdgeMap>> edgeMaps_;
     // The frame last drawn and the canvas it is on, to find what the next
@@ -105,6 +115,7 @@ class SoftRaster {
     int lastW_ = 0, lastH_ = 0;
     std::vector<SDL_Rect> damage_;
     std::vector<std::pair<int, int>> jobs_;  // rows [y0, y1) to rasterise
+    std::map<std::pair<uintptr_t, uint64_t>, std::shared_ptr<const RowBounds>> rowBounds_;
 };
 
 }  // namespace engine::detail
