@@ -71,6 +71,27 @@ TEST_F(RenderSorting, LayerThenOrderThenDepthDecideWhatIsOnTop) {
     }
 }
 
+TEST_F(RenderSorting, ANewLayerListReordersWhatAlreadyDrew) {
+    const auto saved = SortingLayer::layers();
+    auto* red = AddSprite(Color::red(), {0, 0, 0});
+    auto* blue = AddSprite(Color::blue(), {0.5f, 0, 0});
+    red->SetSortingLayerName("Scrap");
+    auto* group = blue->gameObject()->AddComponent<SortingGroup>();
+    group->SetSortingLayerName("Trail");
+    blue->SetSortingLayerName("Scrap");
+    Frames(1);
+    EXPECT_TRUE(Near(WorldPixel(0.2f, 0), kBlue));
+    // The group's layer now sorts behind the sprite's.
+    SortingLayer::SetLayers({"Default", "Trail", "Scrap"});
+    Frames(1);
+    EXPECT_TRUE(Near(WorldPixel(0.2f, 0), kRed));
+    // Renamed: the sprite sorts behind the group again.
+    red->SetSortingLayerName("Default");
+    Frames(1);
+    EXPECT_TRUE(Near(WorldPixel(0.2f, 0), kBlue));
+    SortingLayer::SetLayers(saved);
+}
+
 TEST_F(RenderSorting, SortingGroupDrawsItsChildrenAsOneUnitAtItsOrder) {
     // A tank: body (order 0) and turret (order 1) under a group of order 100.
     auto* tank = GameObject::Create("tank");

@@ -197,7 +197,7 @@ void RenderSystem::DrawCamera(Camera& camera, RenderTarget& target) {
             auto* g = o->GetComponent<SortingGroup>();
             if (g && g->enabled()) {
                 if (g->sequence() == 0) g->SetSequence(nextSequence_++);
-                it.outerLayer = SortingLayer::GetLayerValueFromName(g->sortingLayerName());
+                it.outerLayer = g->sortingLayerValue();
                 it.outerOrder = g->sortingOrder();
                 it.unitZ = o->transform().position().z;
                 it.unitSequence = g->sequence();

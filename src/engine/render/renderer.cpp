@@ -14,8 +14,25 @@ Renderer::~Renderer() {
         if (auto* rs = e->FindSystem<RenderSystem>()) rs->RemoveRenderer(this);
 }
 
+namespace {
+
+int LayerValue(const std::string& name, int& value, unsigned& version) {
+    unsigned now = SortingLayer::version();
+    if (version != now) {
+        value = SortingLayer::GetLayerValueFromName(name);
+        version = now;
+    }
+    return value;
+}
+
+}  // namespace
+
 int Renderer::sortingLayerValue() const {
-    return SortingLayer::GetLayerValueFromName(sortingLayerName_);
+    return LayerValue(sortingLayerName_, layerValue_, layerValueVersion_);
+}
+
+int SortingGroup::sortingLayerValue() const {
+    return LayerValue(sortingLayerName_, layerValue_, layerValueVersion_);
 }
 
 void Renderer::OnEnable() {

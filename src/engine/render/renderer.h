@@ -34,7 +34,10 @@ class Renderer : public Component {
     ~Renderer() override;
 
     const std::string& sortingLayerName() const { return sortingLayerName_; }
-    void SetSortingLayerName(std::string name) { sortingLayerName_ = std::move(name); }
+    void SetSortingLayerName(std::string name) {
+        sortingLayerName_ = std::move(name);
+        layerValueVersion_ = 0;
+    }
     int sortingOrder() const { return sortingOrder_; }
     void SetSortingOrder(int order) { sortingOrder_ = order; }
     // The layer's place in the drawing order (0 = back).
@@ -56,6 +59,10 @@ class Renderer : public Component {
     std::string sortingLayerName_ = "Default";
     int sortingOrder_ = 0;
     uint64_t sequence_ = 0;
+    // The name resolved, and the layer list's version it was resolved for
+    // (every renderer asks every frame).
+    mutable int layerValue_ = 0;
+    mutable unsigned layerValueVersion_ = 0;
 };
 
 // Draws every renderer below it as one unit at its own layer and order;
@@ -63,9 +70,14 @@ class Renderer : public Component {
 class SortingGroup : public Component {
   public:
     const std::string& sortingLayerName() const { return sortingLayerName_; }
-    void SetSortingLayerName(std::string name) { sortingLayerName_ = std::move(name); }
+    void SetSortingLayerName(std::string name) {
+        sortingLayerName_ = std::move(name);
+        layerValueVersion_ = 0;
+    }
     int sortingOrder() const { return sortingOrder_; }
     void SetSortingOrder(int order) { sortingOrder_ = order; }
+    // The layer's place in the drawing order (0 = back).
+    int sortingLayerValue() const;
 
     // Engine internal: order of first use, the tie-breaker between units.
     uint64_t sequence() const { return sequence_; }
@@ -75,6 +87,8 @@ class SortingGroup : public Component {
     std::string sortingLayerName_ = "Default";
     int sortingOrder_ = 0;
     uint64_t sequence_ = 0;
+    mutable int layerValue_ = 0;
+    mutable unsigned layerValueVersion_ = 0;
 };
 
 // Helpers for renderers.

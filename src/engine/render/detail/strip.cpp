@@ -9,12 +9,14 @@
 namespace engine::detail {
 
 void DrawStrip(const RenderContext& ctx, const std::vector<StripPoint>& pts, Texture* texture,
-               std::vector<SDL_Vertex>& vertices, std::vector<int>& indices) {
+               StripScratch& scratch) {
+    auto& vertices = scratch.vertices;
+    auto& indices = scratch.indices;
     vertices.clear();
     indices.clear();
     // Drop repeated points: they have no direction.
-    std::vector<const StripPoint*> p;
-    p.reserve(pts.size());
+    auto& p = scratch.kept;
+    p.clear();
     for (const auto& s : pts)
         if (p.empty() || (s.position - p.back()->position).SqrMagnitude() > 1e-10f) p.push_back(&s);
     const size_t n = p.size();
