@@ -235,6 +235,26 @@ TEST_F(RenderTint, FlipAndNegativeScaleMirrorAboutTheOrigin) {
     EXPECT_TRUE(Near(WorldPixel(1.5f, 0), kBlack));
 }
 
+TEST_F(RenderTint, ASpriteDrawnAgainShowsItsNewSpriteAndPixels) {
+    auto* r = AddSprite(Color::red(), {0, 0, 0});
+    Frames(1);
+    EXPECT_TRUE(Near(WorldPixel(0, 0), kRed));
+    // Another sprite, then the same texture painted over, then the camera moved.
+    r->SetSprite(testsupport::SolidSprite(Color::blue(), 40, 10));
+    Frames(1);
+    EXPECT_TRUE(Near(WorldPixel(1.5f, 0), kBlue));
+    SDL_Surface* pixels = r->sprite()->texture()->surface();
+    SDL_FillRect(pixels, nullptr, SDL_MapRGBA(pixels->format, 0, 255, 0, 255));
+    r->sprite()->texture()->MarkDirty();
+    Frames(1);
+    EXPECT_TRUE(Near(WorldPixel(1.5f, 0), Rgba{0, 255, 0, 255}));
+    cameraObject->transform().SetPosition({3, 0, -10});
+    Frames(1);
+    // 3 units (30 px) to the right: its right end leaves pixel 95, its left reaches 35.
+    EXPECT_TRUE(Near(Pixel(kW / 2 + 15, kH / 2), kBlack));
+    EXPECT_TRUE(Near(Pixel(kW / 2 - 45, kH / 2), Rgba{0, 255, 0, 255}));
+}
+
 class RenderCapture : public testsupport::EngineTest {};
 
 TEST_F(RenderCapture, HeadlessScreenshotDrawsThatFrameOffscreen) {

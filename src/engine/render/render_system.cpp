@@ -69,11 +69,16 @@ void RenderSystem::RemoveCamera(Camera* c) {
 
 std::vector<Camera*> RenderSystem::cameras() const {
     std::vector<Camera*> out;
+    ActiveCameras(out);
+    return out;
+}
+
+void RenderSystem::ActiveCameras(std::vector<Camera*>& out) const {
+    out.clear();
     for (Camera* c : cameras_)
         if (c->isActiveAndEnabled()) out.push_back(c);
     std::stable_sort(out.begin(), out.end(),
                      [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
-    return out;
 }
 
 int RenderSystem::AddOverlay(int order, std::function<void()> draw) {
@@ -134,16 +139,26 @@ bool RenderSystem::DrawInto(RenderTarget& target, bool skipIfUnchanged) {
     if (w > 0 && h > 0 && (w != Screen::width() || h != Screen::height())) Screen::SetSize(w, h);
     renderersDrawn_ = 0;
     Graphics::Begin(target);
-    auto cams = cameras();
+    // The frame's lists live in members so a frame allocates nothing; a
+    // frame drawn from inside an overlay takes fresh ones.
+    std::vector<Camera*> ownCams;
+    std::vector<Overlay> ownOverlays;
+    const bool nested = drawing_;
+    drawing_ = true;
+    auto& cams = nested ? ownCams : frameCameras_;
+    ActiveCameras(cams);
     // A first camera that fills the whole screen clears it anyway.
     bool covered = !cams.empty() && cams.front()->clearFlags() == CameraClearFlags::SolidColor &&
                    cams.front()->rect() == Rect{0, 0, 1, 1};
     if (!covered) Graphics::ClearDevice(clearColor_);
     for (Camera* c : cams) DrawCamera(*c, target);
     // Overlays may add or remove overlays while drawing; walk a snapshot.
-    auto overlays = overlays_;
+    auto& overlays = nested ? ownOverlays : frameOverlays_;
+    overlays.assign(overlays_.begin(), overlays_.end());
     for (auto& o : overlays)
         if (o.draw) o.draw();
+    overlays.clear();
+    drawing_ = nested;
     Graphics::Flush();
     batches_ = Graphics::batchCount();
     return Graphics::End(skipIfUnchanged);

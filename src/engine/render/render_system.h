@@ -77,6 +77,7 @@ class RenderSystem : public System {
 
   private:
     bool DrawInto(RenderTarget& target, bool skipIfUnchanged = false);
+    void ActiveCameras(std::vector<Camera*>& out) const;
     void DrawCamera(Camera& camera, RenderTarget& target);
     void WriteCaptures(RenderTarget& target);
 
@@ -110,6 +111,9 @@ class RenderSystem : public System {
         uint64_t sequence;
     };
     std::vector<Item> items_;
+    std::vector<Camera*> frameCameras_;
+    std::vector<Overlay> frameOverlays_;
+    bool drawing_ = false;
 };
 
 // Writes a PNG atomically (a temporary file beside it, then a rename).

@@ -44,13 +44,4 @@ void Renderer::OnDisable() {
         if (auto* rs = e->FindSystem<RenderSystem>()) rs->RemoveRenderer(this);
 }
 
-SDL_Vertex MakeDeviceVertex(Vector2 device, Color color, Vector2 uv) {
-    auto ch = [](float v) {
-        v = v < 0 ? 0 : (v > 1 ? 1 : v);
-        return static_cast<Uint8>(v * 255.0f + 0.5f);
-    };
-    return {
-        {device.x, device.y}, {ch(color.r), ch(color.g), ch(color.b), ch(color.a)}, {uv.x, uv.y}};
-}
-
 }  // namespace engine

@@ -91,7 +91,19 @@ class SortingGroup : public Component {
     mutable unsigned layerValueVersion_ = 0;
 };
 
-// Helpers for renderers.
-SDL_Vertex MakeDeviceVertex(Vector2 device, Color color, Vector2 uv);
+// Helpers for renderers; inline, as every vertex of a frame goes through them.
+inline SDL_Color ToDeviceColor(Color color) {
+    auto ch = [](float v) {
+        v = v < 0 ? 0 : (v > 1 ? 1 : v);
+        return static_cast<Uint8>(v * 255.0f + 0.5f);
+    };
+    return {ch(color.r), ch(color.g), ch(color.b), ch(color.a)};
+}
+inline SDL_Vertex MakeDeviceVertex(Vector2 device, SDL_Color color, Vector2 uv) {
+    return {{device.x, device.y}, color, {uv.x, uv.y}};
+}
+inline SDL_Vertex MakeDeviceVertex(Vector2 device, Color color, Vector2 uv) {
+    return MakeDeviceVertex(device, ToDeviceColor(color), uv);
+}
 
 }  // namespace engine

@@ -36,10 +36,9 @@ void DrawStrip(const RenderContext& ctx, const std::vector<StripPoint>& pts, Tex
         float miter = cosine > 0.5f ? 1.0f / cosine : 2.0f;
         Vector2 off = normal * (p[i]->width * 0.5f * miter);
         float u = total > 0 ? along / total : 0;
-        vertices.push_back(
-            MakeDeviceVertex(ctx.ToDevice(p[i]->position + off), p[i]->color, {u, 0}));
-        vertices.push_back(
-            MakeDeviceVertex(ctx.ToDevice(p[i]->position - off), p[i]->color, {u, 1}));
+        SDL_Color colour = ToDeviceColor(p[i]->color);
+        vertices.push_back(MakeDeviceVertex(ctx.ToDevice(p[i]->position + off), colour, {u, 0}));
+        vertices.push_back(MakeDeviceVertex(ctx.ToDevice(p[i]->position - off), colour, {u, 1}));
         if (i > 0) {
             int b = static_cast<int>(2 * i);
             indices.insert(indices.end(), {b - 2, b - 1, b, b - 1, b + 1, b});
