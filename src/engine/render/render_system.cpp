@@ -20,6 +20,12 @@ namespace {
 
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 
+// Both cache lines of an object's start, where its hot fields are.
+inline void Prefetch(const void* p) {
+    __builtin_prefetch(p);
+    __builtin_prefetch(static_cast<const char*>(p) + 64);
+}
+
 bool Overlaps(const Rect& a, const Rect& b) {
     return a.x <= b.x + b.width && b.x <= a.x + a.width && a.y <= b.y + b.height &&
            b.y <= a.y + a.height;
@@ -192,7 +198,14 @@ void RenderSystem::DrawCamera(Camera& camera, RenderTarget& target) {
 
     const uint32_t mask = camera.cullingMask();
     items_.clear();
-    for (Renderer* rend : renderers_) {
+    const size_t count = renderers_.size();
+    for (size_t i = 0; i < count; ++i) {
+        // The walk chases pointers into renderers and objects spread over the
+        // heap, which the frame's rasterising has pushed out of the caches:
+        // ask for those of a few renderers ahead while this one is looked at.
+        if (i + 8 < count) Prefetch(renderers_[i + 8]);
+        if (i + 4 < count) Prefetch(renderers_[i + 4]->gameObject());
+        Renderer* rend = renderers_[i];
         if (!rend->isActiveAndEnabled()) continue;
         int layer = rend->gameObject()->layer();
         if (layer < 0 || layer > 31 || !(mask & (1u << layer))) continue;
