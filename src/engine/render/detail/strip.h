@@ -18,9 +18,14 @@ struct StripPoint {
 
 // Buffers a renderer keeps from frame to frame so drawing a strip allocates
 // nothing once they have grown.
+struct StripSegment {
+    float length;
+    Vector2 direction;
+};
 struct StripScratch {
     std::vector<StripPoint> points;  // the caller's input, if it likes
     std::vector<const StripPoint*> kept;
+    std::vector<StripSegment> segments;
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
 };
