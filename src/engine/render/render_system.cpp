@@ -26,6 +26,14 @@ inline void Prefetch(const void* p) {
     __builtin_prefetch(static_cast<const char*>(p) + 64);
 }
 
+// The world depth alone: the same sum as Transform::position's, without the
+// rest of the matrix.
+float WorldZ(const Transform& t) {
+    float z = t.localPosition().z;
+    for (const Transform* p = t.parent(); p; p = p->parent()) z += p->localPosition().z;
+    return z;
+}
+
 bool Overlaps(const Rect& a, const Rect& b) {
     return a.x <= b.x + b.width && b.x <= a.x + a.width && a.y <= b.y + b.height &&
            b.y <= a.y + a.height;
@@ -213,11 +221,12 @@ void RenderSystem::DrawCamera(Camera& camera, RenderTarget& target) {
         if (rend->WorldBounds(bounds) && !Overlaps(bounds, ctx.viewWorld)) continue;
         Item it{};
         it.renderer = rend;
+        it.slot = i;
         it.innerLayer = rend->sortingLayerValue();
         it.innerOrder = rend->sortingOrder();
         it.outerLayer = it.innerLayer;
         it.outerOrder = it.innerOrder;
-        it.z = rend->transform().position().z;
+        it.z = WorldZ(rend->transform());
         it.sequence = rend->sequence();
         it.unitZ = it.z;
         it.unitSequence = it.sequence;
@@ -227,14 +236,14 @@ void RenderSystem::DrawCamera(Camera& camera, RenderTarget& target) {
                 if (g->sequence() == 0) g->SetSequence(nextSequence_++);
                 it.outerLayer = g->sortingLayerValue();
                 it.outerOrder = g->sortingOrder();
-                it.unitZ = o->transform().position().z;
+                it.unitZ = WorldZ(o->transform());
                 it.unitSequence = g->sequence();
                 break;
             }
         }
         items_.push_back(it);
     }
-    std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+    auto drawnBefore = [](const Item& a, const Item& b) {
         if (a.outerLayer != b.outerLayer) return a.outerLayer < b.outerLayer;
         if (a.outerOrder != b.outerOrder) return a.outerOrder < b.outerOrder;
         // A group sorts as one unit by its own depth and age, so its
@@ -245,7 +254,16 @@ void RenderSystem::DrawCamera(Camera& camera, RenderTarget& target) {
         if (a.innerOrder != b.innerOrder) return a.innerOrder < b.innerOrder;
         if (a.z != b.z) return a.z > b.z;
         return a.sequence < b.sequence;
-    });
+    };
+    // The order is total and the same for every camera, so the list is kept
+    // in the last order drawn: a frame like the last finds it sorted.
+    if (!std::is_sorted(items_.begin(), items_.end(), drawnBefore)) {
+        std::sort(items_.begin(), items_.end(), drawnBefore);
+        slots_.clear();
+        for (const Item& it : items_) slots_.push_back(it.slot);
+        std::sort(slots_.begin(), slots_.end());
+        for (size_t k = 0; k < items_.size(); ++k) renderers_[slots_[k]] = items_[k].renderer;
+    }
     for (auto& it : items_) {
         it.renderer->Render(ctx);
         ++renderersDrawn_;

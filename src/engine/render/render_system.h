@@ -103,6 +103,7 @@ class RenderSystem : public System {
     // Per-frame scratch for sorting.
     struct Item {
         Renderer* renderer;
+        size_t slot;  // in renderers_
         int outerLayer, outerOrder;
         float unitZ;
         uint64_t unitSequence;
@@ -111,6 +112,7 @@ class RenderSystem : public System {
         uint64_t sequence;
     };
     std::vector<Item> items_;
+    std::vector<size_t> slots_;
     std::vector<Camera*> frameCameras_;
     std::vector<Overlay> frameOverlays_;
     bool drawing_ = false;
