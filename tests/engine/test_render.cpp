@@ -461,6 +461,15 @@ TEST_F(RenderCapture, StillWindowIsNotRedrawnUntilSomethingChanges) {
     EXPECT_EQ(pixel(220, 90), 0x0000FFu);
     EXPECT_FALSE(presented());
 
+    // The background's colour, then the viewport (a clip and a fill).
+    cam->SetBackgroundColor(Color::green());
+    EXPECT_TRUE(presented());
+    EXPECT_EQ(pixel(20, 20), 0x00FF00u);
+    EXPECT_FALSE(presented());
+    cam->SetRect({0.5f, 0, 0.5f, 1});
+    EXPECT_TRUE(presented());
+    EXPECT_FALSE(presented());
+
     rs.RequestRedraw();
     EXPECT_TRUE(presented());
     rs.RequestCapture(dataDir() / "shot.png");
