@@ -126,6 +126,38 @@ TEST_F(RenderSorting, SortingGroupDrawsItsChildrenAsOneUnitAtItsOrder) {
     EXPECT_TRUE(Near(WorldPixel(-0.2f, 0), kBlue));
 }
 
+TEST_F(RenderSorting, APartLeavingOrJoiningAGroupSortsByItsNewUnit) {
+    // A part under a group of order 100, over a lone sprite of order 50.
+    auto* tank = GameObject::Create("tank");
+    auto* group = tank->AddComponent<SortingGroup>();
+    group->SetSortingOrder(100);
+    auto* part = GameObject::Create("part", tank);
+    part->AddComponent<SpriteRenderer>(testsupport::SolidSprite(Color::red()));
+    AddSprite(Color::blue(), {0, 0, 0})->SetSortingOrder(50);
+    auto redOnTop = [&] {
+        Frames(1);
+        return Near(WorldPixel(0, 0), kRed);
+    };
+    EXPECT_TRUE(redOnTop());
+    EXPECT_TRUE(redOnTop());
+    // Knocked off (a scrap): its own order 0 now.
+    part->transform().SetParent(nullptr);
+    EXPECT_FALSE(redOnTop());
+    part->transform().SetParent(&tank->transform());
+    EXPECT_TRUE(redOnTop());
+    // Under a plain object in between.
+    auto* mount = GameObject::Create("mount", tank);
+    part->transform().SetParent(&mount->transform());
+    EXPECT_TRUE(redOnTop());
+    group->SetEnabled(false);
+    EXPECT_FALSE(redOnTop());
+    mount->AddComponent<SortingGroup>()->SetSortingOrder(60);
+    EXPECT_TRUE(redOnTop());
+    GameObject::Destroy(mount->GetComponent<SortingGroup>());
+    Frames(1);  // a destroyed component goes at the end of the frame
+    EXPECT_FALSE(redOnTop());
+}
+
 class RenderCamera : public testsupport::RenderTest {};
 
 TEST_F(RenderCamera, PositionAndSizeMoveAndScaleThePicture) {

@@ -178,6 +178,42 @@ bool RenderSystem::DrawInto(RenderTarget& target, bool skipIfUnchanged) {
     return Graphics::End(skipIfUnchanged);
 }
 
+SortingGroup* RenderSystem::FindGroup(Renderer& r, GameObject*& holder) {
+    auto& last = r.groupLookup_;
+    if (last.epoch == SortingGroup::epoch()) {
+        // The objects read are the ones the walk reads anyway; their
+        // component lists, spread over the heap, are left alone.
+        GameObject* o = r.gameObject();
+        bool same = o == last.chain[0];
+        for (int k = 1; same && k < last.depth; ++k) {
+            o = o->parent();
+            same = o == last.chain[k];
+        }
+        if (same && last.group && last.group->enabled()) {
+            holder = o;
+            return last.group;
+        }
+        if (same && !last.group && !o->parent()) return nullptr;
+    }
+    last.epoch = SortingGroup::epoch();
+    last.depth = 0;
+    last.group = nullptr;
+    for (GameObject* o = r.gameObject(); o; o = o->parent()) {
+        if (last.depth == Renderer::GroupLookup::kMaxDepth) {
+            last.epoch = 0;  // too deep to remember: walked every frame
+        } else {
+            last.chain[last.depth++] = o;
+        }
+        auto* g = o->GetComponent<SortingGroup>();
+        if (g && g->enabled()) {
+            last.group = g;
+            holder = o;
+            return g;
+        }
+    }
+    return nullptr;
+}
+
 void RenderSystem::DrawCamera(Camera& camera, RenderTarget& target) {
     const float H = static_cast<float>(target.height());
     Rect px = camera.pixelRect();
@@ -230,16 +266,13 @@ void RenderSystem::DrawCamera(Camera& camera, RenderTarget& target) {
         it.sequence = rend->sequence();
         it.unitZ = it.z;
         it.unitSequence = it.sequence;
-        for (GameObject* o = rend->gameObject(); o; o = o->parent()) {
-            auto* g = o->GetComponent<SortingGroup>();
-            if (g && g->enabled()) {
-                if (g->sequence() == 0) g->SetSequence(nextSequence_++);
-                it.outerLayer = g->sortingLayerValue();
-                it.outerOrder = g->sortingOrder();
-                it.unitZ = WorldZ(o->transform());
-                it.unitSequence = g->sequence();
-                break;
-            }
+        GameObject* holder = nullptr;
+        if (SortingGroup* g = FindGroup(*rend, holder)) {
+            if (g->sequence() == 0) g->SetSequence(nextSequence_++);
+            it.outerLayer = g->sortingLayerValue();
+            it.outerOrder = g->sortingOrder();
+            it.unitZ = WorldZ(holder->transform());
+            it.unitSequence = g->sequence();
         }
         items_.push_back(it);
     }

@@ -20,7 +20,9 @@
 namespace engine {
 
 class Camera;
+class GameObject;
 class Renderer;
+class SortingGroup;
 
 class RenderSystem : public System {
   public:
@@ -78,6 +80,9 @@ class RenderSystem : public System {
   private:
     bool DrawInto(RenderTarget& target, bool skipIfUnchanged = false);
     void ActiveCameras(std::vector<Camera*>& out) const;
+    // The nearest enabled SortingGroup at or above the renderer's object, and
+    // the object holding it.
+    static SortingGroup* FindGroup(Renderer& r, GameObject*& holder);
     void DrawCamera(Camera& camera, RenderTarget& target);
     void WriteCaptures(RenderTarget& target);
 

@@ -31,11 +31,33 @@ int Renderer::sortingLayerValue() const {
     return LayerValue(sortingLayerName_, layerValue_, layerValueVersion_);
 }
 
+namespace {
+unsigned groupEpoch = 1;
+}
+
+unsigned SortingGroup::epoch() {
+    return groupEpoch;
+}
+SortingGroup::~SortingGroup() {
+    ++groupEpoch;
+}
+void SortingGroup::OnEnable() {
+    ++groupEpoch;
+}
+void SortingGroup::OnDisable() {
+    ++groupEpoch;
+}
+void SortingGroup::OnDestroy() {
+    ++groupEpoch;
+}
+
 int SortingGroup::sortingLayerValue() const {
     return LayerValue(sortingLayerName_, layerValue_, layerValueVersion_);
 }
 
 void Renderer::OnEnable() {
+    // Its objects may have been moved or regrouped while it was off.
+    groupLookup_.epoch = 0;
     Engine::Current().GetSystem<RenderSystem>().AddRenderer(this);
 }
 

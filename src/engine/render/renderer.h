@@ -18,6 +18,8 @@
 namespace engine {
 
 class Camera;
+class RenderSystem;
+class SortingGroup;
 
 // What a renderer draws with: the camera and its world -> device-pixel map.
 struct RenderContext {
@@ -56,6 +58,8 @@ class Renderer : public Component {
     void SetSequence(uint64_t s) { sequence_ = s; }
 
   private:
+    friend class RenderSystem;
+
     std::string sortingLayerName_ = "Default";
     int sortingOrder_ = 0;
     uint64_t sequence_ = 0;
@@ -63,6 +67,18 @@ class Renderer : public Component {
     // (every renderer asks every frame).
     mutable int layerValue_ = 0;
     mutable unsigned layerValueVersion_ = 0;
+    // Where the drawing walk last found this renderer's group: the objects
+    // from its own up to the group's (or to the root without one). Good
+    // while no group anywhere has come or gone (SortingGroup::epoch) and the
+    // objects still hang together that way.
+    struct GroupLookup {
+        static constexpr int kMaxDepth = 8;
+        unsigned epoch = 0;
+        int depth = 0;
+        GameObject* chain[kMaxDepth];
+        SortingGroup* group = nullptr;
+    };
+    GroupLookup groupLookup_;
 };
 
 // Draws every renderer below it as one unit at its own layer and order;
@@ -82,6 +98,13 @@ class SortingGroup : public Component {
     // Engine internal: order of first use, the tie-breaker between units.
     uint64_t sequence() const { return sequence_; }
     void SetSequence(uint64_t s) { sequence_ = s; }
+    // Engine internal: changes whenever a group starts or stops counting.
+    static unsigned epoch();
+
+    ~SortingGroup() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
 
   private:
     std::string sortingLayerName_ = "Default";
