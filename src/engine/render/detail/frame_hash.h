@@ -16,17 +16,17 @@ inline uint64_t HashMix(uint64_t h, uint64_t w) {
 inline uint64_t HashBytes(uint64_t h, const void* data, size_t n) {
     const auto* p = static_cast<const unsigned char*>(data);
     const uint64_t length = n;
-    if (n >= 32) {
-        // Four independent lanes: one chain of multiplies is bound by their
-        // latency, four keep the multiplier busy.
-        uint64_t lane[4] = {h, h ^ 0x2545F4914F6CDD1Dull, h ^ 0x9FB21C651E98DF25ull,
-                            h ^ 0xC2B2AE3D27D4EB4Full};
-        for (; n >= 32; n -= 32, p += 32) {
-            uint64_t w[4];
-            std::memcpy(w, p, 32);
-            for (int i = 0; i < 4; ++i) lane[i] = HashMix(lane[i], w[i]);
+    if (n >= 64) {
+        // Eight independent lanes: one chain of multiplies is bound by their
+        // latency, eight keep the multiplier busy.
+        uint64_t lane[8];
+        for (int i = 0; i < 8; ++i) lane[i] = h ^ (0x9E3779B97F4A7C15ull * (i + 1));
+        for (; n >= 64; n -= 64, p += 64) {
+            uint64_t w[8];
+            std::memcpy(w, p, 64);
+            for (int i = 0; i < 8; ++i) lane[i] = HashMix(lane[i], w[i]);
         }
-        h = HashMix(HashMix(HashMix(lane[0], lane[1]), lane[2]), lane[3]);
+        for (int i = 0; i < 8; ++i) h = HashMix(h, lane[i]);
     }
     for (; n >= 8; n -= 8, p += 8) {
         uint64_t w;
