@@ -73,6 +73,27 @@ TEST_F(RenderSorting, LayerThenOrderThenDepthDecideWhatIsOnTop) {
     }
 }
 
+TEST_F(RenderSorting, ANewLayerListReordersWhatAlreadyDrew) {
+    const auto saved = SortingLayer::layers();
+    auto* red = AddSprite(Color::red(), {0, 0, 0});
+    auto* blue = AddSprite(Color::blue(), {0.5f, 0, 0});
+    red->SetSortingLayerName("Scrap");
+    auto* group = blue->gameObject()->AddComponent<SortingGroup>();
+    group->SetSortingLayerName("Trail");
+    blue->SetSortingLayerName("Scrap");
+    Frames(1);
+    EXPECT_TRUE(Near(WorldPixel(0.2f, 0), kBlue));
+    // The group's layer now sorts behind the sprite's.
+    SortingLayer::SetLayers({"Default", "Trail", "Scrap"});
+    Frames(1);
+    EXPECT_TRUE(Near(WorldPixel(0.2f, 0), kRed));
+    // Renamed: the sprite sorts behind the group again.
+    red->SetSortingLayerName("Default");
+    Frames(1);
+    EXPECT_TRUE(Near(WorldPixel(0.2f, 0), kBlue));
+    SortingLayer::SetLayers(saved);
+}
+
 TEST_F(RenderSorting, SortingGroupDrawsItsChildrenAsOneUnitAtItsOrder) {
     // A tank: body (order 0) and turret (order 1) under a group of order 100.
     auto* tank = GameObject::Create("tank");
@@ -105,6 +126,38 @@ TEST_F(RenderSorting, SortingGroupDrawsItsChildrenAsOneUnitAtItsOrder) {
     Frames(1);
     EXPECT_TRUE(Near(WorldPixel(0.2f, 0), Rgba{0, 255, 0, 255}));
     EXPECT_TRUE(Near(WorldPixel(-0.2f, 0), kBlue));
+}
+
+TEST_F(RenderSorting, APartLeavingOrJoiningAGroupSortsByItsNewUnit) {
+    // A part under a group of order 100, over a lone sprite of order 50.
+    auto* tank = GameObject::Create("tank");
+    auto* group = tank->AddComponent<SortingGroup>();
+    group->SetSortingOrder(100);
+    auto* part = GameObject::Create("part", tank);
+    part->AddComponent<SpriteRenderer>(testsupport::SolidSprite(Color::red()));
+    AddSprite(Color::blue(), {0, 0, 0})->SetSortingOrder(50);
+    auto redOnTop = [&] {
+        Frames(1);
+        return Near(WorldPixel(0, 0), kRed);
+    };
+    EXPECT_TRUE(redOnTop());
+    EXPECT_TRUE(redOnTop());
+    // Knocked off (a scrap): its own order 0 now.
+    part->transform().SetParent(nullptr);
+    EXPECT_FALSE(redOnTop());
+    part->transform().SetParent(&tank->transform());
+    EXPECT_TRUE(redOnTop());
+    // Under a plain object in between.
+    auto* mount = GameObject::Create("mount", tank);
+    part->transform().SetParent(&mount->transform());
+    EXPECT_TRUE(redOnTop());
+    group->SetEnabled(false);
+    EXPECT_FALSE(redOnTop());
+    mount->AddComponent<SortingGroup>()->SetSortingOrder(60);
+    EXPECT_TRUE(redOnTop());
+    GameObject::Destroy(mount->GetComponent<SortingGroup>());
+    Frames(1);  // a destroyed component goes at the end of the frame
+    EXPECT_FALSE(redOnTop());
 }
 
 class RenderCamera : public testsupport::RenderTest {};
@@ -214,6 +267,26 @@ TEST_F(RenderTint, FlipAndNegativeScaleMirrorAboutTheOrigin) {
     Frames(1);
     EXPECT_TRUE(Near(WorldPixel(0, 1.5f), kRed));
     EXPECT_TRUE(Near(WorldPixel(1.5f, 0), kBlack));
+}
+
+TEST_F(RenderTint, ASpriteDrawnAgainShowsItsNewSpriteAndPixels) {
+    auto* r = AddSprite(Color::red(), {0, 0, 0});
+    Frames(1);
+    EXPECT_TRUE(Near(WorldPixel(0, 0), kRed));
+    // Another sprite, then the same texture painted over, then the camera moved.
+    r->SetSprite(testsupport::SolidSprite(Color::blue(), 40, 10));
+    Frames(1);
+    EXPECT_TRUE(Near(WorldPixel(1.5f, 0), kBlue));
+    SDL_Surface* pixels = r->sprite()->texture()->surface();
+    SDL_FillRect(pixels, nullptr, SDL_MapRGBA(pixels->format, 0, 255, 0, 255));
+    r->sprite()->texture()->MarkDirty();
+    Frames(1);
+    EXPECT_TRUE(Near(WorldPixel(1.5f, 0), Rgba{0, 255, 0, 255}));
+    cameraObject->transform().SetPosition({3, 0, -10});
+    Frames(1);
+    // 3 units (30 px) to the right: its right end leaves pixel 95, its left reaches 35.
+    EXPECT_TRUE(Near(Pixel(kW / 2 + 15, kH / 2), kBlack));
+    EXPECT_TRUE(Near(Pixel(kW / 2 - 45, kH / 2), Rgba{0, 255, 0, 255}));
 }
 
 class RenderCapture : public testsupport::EngineTest {};
@@ -420,6 +493,15 @@ TEST_F(RenderCapture, StillWindowIsNotRedrawnUntilSomethingChanges) {
     tex.MarkDirty();
     EXPECT_TRUE(presented());
     EXPECT_EQ(pixel(220, 90), 0x0000FFu);
+    EXPECT_FALSE(presented());
+
+    // The background's colour, then the viewport (a clip and a fill).
+    cam->SetBackgroundColor(Color::green());
+    EXPECT_TRUE(presented());
+    EXPECT_EQ(pixel(20, 20), 0x00FF00u);
+    EXPECT_FALSE(presented());
+    cam->SetRect({0.5f, 0, 0.5f, 1});
+    EXPECT_TRUE(presented());
     EXPECT_FALSE(presented());
 
     rs.RequestRedraw();

@@ -115,6 +115,14 @@ TEST_F(RenderMesh, VertexColoursAndTintMultiply) {
     Frames(1);
     EXPECT_TRUE(Near(WorldPixel(0, -0.9f), Rgba{255, 0, 0, 255}, 20));   // red row
     EXPECT_TRUE(Near(WorldPixel(0, 0.9f), Rgba{255, 255, 0, 255}, 20));  // white x yellow
+    // A new tint, then the object moved: the next frames follow.
+    mr->SetColor({0, 1, 1, 1});
+    Frames(1);
+    EXPECT_TRUE(Near(WorldPixel(0, 0.9f), Rgba{0, 255, 255, 255}, 20));
+    mr->transform().SetPosition({0, 3, 0});
+    Frames(1);
+    EXPECT_TRUE(Near(WorldPixel(0, 0.9f), kBlack, 20));
+    EXPECT_TRUE(Near(WorldPixel(0, 3.9f), Rgba{0, 255, 255, 255}, 20));
 }
 
 class RenderLine : public testsupport::RenderTest {};

@@ -116,3 +116,25 @@ TEST_F(TextTest, ClipRectCutsText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextTest, TextsNotDrawnForAFewSecondsLeaveTheCache) {
+    Text::ClearCache();
+    int shown = 70;
+    render().AddOverlay(0, [&] {
+        TextStyle s;
+        s.fontSize = 10;
+        for (int i = 0; i < shown; ++i)
+            Text::Draw("label number " + std::to_string(i), {0, 0, 160, 90}, s);
+    });
+    Frames(1);
+    EXPECT_EQ(Text::cacheSize(), 70);
+    shown = 1;
+    Frames(170);
+    EXPECT_EQ(Text::cacheSize(), 70);  // drawn a moment ago: kept
+    Frames(20);
+    EXPECT_EQ(Text::cacheSize(), 1);
+}
+
+}  // namespace

@@ -313,15 +313,21 @@ void Graphics::SubmitDevice(Texture* texture, const SDL_Vertex* vertices, int ve
     Bind(texture);
     int base = static_cast<int>(s.vertices.size());
     s.vertices.insert(s.vertices.end(), vertices, vertices + vertexCount);
+    // Written through a pointer: push_back stores the vector's end after every index.
+    const size_t first = s.indices.size();
+    s.indices.resize(first + indexCount - indexCount % 3);
+    int* out = s.indices.data() + first;
     for (int i = 0; i + 2 < indexCount; i += 3) {
         int a = indices[i], b = indices[i + 1], c = indices[i + 2];
         // A triangle with a bad index draws nothing.
         if (a < 0 || b < 0 || c < 0 || a >= vertexCount || b >= vertexCount || c >= vertexCount)
             continue;
-        s.indices.push_back(base + a);
-        s.indices.push_back(base + b);
-        s.indices.push_back(base + c);
+        out[0] = base + a;
+        out[1] = base + b;
+        out[2] = base + c;
+        out += 3;
     }
+    s.indices.resize(static_cast<size_t>(out - s.indices.data()));
 }
 
 void Graphics::DrawGeometry(Texture* texture, std::span<const Vertex> vertices,

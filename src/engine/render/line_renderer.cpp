@@ -36,20 +36,21 @@ void LineRenderer::Render(const RenderContext& ctx) {
     if (positions_.size() < 2) return;
     auto m = transform().LocalToWorld();
     // Length fractions place the widths and colours along the line.
-    std::vector<Vector2> world(positions_.size());
+    auto& pts = strip_.points;
+    pts.resize(positions_.size());
     for (size_t i = 0; i < positions_.size(); ++i)
-        world[i] = useWorldSpace_ ? Vector2(positions_[i]) : m.Apply(positions_[i]);
+        pts[i].position = useWorldSpace_ ? Vector2(positions_[i]) : m.Apply(positions_[i]);
     float total = 0;
-    for (size_t i = 1; i < world.size(); ++i) total += Vector2::Distance(world[i], world[i - 1]);
-    std::vector<detail::StripPoint> pts(world.size());
+    for (size_t i = 1; i < pts.size(); ++i)
+        total += Vector2::Distance(pts[i].position, pts[i - 1].position);
     float along = 0;
-    for (size_t i = 0; i < world.size(); ++i) {
-        if (i > 0) along += Vector2::Distance(world[i], world[i - 1]);
+    for (size_t i = 0; i < pts.size(); ++i) {
+        if (i > 0) along += Vector2::Distance(pts[i].position, pts[i - 1].position);
         float t = total > 0 ? along / total : 0;
-        pts[i] = {world[i], startWidth_ + (endWidth_ - startWidth_) * t,
-                  Color::Lerp(startColor_, endColor_, t)};
+        pts[i].width = startWidth_ + (endWidth_ - startWidth_) * t;
+        pts[i].color = Color::Lerp(startColor_, endColor_, t);
     }
-    detail::DrawStrip(ctx, pts, texture_.get(), vertices_, indices_);
+    detail::DrawStrip(ctx, pts, texture_.get(), strip_);
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/render/detail/strip.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
@@ -45,8 +46,7 @@ class LineRenderer : public Renderer {
     float startWidth_ = 0.1f, endWidth_ = 0.1f;
     Color startColor_ = Color::white(), endColor_ = Color::white();
     std::shared_ptr<Texture> texture_;
-    std::vector<SDL_Vertex> vertices_;
-    std::vector<int> indices_;
+    detail::StripScratch strip_;
 };
 
 }  // namespace engine

@@ -18,7 +18,11 @@ class MeshRenderer : public Renderer {
     // The mesh drawn; edit it in place (its setters bump its version).
     Mesh& mesh() { return *mesh_; }
     const std::shared_ptr<Mesh>& sharedMesh() const { return mesh_; }
-    void SetSharedMesh(std::shared_ptr<Mesh> m) { mesh_ = m ? std::move(m) : mesh_; }
+    void SetSharedMesh(std::shared_ptr<Mesh> m) {
+        if (!m) return;
+        mesh_ = std::move(m);
+        cachedVersion_ = 0;  // a new mesh may live where the old one did
+    }
     const std::shared_ptr<Texture>& texture() const { return texture_; }
     void SetTexture(std::shared_ptr<Texture> t) { texture_ = std::move(t); }
     Color color() const { return color_; }
@@ -45,7 +49,12 @@ class MeshRenderer : public Renderer {
     SplitMesh split_;
     uint64_t cachedVersion_ = 0;
     const Mesh* cachedMesh_ = nullptr;
+    // The device vertices last drawn, good while the cut mesh, the
+    // transform with the camera and the tint stay as they were.
     std::vector<SDL_Vertex> scratch_;
+    bool scratchValid_ = false;
+    Transform::Affine scratchToDevice_;
+    Color scratchColor_;
 };
 
 }  // namespace engine

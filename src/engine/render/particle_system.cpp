@@ -259,10 +259,11 @@ void ParticleSystem::Render(const RenderContext& ctx) {
     Transform::Affine toWorld = local ? transform().LocalToWorld() : Transform::Affine{};
     float scale = local ? std::fabs(transform().lossyScale().x) : 1.0f;
     float baseRotation = local ? transform().rotation() : 0.0f;
-    vertices_.clear();
-    indices_.clear();
-    vertices_.reserve(particles_.size() * 4);
-    indices_.reserve(particles_.size() * 6);
+    // Written through pointers, then cut to what was written.
+    vertices_.resize(particles_.size() * 4);
+    indices_.resize(particles_.size() * 6);
+    SDL_Vertex* vout = vertices_.data();
+    int* iout = indices_.data();
     const Vector2 uv[4] = {{sprite.u0(), sprite.v1()},
                            {sprite.u1(), sprite.v1()},
                            {sprite.u1(), sprite.v0()},
@@ -282,10 +283,14 @@ void ParticleSystem::Render(const RenderContext& ctx) {
         Vector2 ex = Rotate({half, 0}, -rot), ey = Rotate({0, -half}, -rot);
         const Vector2 corners[4] = {centre - ex - ey, centre + ex - ey, centre + ex + ey,
                                     centre - ex + ey};
-        int base = static_cast<int>(vertices_.size());
-        for (int i = 0; i < 4; ++i) vertices_.push_back(MakeDeviceVertex(corners[i], c, uv[i]));
-        indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        int base = static_cast<int>(vout - vertices_.data());
+        SDL_Color colour = ToDeviceColor(c);
+        for (int i = 0; i < 4; ++i) *vout++ = MakeDeviceVertex(corners[i], colour, uv[i]);
+        const int quad[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
+        for (int i : quad) *iout++ = i;
     }
+    vertices_.resize(static_cast<size_t>(vout - vertices_.data()));
+    indices_.resize(static_cast<size_t>(iout - indices_.data()));
     Graphics::SubmitDevice(sprite.texture().get(), vertices_.data(),
                            static_cast<int>(vertices_.size()), indices_.data(),
                            static_cast<int>(indices_.size()));

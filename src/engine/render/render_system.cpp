@@ -20,6 +20,20 @@ namespace {
 
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 
+// Both cache lines of an object's start, where its hot fields are.
+inline void Prefetch(const void* p) {
+    __builtin_prefetch(p);
+    __builtin_prefetch(static_cast<const char*>(p) + 64);
+}
+
+// The world depth alone: the same sum as Transform::position's, without the
+// rest of the matrix.
+float WorldZ(const Transform& t) {
+    float z = t.localPosition().z;
+    for (const Transform* p = t.parent(); p; p = p->parent()) z += p->localPosition().z;
+    return z;
+}
+
 bool Overlaps(const Rect& a, const Rect& b) {
     return a.x <= b.x + b.width && b.x <= a.x + a.width && a.y <= b.y + b.height &&
            b.y <= a.y + a.height;
@@ -69,11 +83,16 @@ void RenderSystem::RemoveCamera(Camera* c) {
 
 std::vector<Camera*> RenderSystem::cameras() const {
     std::vector<Camera*> out;
+    ActiveCameras(out);
+    return out;
+}
+
+void RenderSystem::ActiveCameras(std::vector<Camera*>& out) const {
+    out.clear();
     for (Camera* c : cameras_)
         if (c->isActiveAndEnabled()) out.push_back(c);
     std::stable_sort(out.begin(), out.end(),
                      [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
-    return out;
 }
 
 int RenderSystem::AddOverlay(int order, std::function<void()> draw) {
@@ -134,19 +153,65 @@ bool RenderSystem::DrawInto(RenderTarget& target, bool skipIfUnchanged) {
     if (w > 0 && h > 0 && (w != Screen::width() || h != Screen::height())) Screen::SetSize(w, h);
     renderersDrawn_ = 0;
     Graphics::Begin(target);
-    auto cams = cameras();
+    // The frame's lists live in members so a frame allocates nothing; a
+    // frame drawn from inside an overlay takes fresh ones.
+    std::vector<Camera*> ownCams;
+    std::vector<Overlay> ownOverlays;
+    const bool nested = drawing_;
+    drawing_ = true;
+    auto& cams = nested ? ownCams : frameCameras_;
+    ActiveCameras(cams);
     // A first camera that fills the whole screen clears it anyway.
     bool covered = !cams.empty() && cams.front()->clearFlags() == CameraClearFlags::SolidColor &&
                    cams.front()->rect() == Rect{0, 0, 1, 1};
     if (!covered) Graphics::ClearDevice(clearColor_);
     for (Camera* c : cams) DrawCamera(*c, target);
     // Overlays may add or remove overlays while drawing; walk a snapshot.
-    auto overlays = overlays_;
+    auto& overlays = nested ? ownOverlays : frameOverlays_;
+    overlays.assign(overlays_.begin(), overlays_.end());
     for (auto& o : overlays)
         if (o.draw) o.draw();
+    overlays.clear();
+    drawing_ = nested;
     Graphics::Flush();
     batches_ = Graphics::batchCount();
     return Graphics::End(skipIfUnchanged);
+}
+
+SortingGroup* RenderSystem::FindGroup(Renderer& r, GameObject*& holder) {
+    auto& last = r.groupLookup_;
+    if (last.epoch == SortingGroup::epoch()) {
+        // The objects read are the ones the walk reads anyway; their
+        // component lists, spread over the heap, are left alone.
+        GameObject* o = r.gameObject();
+        bool same = o == last.chain[0];
+        for (int k = 1; same && k < last.depth; ++k) {
+            o = o->parent();
+            same = o == last.chain[k];
+        }
+        if (same && last.group && last.group->enabled()) {
+            holder = o;
+            return last.group;
+        }
+        if (same && !last.group && !o->parent()) return nullptr;
+    }
+    last.epoch = SortingGroup::epoch();
+    last.depth = 0;
+    last.group = nullptr;
+    for (GameObject* o = r.gameObject(); o; o = o->parent()) {
+        if (last.depth == Renderer::GroupLookup::kMaxDepth) {
+            last.epoch = 0;  // too deep to remember: walked every frame
+        } else {
+            last.chain[last.depth++] = o;
+        }
+        auto* g = o->GetComponent<SortingGroup>();
+        if (g && g->enabled()) {
+            last.group = g;
+            holder = o;
+            return g;
+        }
+    }
+    return nullptr;
 }
 
 void RenderSystem::DrawCamera(Camera& camera, RenderTarget& target) {
@@ -177,7 +242,14 @@ void RenderSystem::DrawCamera(Camera& camera, RenderTarget& target) {
 
     const uint32_t mask = camera.cullingMask();
     items_.clear();
-    for (Renderer* rend : renderers_) {
+    const size_t count = renderers_.size();
+    for (size_t i = 0; i < count; ++i) {
+        // The walk chases pointers into renderers and objects spread over the
+        // heap, which the frame's rasterising has pushed out of the caches:
+        // ask for those of a few renderers ahead while this one is looked at.
+        if (i + 8 < count) Prefetch(renderers_[i + 8]);
+        if (i + 4 < count) Prefetch(renderers_[i + 4]->gameObject());
+        Renderer* rend = renderers_[i];
         if (!rend->isActiveAndEnabled()) continue;
         int layer = rend->gameObject()->layer();
         if (layer < 0 || layer > 31 || !(mask & (1u << layer))) continue;
@@ -185,28 +257,26 @@ void RenderSystem::DrawCamera(Camera& camera, RenderTarget& target) {
         if (rend->WorldBounds(bounds) && !Overlaps(bounds, ctx.viewWorld)) continue;
         Item it{};
         it.renderer = rend;
+        it.slot = i;
         it.innerLayer = rend->sortingLayerValue();
         it.innerOrder = rend->sortingOrder();
         it.outerLayer = it.innerLayer;
         it.outerOrder = it.innerOrder;
-        it.z = rend->transform().position().z;
+        it.z = WorldZ(rend->transform());
         it.sequence = rend->sequence();
         it.unitZ = it.z;
         it.unitSequence = it.sequence;
-        for (GameObject* o = rend->gameObject(); o; o = o->parent()) {
-            auto* g = o->GetComponent<SortingGroup>();
-            if (g && g->enabled()) {
-                if (g->sequence() == 0) g->SetSequence(nextSequence_++);
-                it.outerLayer = SortingLayer::GetLayerValueFromName(g->sortingLayerName());
-                it.outerOrder = g->sortingOrder();
-                it.unitZ = o->transform().position().z;
-                it.unitSequence = g->sequence();
-                break;
-            }
+        GameObject* holder = nullptr;
+        if (SortingGroup* g = FindGroup(*rend, holder)) {
+            if (g->sequence() == 0) g->SetSequence(nextSequence_++);
+            it.outerLayer = g->sortingLayerValue();
+            it.outerOrder = g->sortingOrder();
+            it.unitZ = WorldZ(holder->transform());
+            it.unitSequence = g->sequence();
         }
         items_.push_back(it);
     }
-    std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+    auto drawnBefore = [](const Item& a, const Item& b) {
         if (a.outerLayer != b.outerLayer) return a.outerLayer < b.outerLayer;
         if (a.outerOrder != b.outerOrder) return a.outerOrder < b.outerOrder;
         // A group sorts as one unit by its own depth and age, so its
@@ -217,7 +287,16 @@ void RenderSystem::DrawCamera(Camera& camera, RenderTarget& target) {
         if (a.innerOrder != b.innerOrder) return a.innerOrder < b.innerOrder;
         if (a.z != b.z) return a.z > b.z;
         return a.sequence < b.sequence;
-    });
+    };
+    // The order is total and the same for every camera, so the list is kept
+    // in the last order drawn: a frame like the last finds it sorted.
+    if (!std::is_sorted(items_.begin(), items_.end(), drawnBefore)) {
+        std::sort(items_.begin(), items_.end(), drawnBefore);
+        slots_.clear();
+        for (const Item& it : items_) slots_.push_back(it.slot);
+        std::sort(slots_.begin(), slots_.end());
+        for (size_t k = 0; k < items_.size(); ++k) renderers_[slots_[k]] = items_[k].renderer;
+    }
     for (auto& it : items_) {
         it.renderer->Render(ctx);
         ++renderersDrawn_;

@@ -20,7 +20,9 @@
 namespace engine {
 
 class Camera;
+class GameObject;
 class Renderer;
+class SortingGroup;
 
 class RenderSystem : public System {
   public:
@@ -77,6 +79,10 @@ class RenderSystem : public System {
 
   private:
     bool DrawInto(RenderTarget& target, bool skipIfUnchanged = false);
+    void ActiveCameras(std::vector<Camera*>& out) const;
+    // The nearest enabled SortingGroup at or above the renderer's object, and
+    // the object holding it.
+    static SortingGroup* FindGroup(Renderer& r, GameObject*& holder);
     void DrawCamera(Camera& camera, RenderTarget& target);
     void WriteCaptures(RenderTarget& target);
 
@@ -102,6 +108,7 @@ class RenderSystem : public System {
     // Per-frame scratch for sorting.
     struct Item {
         Renderer* renderer;
+        size_t slot;  // in renderers_
         int outerLayer, outerOrder;
         float unitZ;
         uint64_t unitSequence;
@@ -110,6 +117,10 @@ class RenderSystem : public System {
         uint64_t sequence;
     };
     std::vector<Item> items_;
+    std::vector<size_t> slots_;
+    std::vector<Camera*> frameCameras_;
+    std::vector<Overlay> frameOverlays_;
+    bool drawing_ = false;
 };
 
 // Writes a PNG atomically (a temporary file beside it, then a rename).

@@ -14,26 +14,56 @@ Renderer::~Renderer() {
         if (auto* rs = e->FindSystem<RenderSystem>()) rs->RemoveRenderer(this);
 }
 
+namespace {
+
+int LayerValue(const std::string& name, int& value, unsigned& version) {
+    unsigned now = SortingLayer::version();
+    if (version != now) {
+        value = SortingLayer::GetLayerValueFromName(name);
+        version = now;
+    }
+    return value;
+}
+
+}  // namespace
+
 int Renderer::sortingLayerValue() const {
-    return SortingLayer::GetLayerValueFromName(sortingLayerName_);
+    return LayerValue(sortingLayerName_, layerValue_, layerValueVersion_);
+}
+
+namespace {
+unsigned groupEpoch = 1;
+}
+
+unsigned SortingGroup::epoch() {
+    return groupEpoch;
+}
+SortingGroup::~SortingGroup() {
+    ++groupEpoch;
+}
+void SortingGroup::OnEnable() {
+    ++groupEpoch;
+}
+void SortingGroup::OnDisable() {
+    ++groupEpoch;
+}
+void SortingGroup::OnDestroy() {
+    ++groupEpoch;
+}
+
+int SortingGroup::sortingLayerValue() const {
+    return LayerValue(sortingLayerName_, layerValue_, layerValueVersion_);
 }
 
 void Renderer::OnEnable() {
+    // Its objects may have been moved or regrouped while it was off.
+    groupLookup_.epoch = 0;
     Engine::Current().GetSystem<RenderSystem>().AddRenderer(this);
 }
 
 void Renderer::OnDisable() {
     if (Engine* e = Engine::TryCurrent())
         if (auto* rs = e->FindSystem<RenderSystem>()) rs->RemoveRenderer(this);
-}
-
-SDL_Vertex MakeDeviceVertex(Vector2 device, Color color, Vector2 uv) {
-    auto ch = [](float v) {
-        v = v < 0 ? 0 : (v > 1 ? 1 : v);
-        return static_cast<Uint8>(v * 255.0f + 0.5f);
-    };
-    return {
-        {device.x, device.y}, {ch(color.r), ch(color.g), ch(color.b), ch(color.a)}, {uv.x, uv.y}};
 }
 
 }  // namespace engine

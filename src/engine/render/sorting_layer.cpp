@@ -12,12 +12,22 @@ std::vector<std::string>& Layers() {
     return layers;
 }
 
+unsigned& Version() {
+    static unsigned version = 1;
+    return version;
+}
+
 }  // namespace
 
 void SortingLayer::SetLayers(std::vector<std::string> names) {
     if (std::find(names.begin(), names.end(), "Default") == names.end())
         names.insert(names.begin(), "Default");
     Layers() = std::move(names);
+    ++Version();
+}
+
+unsigned SortingLayer::version() {
+    return Version();
 }
 
 const std::vector<std::string>& SortingLayer::layers() {

@@ -16,6 +16,9 @@ class SortingLayer {
     // Position in the drawing order (0 = back); the Default layer's for an unknown name.
     static int GetLayerValueFromName(std::string_view name);
     static bool Exists(std::string_view name);
+    // Changes whenever the list does: names resolved to values stay good
+    // while it holds.
+    static unsigned version();
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/render/graphics.h"
 
@@ -57,15 +58,29 @@ bool SpriteRenderer::WorldBounds(Rect& out) const {
 
 void SpriteRenderer::Render(const RenderContext& ctx) {
     if (!sprite_ || !sprite_->texture() || color_.a <= 0) return;
-    Vector2 c[4];
-    LocalCorners(*sprite_, flipX_, flipY_, c);
     auto m = ctx.worldToDevice * transform().LocalToWorld();
     const Sprite& s = *sprite_;
-    const Vector2 uv[4] = {{s.u0(), s.v1()}, {s.u1(), s.v1()}, {s.u1(), s.v0()}, {s.u0(), s.v0()}};
-    SDL_Vertex v[4];
-    for (int i = 0; i < 4; ++i) v[i] = MakeDeviceVertex(m.Apply(c[i]), color_, uv[i]);
+    Texture* texture = s.texture().get();
+    // Compared bit for bit: equal inputs give equal corners.
+    bool same = drawn_.sprite == &s && drawn_.stamp == texture->stamp() && drawn_.flipX == flipX_ &&
+                drawn_.flipY == flipY_ && std::memcmp(&drawn_.toDevice, &m, sizeof m) == 0 &&
+                std::memcmp(&drawn_.color, &color_, sizeof color_) == 0;
+    if (!same) {
+        Vector2 c[4];
+        LocalCorners(s, flipX_, flipY_, c);
+        const Vector2 uv[4] = {
+            {s.u0(), s.v1()}, {s.u1(), s.v1()}, {s.u1(), s.v0()}, {s.u0(), s.v0()}};
+        for (int i = 0; i < 4; ++i)
+            drawn_.vertices[i] = MakeDeviceVertex(m.Apply(c[i]), color_, uv[i]);
+        drawn_.toDevice = m;
+        drawn_.sprite = &s;
+        drawn_.stamp = texture->stamp();
+        drawn_.color = color_;
+        drawn_.flipX = flipX_;
+        drawn_.flipY = flipY_;
+    }
     static const int kIdx[6] = {0, 1, 2, 0, 2, 3};
-    Graphics::SubmitDevice(s.texture().get(), v, 4, kIdx, 6);
+    Graphics::SubmitDevice(texture, drawn_.vertices, 4, kIdx, 6);
 }
 
 }  // namespace engine

@@ -15,7 +15,10 @@ class SpriteRenderer : public Renderer {
     explicit SpriteRenderer(std::shared_ptr<Sprite> sprite) : sprite_(std::move(sprite)) {}
 
     const std::shared_ptr<Sprite>& sprite() const { return sprite_; }
-    void SetSprite(std::shared_ptr<Sprite> sprite) { sprite_ = std::move(sprite); }
+    void SetSprite(std::shared_ptr<Sprite> sprite) {
+        sprite_ = std::move(sprite);
+        drawn_.sprite = nullptr;  // a new sprite may live where the old one did
+    }
     Color color() const { return color_; }
     void SetColor(Color c) { color_ = c; }
     bool flipX() const { return flipX_; }
@@ -34,6 +37,17 @@ class SpriteRenderer : public Renderer {
     Color color_ = Color::white();
     bool flipX_ = false;
     bool flipY_ = false;
+    // The corners last drawn and what they were made from: most sprites
+    // neither move nor change from one frame to the next.
+    struct Drawn {
+        Transform::Affine toDevice;
+        const Sprite* sprite = nullptr;
+        uint64_t stamp = 0;
+        Color color;
+        bool flipX = false, flipY = false;
+        SDL_Vertex vertices[4];
+    };
+    Drawn drawn_;
 };
 
 }  // namespace engine

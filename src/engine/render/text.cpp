@@ -184,10 +184,13 @@ struct CacheEntry {
     int lastFrame = 0;
 };
 using CacheKey = std::tuple<std::string, int, int, int, int, float>;
-std::map<CacheKey, CacheEntry>& Cache() {
-    static std::map<CacheKey, CacheEntry> cache;
+// Looked up by a view of the text, so a text already drawn costs no copy.
+using CacheProbe = std::tuple<std::string_view, int, int, int, int, float>;
+std::map<CacheKey, CacheEntry, std::less<>>& Cache() {
+    static std::map<CacheKey, CacheEntry, std::less<>> cache;
     return cache;
 }
+int lastSweep = -1;
 
 }  // namespace
 
@@ -298,17 +301,22 @@ void Text::Draw(std::string_view text, Rect rect, const TextStyle& style) {
     int wrap = style.wrap ? std::max(1, static_cast<int>(rect.width)) : 0;
     int horizontal = Horizontal(style.alignment);
     auto& cache = Cache();
-    CacheKey key{std::string(text), style.fontSize,   static_cast<int>(style.fontStyle), wrap,
-                 horizontal,        style.lineSpacing};
+    CacheProbe probe{text, style.fontSize, static_cast<int>(style.fontStyle),
+                     wrap, horizontal,     style.lineSpacing};
     int frame = Time::frameCount();
-    auto [it, fresh] = cache.try_emplace(key);
-    it->second.lastFrame = frame;
-    if (fresh)
+    auto it = cache.find(probe);
+    if (it == cache.end()) {
+        CacheKey key{std::string(text), style.fontSize,   static_cast<int>(style.fontStyle), wrap,
+                     horizontal,        style.lineSpacing};
+        it = cache.try_emplace(std::move(key)).first;
         it->second.text.Set(text, style.fontSize, style.fontStyle, wrap, style.alignment,
                             style.lineSpacing);
+    }
+    it->second.lastFrame = frame;
     Draw(it->second.text, rect, style.alignment, style.color);
-    // Texts not drawn for a few seconds go.
-    if (cache.size() > 64) {
+    // Texts not drawn for a few seconds go; one look a frame finds them all.
+    if (cache.size() > 64 && frame != lastSweep) {
+        lastSweep = frame;
         for (auto i = cache.begin(); i != cache.end();) {
             if (frame - i->second.lastFrame > 180)
                 i = cache.erase(i);

@@ -26,11 +26,8 @@ void TrailRenderer::LateUpdate() {
 }
 
 int TrailRenderer::positionCount() const {
-    int n = static_cast<int>(points_.size());
-    if (emitting_ && gameObject() &&
-        (points_.empty() || !(points_.back().position == Vector2(transform().position()))))
-        ++n;
-    return n;
+    Vector2 live;
+    return static_cast<int>(points_.size()) + (LivePoint(live) ? 1 : 0);
 }
 
 Vector3 TrailRenderer::GetPosition(int i) const {
@@ -39,35 +36,45 @@ Vector3 TrailRenderer::GetPosition(int i) const {
     return {};
 }
 
+bool TrailRenderer::LivePoint(Vector2& out) const {
+    if (!emitting_ || !gameObject()) return false;
+    out = transform().position();
+    return points_.empty() || !(points_.back().position == out);
+}
+
 bool TrailRenderer::WorldBounds(Rect& out) const {
     if (points_.empty()) return false;
     float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f;
-    for (int i = 0; i < positionCount(); ++i) {
-        Vector2 p = GetPosition(i);
+    auto add = [&](Vector2 p) {
         x0 = std::min(x0, p.x);
         x1 = std::max(x1, p.x);
         y0 = std::min(y0, p.y);
         y1 = std::max(y1, p.y);
-    }
+    };
+    for (const Point& p : points_) add(p.position);
+    Vector2 live;
+    if (LivePoint(live)) add(live);
     float pad = std::max(startWidth_, endWidth_);
     out = {x0 - pad, y0 - pad, x1 - x0 + 2 * pad, y1 - y0 + 2 * pad};
     return true;
 }
 
 void TrailRenderer::Render(const RenderContext& ctx) {
-    int n = positionCount();
-    if (n < 2 || time_ <= 0) return;
+    Vector2 live;
+    bool withLive = LivePoint(live);
+    if (points_.size() + (withLive ? 1 : 0) < 2 || time_ <= 0) return;
     float now = static_cast<float>(Time::time());
-    std::vector<detail::StripPoint> pts;
-    pts.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        float born = i < static_cast<int>(points_.size()) ? points_[i].born : now;
+    auto& pts = strip_.points;
+    pts.clear();
+    auto add = [&](Vector2 position, float born) {
         // 0 at the object, 1 at the end of a point's life.
         float t = std::clamp((now - born) / time_, 0.0f, 1.0f);
-        pts.push_back({GetPosition(i), startWidth_ + (endWidth_ - startWidth_) * t,
+        pts.push_back({position, startWidth_ + (endWidth_ - startWidth_) * t,
                        Color::Lerp(startColor_, endColor_, t)});
-    }
-    detail::DrawStrip(ctx, pts, texture_.get(), vertices_, indices_);
+    };
+    for (const Point& p : points_) add(p.position, p.born);
+    if (withLive) add(live, now);
+    detail::DrawStrip(ctx, pts, texture_.get(), strip_);
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/render/detail/strip.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
@@ -46,6 +47,9 @@ class TrailRenderer : public Renderer {
     bool WorldBounds(Rect& out) const override;
 
   private:
+    // The object's own position, when it counts as the newest point.
+    bool LivePoint(Vector2& out) const;
+
     struct Point {
         Vector2 position;
         float born;
@@ -57,8 +61,7 @@ class TrailRenderer : public Renderer {
     float startWidth_ = 0.1f, endWidth_ = 0;
     Color startColor_ = Color::white(), endColor_ = Color::white().WithAlpha(0);
     std::shared_ptr<Texture> texture_;
-    std::vector<SDL_Vertex> vertices_;
-    std::vector<int> indices_;
+    detail::StripScratch strip_;
 };
 
 }  // namespace engine

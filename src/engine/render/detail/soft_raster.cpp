@@ -1333,13 +1333,17 @@ void SoftRaster::Triangles(std::shared_ptr<SDL_Surface> texture, uint64_t stamp,
     int base = static_cast<int>(vertices_.size());
     vertices_.insert(vertices_.end(), v, v + n);
     int first = static_cast<int>(indices_.size());
+    indices_.resize(first + ni - ni % 3);
+    int* out = indices_.data() + first;
     for (int i = 0; i + 2 < ni; i += 3) {
         int a = idx[i], b = idx[i + 1], c = idx[i + 2];
         if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) continue;
-        indices_.push_back(base + a);
-        indices_.push_back(base + b);
-        indices_.push_back(base + c);
+        out[0] = base + a;
+        out[1] = base + b;
+        out[2] = base + c;
+        out += 3;
     }
+    indices_.resize(static_cast<size_t>(out - indices_.data()));
     int count = static_cast<int>(indices_.size()) - first;
     if (count == 0) return;
     std::shared_ptr<const EdgeMap> edges;

@@ -16,9 +16,23 @@ struct StripPoint {
     Color color;
 };
 
-// Draws the ribbon through Graphics; `scratch` buffers are reused.
+// Buffers a renderer keeps from frame to frame so drawing a strip allocates
+// nothing once they have grown.
+struct StripSegment {
+    float length;
+    Vector2 direction;
+};
+struct StripScratch {
+    std::vector<StripPoint> points;  // the caller's input, if it likes
+    std::vector<const StripPoint*> kept;
+    std::vector<StripSegment> segments;
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+};
+
+// Draws the ribbon through Graphics.
 void DrawStrip(const RenderContext& ctx, const std::vector<StripPoint>& points, Texture* texture,
-               std::vector<SDL_Vertex>& vertices, std::vector<int>& indices);
+               StripScratch& scratch);
 
 }  // namespace detail
 }  // namespace engine
