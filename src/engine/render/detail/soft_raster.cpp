@@ -1046,24 +1046,6 @@ struct TriSetup {
                           (std::max<int64_t>(span.u, uEnd) >> 16) < tw &&
                           std::min<int64_t>(span.v, vEnd) >= 0 &&
                           (std::max<int64_t>(span.v, vEnd) >> 16) < th;
-#if defined(TREADFIRE_AVX2_PATHS)
-            // Eight pixels at a time, every texel clamped (which leaves one
-            // inside the texture as it is).
-            if (uniform && !edges && vectorPaths.load(std::memory_order_relaxed) && HasAvx2() &&
-                Texels4::Fits(tw, th, tpitch)) {
-                static const JoinedRow kNoEntries;
-                const JoinedRow::Walk w = JoinedRow::Walk::Of(
-                    xa, static_cast<uint32_t>(span.u), static_cast<uint32_t>(span.v),
-                    static_cast<uint32_t>(span.du), static_cast<uint32_t>(span.dv));
-                if (white)
-                    kNoEntries.Draw<0, true>(d, xa, xb, dst->w, tpx, tw, th, tpitch, 255, 255, 255,
-                                             255, w);
-                else
-                    kNoEntries.Draw<1, true>(d, xa, xb, dst->w, tpx, tw, th, tpitch, ur, ug, ub, ua,
-                                             w);
-                return;
-            }
-#endif
             if (white) {
                 edges ? span.RunSmooth<0>() : inside ? span.Run<false, 0>() : span.Run<true, 0>();
             } else if (uniform) {
