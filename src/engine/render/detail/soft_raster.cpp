@@ -13,13 +13,9 @@
 #include <functional>
 #include <mutex>
 #include <thread>
-#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
 #endif
 
 namespace engine::detail {
@@ -265,209 +261,6 @@ struct Texels4 {
         v = _mm_add_epi32(v, dv4);
         return _mm_set_epi32(static_cast<int>(tex[i[3]]), static_cast<int>(tex[i[2]]),
                              static_cast<int>(tex[i[1]]), static_cast<int>(tex[i[0]]));
-    }
-};
-#endif
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#define TREADFIRE_AVX2_PATHS 1
-#define TREADFIRE_AVX2 __attribute__((target("avx2")))
-
-// Whether the processor can take the eight-pixel paths; asked once.
-bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
-// Eight pixels at once, lane for lane the arithmetic of Vec (and so of
-// BlendPacked).
-struct Vec8 {
-    TREADFIRE_AVX2 static __m256i Div255(__m256i x) {
-        x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
-        return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
-    }
-    TREADFIRE_AVX2 static __m256i BlendHalf(__m256i s16, __m256i d16) {
-        const __m256i rgb =
-            _mm256_set_epi16(0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1);
-        __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, 0xFF), 0xFF);
-        __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
-        __m256i x = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(s16, rgb), a),
-                                     _mm256_mullo_epi16(d16, inv));
-        return Div255(x);
-    }
-    TREADFIRE_AVX2 static __m256i Blend(__m256i s, __m256i d) {
-        const __m256i zero = _mm256_setzero_si256();
-        __m256i lo = BlendHalf(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero));
-        __m256i hi = BlendHalf(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero));
-        __m256i out = _mm256_packus_epi16(lo, hi);
-        return _mm256_adds_epu8(
-            out, _mm256_and_si256(s, _mm256_set1_epi32(static_cast<int>(0xFF000000u))));
-    }
-    // `tint16` holds a, r, g, b words four times.
-    TREADFIRE_AVX2 static __m256i Tint(__m256i t, __m256i tint16) {
-        const __m256i zero = _mm256_setzero_si256();
-        __m256i lo = Div255(_mm256_mullo_epi16(_mm256_unpacklo_epi8(t, zero), tint16));
-        __m256i hi = Div255(_mm256_mullo_epi16(_mm256_unpackhi_epi8(t, zero), tint16));
-        return _mm256_packus_epi16(lo, hi);
-    }
-    TREADFIRE_AVX2 static bool AllClear(__m256i s) {
-        const __m256i alpha = _mm256_srli_epi32(s, 24);
-        return _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, _mm256_setzero_si256())) == -1;
-    }
-    // As Vec::Put: opaque groups stored, clear ones left out.
-    TREADFIRE_AVX2 static void Put(uint32_t* d, __m256i s) {
-        __m256i alpha = _mm256_srli_epi32(s, 24);
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255))) == -1) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), s);
-            return;
-        }
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, _mm256_setzero_si256())) == -1) return;
-        __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), Blend(s, dv));
-    }
-};
-
-// A row of mesh pieces joined into one run, drawn eight pixels at a time.
-// Each piece writes, for its pixels, where its texel walk would be at pixel
-// 0 and its step (16.16, wrapping as the walk does): pixel x's texel is
-// then base + x * step, the very coordinate the piece's own walk reaches.
-struct JoinedRow {
-    // Where a piece's texel walk is at pixel x: base + x * step, 16.16.
-    struct Walk {
-        uint32_t bu, su, bv, sv;
-        static Walk Of(int xa, uint32_t u, uint32_t v, uint32_t du, uint32_t dv) {
-            const uint32_t x = static_cast<uint32_t>(xa);
-            return {u - du * x, du, v - dv * x, dv};
-        }
-    };
-    std::vector<uint32_t> ub, us, vb, vs;  // per pixel: u base and step, v base and step
-    static constexpr int kSlack = 24;
-
-    void Size(int w) {
-        const size_t n = static_cast<size_t>(w) + kSlack;
-        if (ub.size() < n) {
-            ub.assign(n, 0);
-            us.assign(n, 0);
-            vb.assign(n, 0);
-            vs.assign(n, 0);
-        }
-    }
-    // Pixels [xa, xb) of a piece. Up to sixteen pixels past xb are written
-    // too: pieces go left to right, so the next one writes over them.
-    TREADFIRE_AVX2 void Piece(int xa, int xb, const Walk& w) {
-        const __m256i bu = _mm256_set1_epi32(static_cast<int>(w.bu));
-        const __m256i bv = _mm256_set1_epi32(static_cast<int>(w.bv));
-        const __m256i su = _mm256_set1_epi32(static_cast<int>(w.su));
-        const __m256i sv = _mm256_set1_epi32(static_cast<int>(w.sv));
-        int x = xa;
-        do {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(ub.data() + x), bu);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(ub.data() + x + 8), bu);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(us.data() + x), su);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(us.data() + x + 8), su);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(vb.data() + x), bv);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(vb.data() + x + 8), bv);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(vs.data() + x), sv);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(vs.data() + x + 8), sv);
-            x += 16;
-        } while (x < xb);
-    }
-    // The same, exactly [xa, xb), for pieces in no simple order.
-    void PieceExact(int xa, int xb, const Walk& w) {
-        for (int x = xa; x < xb; ++x) {
-            ub[x] = w.bu;
-            us[x] = w.su;
-            vb[x] = w.bv;
-            vs[x] = w.sv;
-        }
-    }
-
-    // Whole texel coordinates of pixels px (x onwards) from a base and step.
-    TREADFIRE_AVX2 static __m256i Coord(const std::vector<uint32_t>& base,
-                                        const std::vector<uint32_t>& step, int x, __m256i px) {
-        const __m256i bs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base.data() + x));
-        const __m256i st = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(step.data() + x));
-        return _mm256_srai_epi32(_mm256_add_epi32(bs, _mm256_mullo_epi32(px, st)), 16);
-    }
-
-    // Blends pixels [a, b) of row d: untinted (Mode 0) or one tint (Mode 1),
-    // as BlendTexels does with the texels fetched. The texel coordinates come
-    // from the pixels' entries, or with Single from `one` for all of them. A
-    // last short group may touch pixels up to rowEnd, leaving them as they are.
-    template <int Mode, bool Single>
-    TREADFIRE_AVX2 void Draw(uint32_t* d, int a, int b, int rowEnd, const uint32_t* tex, int tw,
-                             int th, int pitch, uint32_t mr, uint32_t mg, uint32_t mb, uint32_t ma,
-                             const Walk& one) const {
-        const __m256i tint =
-            _mm256_set_epi16(static_cast<short>(ma), static_cast<short>(mr), static_cast<short>(mg),
-                             static_cast<short>(mb), static_cast<short>(ma), static_cast<short>(mr),
-                             static_cast<short>(mg), static_cast<short>(mb), static_cast<short>(ma),
-                             static_cast<short>(mr), static_cast<short>(mg), static_cast<short>(mb),
-                             static_cast<short>(ma), static_cast<short>(mr), static_cast<short>(mg),
-                             static_cast<short>(mb));
-        const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-        const __m256i maxX = _mm256_set1_epi32(tw - 1), maxY = _mm256_set1_epi32(th - 1);
-        const __m256i zero = _mm256_setzero_si256();
-        const __m256i mul =
-            _mm256_set1_epi32(static_cast<int>((static_cast<uint32_t>(pitch) << 16) | 1u));
-        const __m256i bu = _mm256_set1_epi32(static_cast<int>(one.bu)),
-                      su = _mm256_set1_epi32(static_cast<int>(one.su)),
-                      bv = _mm256_set1_epi32(static_cast<int>(one.bv)),
-                      sv = _mm256_set1_epi32(static_cast<int>(one.sv));
-        const int* tx32 = reinterpret_cast<const int*>(tex);
-        auto texels = [&](int x) TREADFIRE_AVX2 {
-            const __m256i px = _mm256_add_epi32(_mm256_set1_epi32(x), lanes);
-            __m256i cu, cv;
-            if constexpr (Single) {
-                cu = _mm256_srai_epi32(_mm256_add_epi32(bu, _mm256_mullo_epi32(px, su)), 16);
-                cv = _mm256_srai_epi32(_mm256_add_epi32(bv, _mm256_mullo_epi32(px, sv)), 16);
-            } else {
-                cu = Coord(ub, us, x, px);
-                cv = Coord(vb, vs, x, px);
-            }
-            const __m256i tu = _mm256_min_epi32(_mm256_max_epi32(cu, zero), maxX);
-            const __m256i tv = _mm256_min_epi32(_mm256_max_epi32(cv, zero), maxY);
-            const __m256i i =
-                _mm256_madd_epi16(_mm256_or_si256(tu, _mm256_slli_epi32(tv, 16)), mul);
-            // Eight plain loads: quicker than a gather on the processors at hand.
-            alignas(32) int32_t at[8];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(at), i);
-            return _mm256_setr_epi32(tx32[at[0]], tx32[at[1]], tx32[at[2]], tx32[at[3]],
-                                     tx32[at[4]], tx32[at[5]], tx32[at[6]], tx32[at[7]]);
-        };
-        int x = a;
-        for (; x + 8 <= b; x += 8) {
-            __m256i t = texels(x);
-            if constexpr (Mode == 1) {
-                if (Vec8::AllClear(t)) continue;
-                t = Vec8::Tint(t, tint);
-            }
-            Vec8::Put(d + x, t);
-        }
-        if (x >= b) return;
-        if (x + 8 <= rowEnd) {
-            const __m256i keep = _mm256_cmpgt_epi32(_mm256_set1_epi32(b - x), lanes);
-            __m256i t = _mm256_and_si256(texels(x), keep);
-            if constexpr (Mode == 1) t = Vec8::Tint(t, tint);
-            Vec8::Put(d + x, t);
-            return;
-        }
-        for (; x < b; ++x) {
-            const uint32_t xu = static_cast<uint32_t>(x);
-            const Walk w = Single ? one : Walk{ub[x], us[x], vb[x], vs[x]};
-            int tu = static_cast<int32_t>(w.bu + xu * w.su) >> 16;
-            int tv = static_cast<int32_t>(w.bv + xu * w.sv) >> 16;
-            tu = tu < 0 ? 0 : (tu >= tw ? tw - 1 : tu);
-            tv = tv < 0 ? 0 : (tv >= th ? th - 1 : tv);
-            const uint32_t t = tex[static_cast<size_t>(tv) * pitch + tu];
-            if (!(t >> 24)) continue;
-            if constexpr (Mode == 0) {
-                BlendPacked(d[x], t & 0xFFFFFFu, t >> 24);
-            } else {
-                const uint32_t s = TintPacked(t, mr, mg, mb, ma);
-                BlendPacked(d[x], s & 0xFFFFFFu, s >> 24);
-            }
-        }
     }
 };
 #endif
@@ -1102,90 +895,6 @@ struct Segment {
     int y, xa, xb, tri;
 };
 
-#if defined(TREADFIRE_AVX2_PATHS)
-// The triangles over a mesh's row side by side, eight rows of RowWalker
-// worked out at once, to the bit as RowWalker::Row does each.
-struct ActiveRows {
-    std::vector<float> topX, topY, midX, midY, botY, slopeLong, slopeUpper, slopeLower;
-    std::vector<int> tri;
-    int count = 0;
-
-    void Set(const std::vector<int>& active, const std::vector<RowWalker>& walkers) {
-        count = static_cast<int>(active.size());
-        const size_t n = static_cast<size_t>(count + 7) / 8 * 8;
-        for (auto* v : {&topX, &midX, &midY, &botY, &slopeLong, &slopeUpper, &slopeLower})
-            v->resize(n);
-        topY.resize(n);
-        tri.resize(n);
-        for (int k = 0; k < count; ++k) {
-            const RowWalker& w = walkers[active[k]];
-            topX[k] = w.top.x;
-            topY[k] = w.top.y;
-            midX[k] = w.mid.x;
-            midY[k] = w.mid.y;
-            botY[k] = w.bot.y;
-            slopeLong[k] = w.slopeLong;
-            slopeUpper[k] = w.slopeUpper;
-            slopeLower[k] = w.slopeLower;
-            tri[k] = active[k];
-        }
-        // Lanes past the end start below every row.
-        for (size_t k = count; k < n; ++k) {
-            topX[k] = midX[k] = midY[k] = botY[k] = 0;
-            slopeLong[k] = slopeUpper[k] = slopeLower[k] = 0;
-            topY[k] = INFINITY;
-            tri[k] = 0;
-        }
-    }
-
-    // Appends row y's pieces, in drawing order, within [cx0, cx1).
-    TREADFIRE_AVX2 void Row(int y, int cx0, int cx1, std::vector<Segment>& out) const {
-        const __m256 yc = _mm256_set1_ps(y + 0.5f);
-        const __m256 half = _mm256_set1_ps(0.5f);
-        const __m256i lo = _mm256_set1_epi32(cx0), hi = _mm256_set1_epi32(cx1);
-        out.resize(static_cast<size_t>(count) + 8);
-        Segment* seg = out.data();
-        int n = 0;
-        alignas(32) int32_t xa[8], xb[8];
-        for (int k = 0; k < count; k += 8) {
-            auto ld = [k](const std::vector<float>& v)
-                          TREADFIRE_AVX2 { return _mm256_loadu_ps(v.data() + k); };
-            const __m256 ty = ld(topY), tx = ld(topX), my = ld(midY);
-            __m256 in = _mm256_and_ps(_mm256_cmp_ps(yc, ty, _CMP_NLT_UQ),
-                                      _mm256_cmp_ps(yc, ld(botY), _CMP_NGE_UQ));
-            const __m256 fromTop = _mm256_sub_ps(yc, ty);
-            const __m256 xa0 = _mm256_add_ps(tx, _mm256_mul_ps(fromTop, ld(slopeLong)));
-            const __m256 upper = _mm256_add_ps(tx, _mm256_mul_ps(fromTop, ld(slopeUpper)));
-            const __m256 lower =
-                _mm256_add_ps(ld(midX), _mm256_mul_ps(_mm256_sub_ps(yc, my), ld(slopeLower)));
-            const __m256 xb0 = _mm256_blendv_ps(lower, upper, _mm256_cmp_ps(yc, my, _CMP_LT_OQ));
-            // std::min and std::max, NaN and all.
-            const __m256 xl = _mm256_min_ps(xb0, xa0), xr = _mm256_max_ps(xb0, xa0);
-            in = _mm256_andnot_ps(_mm256_cmp_ps(xl, xr, _CMP_GT_OQ), in);
-            auto ceil = [&](__m256 f) TREADFIRE_AVX2 {
-                const __m256i i = _mm256_cvttps_epi32(f);
-                const __m256i up =
-                    _mm256_castps_si256(_mm256_cmp_ps(f, _mm256_cvtepi32_ps(i), _CMP_GT_OQ));
-                return _mm256_sub_epi32(i, up);
-            };
-            const __m256i a = _mm256_max_epi32(lo, ceil(_mm256_sub_ps(xl, half)));
-            const __m256i b = _mm256_min_epi32(hi, ceil(_mm256_sub_ps(xr, half)));
-            const __m256i live =
-                _mm256_and_si256(_mm256_castps_si256(in), _mm256_cmpgt_epi32(b, a));
-            unsigned mask = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(live)));
-            if (!mask) continue;
-            _mm256_store_si256(reinterpret_cast<__m256i*>(xa), a);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(xb), b);
-            for (; mask; mask &= mask - 1) {
-                const int l = __builtin_ctz(mask);
-                seg[n++] = {y, xa[l], xb[l], tri[k + l]};
-            }
-        }
-        out.resize(n);
-    }
-};
-#endif
-
 // Scratch a band keeps from mesh to mesh.
 struct MeshScratch {
     std::vector<TriSetup> tris;
@@ -1194,10 +903,6 @@ struct MeshScratch {
     std::vector<int> rowCount, starting, active;
     std::vector<Segment> row;
     std::vector<uint32_t> texels;
-#if defined(TREADFIRE_AVX2_PATHS)
-    JoinedRow joinedRow;
-    ActiveRows activeRows;
-#endif
 };
 
 // Draws many triangles of one command row by row. Where a row's pieces of
@@ -1298,63 +1003,10 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
                 for (; x < xb; ++x) texels[x] = span.Fetch<true>();
         }
     };
-#if defined(TREADFIRE_AVX2_PATHS)
-    const bool wide = groups && HasAvx2();
-    if (wide) m.joinedRow.Size(dst->w);
-#endif
-    // `order`: 1 when each piece lies right of the one before, -1 when left,
-    // 0 when neither.
-    auto joined = [&](const Segment* first, const Segment* last, int lo, int hi, int order) {
+    auto joined = [&](const Segment* first, const Segment* last, int lo, int hi) {
         const TriSetup& t = m.tris[first->tri];
         const int y = first->y;
         uint32_t* d = pixels + static_cast<size_t>(y) * pitch;
-#if defined(TREADFIRE_AVX2_PATHS)
-        if (wide) {
-            JoinedRow& jr = m.joinedRow;
-            using Walk = JoinedRow::Walk;
-            auto walk = [&](const Segment& sg) {
-                int32_t u, v, du, dv;
-                m.tris[sg.tri].TexelStart(sg.y, sg.xa, u, v, du, dv);
-                return Walk::Of(sg.xa, static_cast<uint32_t>(u), static_cast<uint32_t>(v),
-                                static_cast<uint32_t>(du), static_cast<uint32_t>(dv));
-            };
-            auto draw = [&](int a, int b, const Walk& w, auto single) {
-                constexpr bool kSingle = decltype(single)::value;
-                if (t.white)
-                    jr.Draw<0, kSingle>(d, a, b, dst->w, t.tpx, t.tw, t.th, t.tpitch, 255, 255, 255,
-                                        255, w);
-                else
-                    jr.Draw<1, kSingle>(d, a, b, dst->w, t.tpx, t.tw, t.th, t.tpitch, t.ur, t.ug,
-                                        t.ub, t.ua, w);
-            };
-            const SoftRaster::Run none{0, 0};
-            const SoftRaster::Run& c = cover ? cover[y - coverY0] : none;
-            // Long pieces (a sprite's two halves) one by one, each walking
-            // its own texels; short ones (a ground's columns) through the
-            // pixels' entries, so the groups of four cross from piece to piece.
-            if (hi - lo >= 32 * static_cast<int>(last - first + 1)) {
-                for (const Segment* sg = first; sg <= last; ++sg) {
-                    const Walk w = walk(*sg);
-                    Uncovered(sg->xa, sg->xb, c.x0, c.x1,
-                              [&](int a, int b) { draw(a, b, w, std::true_type{}); });
-                }
-                return;
-            }
-            if (order > 0)
-                for (const Segment* sg = first; sg <= last; ++sg)
-                    jr.Piece(sg->xa, sg->xb, walk(*sg));
-            else if (order < 0)
-                for (const Segment* sg = last; sg >= first; --sg)
-                    jr.Piece(sg->xa, sg->xb, walk(*sg));
-            else
-                for (const Segment* sg = first; sg <= last; ++sg)
-                    jr.PieceExact(sg->xa, sg->xb, walk(*sg));
-            const Walk unused{};
-            Uncovered(lo, hi, c.x0, c.x1,
-                      [&](int a, int b) { draw(a, b, unused, std::false_type{}); });
-            return;
-        }
-#endif
         auto draw = [&](int a, int b) {
             if (!tex) {
                 FlatSpan(d, a, b, t.ur, t.ug, t.ub, t.ua);
@@ -1376,10 +1028,6 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
 
     size_t next = 0;
     int firstEnd = INT32_MAX;  // the first row past the end of an active triangle
-#if defined(TREADFIRE_AVX2_PATHS)
-    const bool rowsAtOnce = HasAvx2();
-    bool changed = true;  // the active triangles since activeRows was set
-#endif
     for (int y = cy0; y < cy1; ++y) {
         // The triangles over this row, kept in drawing order: those that
         // end leave (looked for only on a row where one does), those that
@@ -1392,9 +1040,6 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
                     m.active[keep++] = i;
                     firstEnd = std::min(firstEnd, m.walkers[i].yb);
                 }
-#if defined(TREADFIRE_AVX2_PATHS)
-            changed |= keep != m.active.size();
-#endif
             m.active.resize(keep);
         }
         const size_t joinFrom = m.active.size();
@@ -1402,24 +1047,12 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
             firstEnd = std::min(firstEnd, m.walkers[m.starting[next]].yb);
             m.active.push_back(m.starting[next++]);
         }
-#if defined(TREADFIRE_AVX2_PATHS)
-        changed |= joinFrom != m.active.size();
-#endif
         if (joinFrom > 0 && joinFrom < m.active.size())
             std::inplace_merge(m.active.begin(), m.active.begin() + joinFrom, m.active.end());
-#if defined(TREADFIRE_AVX2_PATHS)
-        if (rowsAtOnce) {
-            if (changed) m.activeRows.Set(m.active, m.walkers);
-            changed = false;
-            m.activeRows.Row(y, cx0, cx1, m.row);
-        } else
-#endif
-        {
-            m.row.clear();
-            for (int i : m.active) {
-                int xa, xb;
-                if (m.walkers[i].Row(y, xa, xb)) m.row.push_back({y, xa, xb, i});
-            }
+        m.row.clear();
+        for (int i : m.active) {
+            int xa, xb;
+            if (m.walkers[i].Row(y, xa, xb)) m.row.push_back({y, xa, xb, i});
         }
         const Segment* s = m.row.data();
         const int n = static_cast<int>(m.row.size());
@@ -1429,25 +1062,21 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
         for (int i = 0; i < n;) {
             const uint64_t key = m.keys[s[i].tri];
             int j = i, lo = s[i].xa, hi = s[i].xb;
-            bool rightward = true, leftward = true;
             if (key)
                 for (; j + 1 < n; ++j) {
                     const Segment& q = s[j + 1];
                     if (m.keys[q.tri] != key) break;
-                    if (q.xa == hi) {
+                    if (q.xa == hi)
                         hi = q.xb;
-                        leftward = false;
-                    } else if (q.xb == lo) {
+                    else if (q.xb == lo)
                         lo = q.xa;
-                        rightward = false;
-                    } else {
+                    else
                         break;
-                    }
                 }
             if (j == i)
                 one(s[i]);
             else
-                joined(s + i, s + j, lo, hi, rightward ? 1 : leftward ? -1 : 0);
+                joined(s + i, s + j, lo, hi);
             i = j + 1;
         }
     }
@@ -1707,7 +1336,7 @@ void SoftRaster::Finish() {
     auto& pool = BandPool::Get();
     const int h = canvas_->h;
     // Enough bands to keep every thread busy even where the picture is uneven.
-    int bands = h >= 128 && pool.threads() > 1 ? std::min(pool.threads() * 4, h / 16) : 1;
+    int bands = h >= 128 ? std::min(pool.threads() * 4, h / 16) : 1;
     if (bands < 1) bands = 1;
     // The opaque commands that can hide what is under them, the last ones first.
     occluders_.clear();
