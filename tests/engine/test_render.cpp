@@ -561,8 +561,8 @@ TEST_F(RenderFastPaths, GiveTheSamePixelsAsThePortablePath) {
         trail->LateUpdate();
     }
     // A ground-like mesh of thin columns (drawn row by row as one run), its
-    // texture repeating, half hidden by an opaque sprite; and a batch of
-    // overlapping quads, as particles are.
+    // texture repeating, half hidden by an opaque sprite, and its mirror
+    // image; and a batch of overlapping quads, as particles are.
     auto* ground = GameObject::Create("ground")->AddComponent<MeshRenderer>();
     ground->SetTexture(tex);
     ground->SetColor({1, 0.8f, 0.6f, 0.9f});
@@ -581,6 +581,16 @@ TEST_F(RenderFastPaths, GiveTheSamePixelsAsThePortablePath) {
     ground->mesh().SetUVs(guv);
     ground->mesh().SetTriangles(gt);
     ground->SetSortingOrder(20);
+    // The same mesh mirrored, higher up: its columns run right to left.
+    auto* mirrored = GameObject::Create("mirrored")->AddComponent<MeshRenderer>();
+    mirrored->SetTexture(tex);
+    mirrored->SetColor({0.7f, 1, 0.9f, 1});
+    mirrored->mesh().SetVertices(gv);
+    mirrored->mesh().SetUVs(guv);
+    mirrored->mesh().SetTriangles(gt);
+    mirrored->transform().SetPosition({0.5f, 3, 0});
+    mirrored->transform().SetLocalScale({-1, 0.6f, 1});
+    mirrored->SetSortingOrder(19);
     auto* cover = AddSprite({0.2f, 0.6f, 0.3f, 1}, {3, -3, 0}, 30, 20);
     cover->SetSortingOrder(21);
     auto* sparks = GameObject::Create("sparks")->AddComponent<ParticleSystem>();

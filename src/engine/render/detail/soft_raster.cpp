@@ -19,6 +19,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace engine::detail {
 namespace {
@@ -284,6 +287,17 @@ struct Texels4 {
                              static_cast<int>(tex[i[1]]), static_cast<int>(tex[i[0]]));
     }
 };
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TREADFIRE_AVX2_PATHS 1
+#define TREADFIRE_AVX2 __attribute__((target("avx2")))
+
+// Whether the processor can take the eight-lane paths; asked once.
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
 #endif
 
 }  // namespace
@@ -1067,6 +1081,90 @@ struct Segment {
     int y, xa, xb, tri;
 };
 
+#if defined(TREADFIRE_AVX2_PATHS)
+// The triangles over a mesh's row side by side: eight of them worked out at
+// once, each to the bit as RowWalker::Row works it out.
+struct ActiveRows {
+    std::vector<float> topX, topY, midX, midY, botY, slopeLong, slopeUpper, slopeLower;
+    std::vector<int> tri;
+    int count = 0;
+
+    void Set(const std::vector<int>& active, const std::vector<RowWalker>& walkers) {
+        count = static_cast<int>(active.size());
+        const size_t n = static_cast<size_t>(count + 7) / 8 * 8;
+        for (auto* v : {&topX, &midX, &midY, &botY, &slopeLong, &slopeUpper, &slopeLower})
+            v->resize(n);
+        topY.resize(n);
+        tri.resize(n);
+        for (int k = 0; k < count; ++k) {
+            const RowWalker& w = walkers[active[k]];
+            topX[k] = w.top.x;
+            topY[k] = w.top.y;
+            midX[k] = w.mid.x;
+            midY[k] = w.mid.y;
+            botY[k] = w.bot.y;
+            slopeLong[k] = w.slopeLong;
+            slopeUpper[k] = w.slopeUpper;
+            slopeLower[k] = w.slopeLower;
+            tri[k] = active[k];
+        }
+        // Lanes past the end start below every row.
+        for (size_t k = count; k < n; ++k) {
+            topX[k] = midX[k] = midY[k] = botY[k] = 0;
+            slopeLong[k] = slopeUpper[k] = slopeLower[k] = 0;
+            topY[k] = INFINITY;
+            tri[k] = 0;
+        }
+    }
+
+    // Appends row y's pieces, in drawing order, within [cx0, cx1).
+    TREADFIRE_AVX2 void Row(int y, int cx0, int cx1, std::vector<Segment>& out) const {
+        const __m256 yc = _mm256_set1_ps(y + 0.5f);
+        const __m256 half = _mm256_set1_ps(0.5f);
+        const __m256i lo = _mm256_set1_epi32(cx0), hi = _mm256_set1_epi32(cx1);
+        out.resize(static_cast<size_t>(count) + 8);
+        Segment* seg = out.data();
+        int n = 0;
+        alignas(32) int32_t xa[8], xb[8];
+        for (int k = 0; k < count; k += 8) {
+            auto ld = [k](const std::vector<float>& v)
+                          TREADFIRE_AVX2 { return _mm256_loadu_ps(v.data() + k); };
+            const __m256 ty = ld(topY), tx = ld(topX), my = ld(midY);
+            __m256 in = _mm256_and_ps(_mm256_cmp_ps(yc, ty, _CMP_NLT_UQ),
+                                      _mm256_cmp_ps(yc, ld(botY), _CMP_NGE_UQ));
+            const __m256 fromTop = _mm256_sub_ps(yc, ty);
+            const __m256 xa0 = _mm256_add_ps(tx, _mm256_mul_ps(fromTop, ld(slopeLong)));
+            const __m256 upper = _mm256_add_ps(tx, _mm256_mul_ps(fromTop, ld(slopeUpper)));
+            const __m256 lower =
+                _mm256_add_ps(ld(midX), _mm256_mul_ps(_mm256_sub_ps(yc, my), ld(slopeLower)));
+            const __m256 xb0 = _mm256_blendv_ps(lower, upper, _mm256_cmp_ps(yc, my, _CMP_LT_OQ));
+            // std::min and std::max, NaN and all.
+            const __m256 xl = _mm256_min_ps(xb0, xa0), xr = _mm256_max_ps(xb0, xa0);
+            in = _mm256_andnot_ps(_mm256_cmp_ps(xl, xr, _CMP_GT_OQ), in);
+            auto ceil = [&](__m256 f) TREADFIRE_AVX2 {
+                const __m256i i = _mm256_cvttps_epi32(f);
+                const __m256i up =
+                    _mm256_castps_si256(_mm256_cmp_ps(f, _mm256_cvtepi32_ps(i), _CMP_GT_OQ));
+                return _mm256_sub_epi32(i, up);
+            };
+            const __m256i a = _mm256_max_epi32(lo, ceil(_mm256_sub_ps(xl, half)));
+            const __m256i b = _mm256_min_epi32(hi, ceil(_mm256_sub_ps(xr, half)));
+            const __m256i live =
+                _mm256_and_si256(_mm256_castps_si256(in), _mm256_cmpgt_epi32(b, a));
+            unsigned mask = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(live)));
+            if (!mask) continue;
+            _mm256_store_si256(reinterpret_cast<__m256i*>(xa), a);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(xb), b);
+            for (; mask; mask &= mask - 1) {
+                const int l = __builtin_ctz(mask);
+                seg[n++] = {y, xa[l], xb[l], tri[k + l]};
+            }
+        }
+        out.resize(n);
+    }
+};
+#endif
+
 // Scratch a band keeps from mesh to mesh.
 struct MeshScratch {
     std::vector<TriSetup> tris;
@@ -1075,6 +1173,9 @@ struct MeshScratch {
     std::vector<int> rowCount, starting, active;
     std::vector<Segment> row;
     std::vector<uint32_t> texels;
+#if defined(TREADFIRE_AVX2_PATHS)
+    ActiveRows activeRows;
+#endif
 };
 
 // Draws many triangles of one command row by row. Where a row's pieces of
@@ -1200,6 +1301,10 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
 
     size_t next = 0;
     int firstEnd = INT32_MAX;  // the first row past the end of an active triangle
+#if defined(TREADFIRE_AVX2_PATHS)
+    const bool rowsAtOnce = HasAvx2();
+    bool changed = true;  // the active triangles since activeRows was set
+#endif
     for (int y = cy0; y < cy1; ++y) {
         // The triangles over this row, kept in drawing order: those that
         // end leave (looked for only on a row where one does), those that
@@ -1212,6 +1317,9 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
                     m.active[keep++] = i;
                     firstEnd = std::min(firstEnd, m.walkers[i].yb);
                 }
+#if defined(TREADFIRE_AVX2_PATHS)
+            changed |= keep != m.active.size();
+#endif
             m.active.resize(keep);
         }
         const size_t joinFrom = m.active.size();
@@ -1219,12 +1327,24 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
             firstEnd = std::min(firstEnd, m.walkers[m.starting[next]].yb);
             m.active.push_back(m.starting[next++]);
         }
+#if defined(TREADFIRE_AVX2_PATHS)
+        changed |= joinFrom != m.active.size();
+#endif
         if (joinFrom > 0 && joinFrom < m.active.size())
             std::inplace_merge(m.active.begin(), m.active.begin() + joinFrom, m.active.end());
-        m.row.clear();
-        for (int i : m.active) {
-            int xa, xb;
-            if (m.walkers[i].Row(y, xa, xb)) m.row.push_back({y, xa, xb, i});
+#if defined(TREADFIRE_AVX2_PATHS)
+        if (rowsAtOnce) {
+            if (changed) m.activeRows.Set(m.active, m.walkers);
+            changed = false;
+            m.activeRows.Row(y, cx0, cx1, m.row);
+        } else
+#endif
+        {
+            m.row.clear();
+            for (int i : m.active) {
+                int xa, xb;
+                if (m.walkers[i].Row(y, xa, xb)) m.row.push_back({y, xa, xb, i});
+            }
         }
         const Segment* s = m.row.data();
         const int n = static_cast<int>(m.row.size());
@@ -1558,7 +1678,10 @@ void SoftRaster::Finish() {
     jobs_.clear();
     auto split = [&](int y0, int y1) {
         const int rows = y1 - y0;
-        int bands = rows >= 128 ? std::min(use * 4, rows / 16) : std::min(use, rows / 16);
+        // One thread draws them as one band: each band repeats the set-up.
+        int bands = use == 1      ? 1
+                    : rows >= 128 ? std::min(use * 4, rows / 16)
+                                  : std::min(use, rows / 16);
         if (bands < 1) bands = 1;
         for (int b = 0; b < bands; ++b)
             jobs_.push_back({y0 + rows * b / bands, y0 + rows * (b + 1) / bands});
