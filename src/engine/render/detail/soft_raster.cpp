@@ -928,9 +928,6 @@ struct TriSetup {
         Piece(dst, y, xa, xb, from);
     }
 
-    // Integer helpers for the pixel where a texel coordinate is reached.
-    static int64_t FloorDiv(int64_t n, int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
-
     // Row y along texel row v >> 16; false to draw it the ordinary way.
     bool AlongRow(SDL_Surface* dst, int y, int xa, int xb, int from, int32_t u0, int32_t v,
                   int32_t du) const {
@@ -944,9 +941,19 @@ struct TriSetup {
         const int ty = std::clamp(v >> 16, 0, th - 1);
         // The first pixel at or after `from` whose coordinate reaches (du > 0)
         // or falls below (du < 0) the texel edge e (in 16.16).
+        // Found by a multiply and set right by exact steps: a division
+        // for each stretch cost more than drawing a short one.
+        const double inv = du != 0 ? 1.0 / static_cast<double>(D) : 0.0;
         auto reach = [&](int64_t e) -> int64_t {
-            if (du > 0) return from - FloorDiv(U0 - e, D);  // ceil((e - U0) / du)
-            return from + FloorDiv(U0 - e, -D) + 1;
+            auto k = static_cast<int64_t>(std::ceil(static_cast<double>(e - U0) * inv));
+            if (du > 0) {
+                while (U0 + D * k < e) ++k;
+                while (U0 + D * (k - 1) >= e) --k;
+            } else {
+                while (U0 + D * k >= e) ++k;
+                while (U0 + D * (k - 1) < e) --k;
+            }
+            return from + k;
         };
         // Pixels of [xa, xb) whose texel (clamped as a fetch clamps) lies in [a, b).
         auto pixels = [&](int a, int b, int& pa, int& pb) {
