@@ -520,7 +520,36 @@ namespace {
 // time: opaque, clear and half-clear texels, tints, gradients, odd widths
 // that leave one to three pixels at the end of a row, layers that hide
 // others wholly or in part.
-class RenderFastPaths : public testsupport::RenderTest {};
+class RenderFastPaths : public testsupport::RenderTest {
+  protected:
+    // The scene drawn the fast way and the portable way, on one thread and
+    // on all, must match pixel for pixel.
+    void ExpectSameAsPortable() {
+        auto frame = [&](bool fast) {
+            detail::SoftRaster::SetFastPaths(fast);
+            render().DrawFrame();
+            detail::SoftRaster::SetFastPaths(true);
+            return SurfacePtr(
+                SDL_ConvertSurfaceFormat(render().lastFrame(), SDL_PIXELFORMAT_ARGB8888, 0));
+        };
+        Frames(1);
+        for (int threads : {1, 0}) {
+            detail::SoftRaster::SetThreadLimit(threads);
+            SurfacePtr fast = frame(true), portable = frame(false);
+            detail::SoftRaster::SetThreadLimit(0);
+            ASSERT_TRUE(fast && portable);
+            int differ = 0;
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) {
+                    auto at = [&](SDL_Surface* f) {
+                        return static_cast<Uint32*>(f->pixels)[y * (f->pitch / 4) + x];
+                    };
+                    differ += at(fast.get()) != at(portable.get());
+                }
+            EXPECT_EQ(differ, 0) << "threads " << threads;
+        }
+    }
+};
 
 TEST_F(RenderFastPaths, GiveTheSamePixelsAsThePortablePath) {
     Random::InitState(5);
@@ -604,30 +633,7 @@ TEST_F(RenderFastPaths, GiveTheSamePixelsAsThePortablePath) {
     sparks->SetSortingOrder(22);
     sparks->Emit(60);
     sparks->Simulate(0);
-    auto frame = [&](bool fast) {
-        detail::SoftRaster::SetFastPaths(fast);
-        render().DrawFrame();
-        detail::SoftRaster::SetFastPaths(true);
-        SurfacePtr copy(
-            SDL_ConvertSurfaceFormat(render().lastFrame(), SDL_PIXELFORMAT_ARGB8888, 0));
-        return copy;
-    };
-    Frames(1);
-    for (int threads : {1, 0}) {
-        detail::SoftRaster::SetThreadLimit(threads);
-        SurfacePtr fast = frame(true), portable = frame(false);
-        detail::SoftRaster::SetThreadLimit(0);
-        ASSERT_TRUE(fast && portable);
-        int differ = 0;
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) {
-                auto at = [&](SDL_Surface* f) {
-                    return static_cast<Uint32*>(f->pixels)[y * (f->pitch / 4) + x];
-                };
-                differ += at(fast.get()) != at(portable.get());
-            }
-        EXPECT_EQ(differ, 0) << "threads " << threads;
-    }
+    ExpectSameAsPortable();
 }
 
 }  // namespace
@@ -693,29 +699,7 @@ TEST_F(RenderFastPaths, UprightLargeSpritesGiveTheSamePixelsAsThePortablePath) {
         r->SetColor(c.tint);
         auto* cover = AddSprite({0.2f, 0.6f, 0.3f, 1}, {-5.5f, -2.5f, 0}, 30, 20);
         cover->SetSortingOrder(1);
-        auto frame = [&](bool fast) {
-            detail::SoftRaster::SetFastPaths(fast);
-            render().DrawFrame();
-            detail::SoftRaster::SetFastPaths(true);
-            return SurfacePtr(
-                SDL_ConvertSurfaceFormat(render().lastFrame(), SDL_PIXELFORMAT_ARGB8888, 0));
-        };
-        Frames(1);
-        for (int threads : {1, 0}) {
-            detail::SoftRaster::SetThreadLimit(threads);
-            SurfacePtr fast = frame(true), portable = frame(false);
-            detail::SoftRaster::SetThreadLimit(0);
-            ASSERT_TRUE(fast && portable);
-            int differ = 0;
-            for (int y = 0; y < kH; ++y)
-                for (int x = 0; x < kW; ++x) {
-                    auto at = [&](SDL_Surface* f) {
-                        return static_cast<Uint32*>(f->pixels)[y * (f->pitch / 4) + x];
-                    };
-                    differ += at(fast.get()) != at(portable.get());
-                }
-            EXPECT_EQ(differ, 0) << "threads " << threads;
-        }
+        ExpectSameAsPortable();
         GameObject::Destroy(o);
         GameObject::Destroy(cover->gameObject());
         Frames(1);
