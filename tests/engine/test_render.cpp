@@ -726,7 +726,14 @@ TEST_F(RenderFastPaths, FrameBudgetDecidesHowManyThreadsDraw) {
         return SurfacePtr(
             SDL_ConvertSurfaceFormat(render().lastFrame(), SDL_PIXELFORMAT_ARGB8888, 0));
     };
-    // The same frame again and again, drawn whole each time.
+    // The same frame again and again, drawn whole each time; the defaults
+    // come back however the test ends.
+    struct Defaults {
+        ~Defaults() {
+            detail::SoftRaster::SetFrameBudget(0);
+            detail::SoftRaster::SetPartialRedraw(true);
+        }
+    } defaults;
     detail::SoftRaster::SetPartialRedraw(false);
     SurfacePtr all = frame();
     const int most = detail::SoftRaster::LastThreads();
@@ -751,7 +758,6 @@ TEST_F(RenderFastPaths, FrameBudgetDecidesHowManyThreadsDraw) {
 
     frame();
     EXPECT_EQ(detail::SoftRaster::LastThreads(), most);
-    detail::SoftRaster::SetPartialRedraw(true);
 }
 
 }  // namespace

@@ -846,6 +846,7 @@ struct TriSetup {
     uint32_t ur = 0, ug = 0, ub = 0, ua = 0;
     const SoftRaster::EdgeMap* edges = nullptr;  // set where the texture is magnified
     const SoftRaster::RowBounds* bounds = nullptr;
+    bool alongRow = false;  // textured, one tint, and its rows keep to one texel row
 
     // False when the triangle draws nothing at all.
     bool Make(const SDL_Surface* texture, const SoftRaster::EdgeMap* smoothEdges,
@@ -883,6 +884,8 @@ struct TriSetup {
             if (smoothEdges && gu.dx * gu.dx + gv.dx * gv.dx <= kMagnified &&
                 gu.dy * gu.dy + gv.dy * gv.dy <= kMagnified)
                 edges = smoothEdges;
+            // The row step of v, as TexelStart gives it.
+            alongRow = uniform && static_cast<int32_t>(gv.dx * 65536.0f) == 0;
         }
         white = uniform && ca.r == 255 && ca.g == 255 && ca.b == 255 && ca.a == 255;
         ur = ca.r;
@@ -920,7 +923,7 @@ struct TriSetup {
         // clear stretches are left out and, where a texel spans many
         // pixels, each texel is drawn as one colour. Both give the pixels
         // that drawing every pixel gives.
-        if (tex && uniform && xb - xa >= 16 && vectorPaths.load(std::memory_order_relaxed)) {
+        if (alongRow && xb - xa >= 16 && vectorPaths.load(std::memory_order_relaxed)) {
             int32_t u, v, du, dv;
             TexelStart(y, from, u, v, du, dv);
             if (dv == 0 && AlongRow(dst, y, xa, xb, from, u, v, du)) return;
@@ -1454,6 +1457,25 @@ void SoftRaster::FillOpaque(SDL_Rect r, SDL_Color c) {
     commands_.push_back({Command::Fill, x0, y0, x1, y1, c, nullptr, 0, 0, 0, nullptr, nullptr});
 }
 
+namespace {
+
+// What is worked out from a texture's pixels, kept while they stay the same.
+// Texts and photos bring new textures now and then; the oldest are forgotten.
+template <class T>
+std::shared_ptr<const T> CachedFor(
+    std::map<std::pair<uintptr_t, uint64_t>, std::shared_ptr<const T>>& cache,
+    const SDL_Surface* texture, uint64_t stamp) {
+    auto key = std::make_pair(reinterpret_cast<uintptr_t>(texture), stamp);
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        if (cache.size() > 1024) cache.clear();
+        it = cache.emplace(key, T::Make(texture)).first;
+    }
+    return it->second;
+}
+
+}  // namespace
+
 void SoftRaster::Triangles(std::shared_ptr<SDL_Surface> texture, uint64_t stamp,
                            const SDL_Vertex* v, int n, const int* idx, int ni, bool smooth) {
     if (!canvas_ || n <= 0 || ni < 3 || clip_[0] >= clip_[2] || clip_[1] >= clip_[3]) return;
@@ -1490,16 +1512,7 @@ void SoftRaster::Triangles(std::shared_ptr<SDL_Surface> texture, uint64_t stamp,
         }
         return false;
     };
-    if (smooth && texture && magnified()) {
-        auto key = std::make_pair(reinterpret_cast<uintptr_t>(texture.get()), stamp);
-        auto it = edgeMaps_.find(key);
-        if (it == edgeMaps_.end()) {
-            // Texts and photos bring new textures now and then; forget the oldest maps.
-            if (edgeMaps_.size() > 1024) edgeMaps_.clear();
-            it = edgeMaps_.emplace(key, EdgeMap::Make(texture.get())).first;
-        }
-        edges = it->second;
-    }
+    if (smooth && texture && magnified()) edges = CachedFor(edgeMaps_, texture.get(), stamp);
     // Large triangles (backdrops, big sprites) skip their clear texels.
     std::shared_ptr<const RowBounds> bounds;
     auto large = [&] {
@@ -1512,15 +1525,8 @@ void SoftRaster::Triangles(std::shared_ptr<SDL_Surface> texture, uint64_t stamp,
         }
         return false;
     };
-    if (texture && count < 3 * kMeshTriangles && large()) {
-        auto key = std::make_pair(reinterpret_cast<uintptr_t>(texture.get()), stamp);
-        auto it = rowBounds_.find(key);
-        if (it == rowBounds_.end()) {
-            if (rowBounds_.size() > 1024) rowBounds_.clear();
-            it = rowBounds_.emplace(key, RowBounds::Make(texture.get())).first;
-        }
-        bounds = it->second;
-    }
+    if (texture && count < 3 * kMeshTriangles && large())
+        bounds = CachedFor(rowBounds_, texture.get(), stamp);
     Command cmd{Command::Tris, clip_[0], clip_[1],           clip_[2],
                 clip_[3],      {},       std::move(texture), stamp,
                 first,         count,    std::move(edges),   std::move(bounds)};
