@@ -1086,9 +1086,12 @@ void Triangle(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMa
     });
 }
 
-// A triangle's row, [xa, xb) on row y.
+// A triangle's row, [xa, xb) on row y; where the row's pieces are worked out
+// eight at once, also the texel coordinates at xa and their step, as
+// TriSetup::TexelStart gives them.
 struct Segment {
     int y, xa, xb, tri;
+    int32_t u, v, du, dv;
 };
 
 #if defined(TREADFIRE_AVX2_PATHS)
@@ -1096,16 +1099,41 @@ struct Segment {
 // once, each to the bit as RowWalker::Row works it out.
 struct ActiveRows {
     std::vector<float> topX, topY, midX, midY, botY, slopeLong, slopeUpper, slopeLower;
+    std::vector<float> uA0, uDx, uDy, vA0, vDx, vDy;  // texel planes, for textured meshes
+    std::vector<int32_t> du, dv;
+    std::vector<int32_t> firstRow, endRow;      // each triangle's rows, [ya, yb)
+    std::vector<int32_t> groupFirst, groupEnd;  // and each eight's together
     std::vector<int> tri;
     int count = 0;
+    bool textured = false;
 
-    void Set(const std::vector<int>& active, const std::vector<RowWalker>& walkers) {
+    void Set(const std::vector<int>& active, const std::vector<RowWalker>& walkers,
+             const std::vector<TriSetup>& tris, bool withTexels) {
         count = static_cast<int>(active.size());
+        textured = withTexels;
         const size_t n = static_cast<size_t>(count + 7) / 8 * 8;
         for (auto* v : {&topX, &midX, &midY, &botY, &slopeLong, &slopeUpper, &slopeLower})
             v->resize(n);
         topY.resize(n);
         tri.resize(n);
+        firstRow.resize(n);
+        endRow.resize(n);
+        if (textured) {
+            for (auto* v : {&uA0, &uDx, &uDy, &vA0, &vDx, &vDy}) v->assign(n, 0.0f);
+            du.assign(n, 0);
+            dv.assign(n, 0);
+            for (int k = 0; k < count; ++k) {
+                const TriSetup& t = tris[active[k]];
+                uA0[k] = t.gu.a0;
+                uDx[k] = t.gu.dx;
+                uDy[k] = t.gu.dy;
+                vA0[k] = t.gv.a0;
+                vDx[k] = t.gv.dx;
+                vDy[k] = t.gv.dy;
+                du[k] = static_cast<int32_t>(t.gu.dx * 65536.0f);
+                dv[k] = static_cast<int32_t>(t.gv.dx * 65536.0f);
+            }
+        }
         for (int k = 0; k < count; ++k) {
             const RowWalker& w = walkers[active[k]];
             topX[k] = w.top.x;
@@ -1116,6 +1144,8 @@ struct ActiveRows {
             slopeLong[k] = w.slopeLong;
             slopeUpper[k] = w.slopeUpper;
             slopeLower[k] = w.slopeLower;
+            firstRow[k] = w.ya;
+            endRow[k] = w.yb;
             tri[k] = active[k];
         }
         // Lanes past the end start below every row.
@@ -1123,25 +1153,62 @@ struct ActiveRows {
             topX[k] = midX[k] = midY[k] = botY[k] = 0;
             slopeLong[k] = slopeUpper[k] = slopeLower[k] = 0;
             topY[k] = INFINITY;
+            firstRow[k] = INT32_MAX;
+            endRow[k] = INT32_MIN;
             tri[k] = 0;
+        }
+        groupFirst.assign(n / 8, INT32_MAX);
+        groupEnd.assign(n / 8, INT32_MIN);
+        for (size_t k = 0; k < n; ++k) {
+            groupFirst[k / 8] = std::min(groupFirst[k / 8], firstRow[k]);
+            groupEnd[k / 8] = std::max(groupEnd[k / 8], endRow[k]);
         }
     }
 
-    // Appends row y's pieces, in drawing order, within [cx0, cx1).
-    TREADFIRE_AVX2 void Row(int y, int cx0, int cx1, std::vector<Segment>& out) const {
+    // The eights (in drawing order) over row y, and the first row after y
+    // where that changes.
+    int GroupsOver(int y, std::vector<int>& groups) const {
+        groups.clear();
+        int next = INT32_MAX;
+        for (int g = 0; g < static_cast<int>(groupFirst.size()); ++g) {
+            if (groupFirst[g] > y) {
+                next = std::min(next, groupFirst[g]);
+            } else if (groupEnd[g] > y) {
+                groups.push_back(g);
+                next = std::min(next, groupEnd[g]);
+            }
+        }
+        return next;
+    }
+
+    // Row y's pieces, in drawing order, within [cx0, cx1), from the eights
+    // listed or from all: how many were put in `out`, which only grows (a
+    // resize down and up again would clear it every row).
+    TREADFIRE_AVX2 int Row(int y, int cx0, int cx1, std::vector<Segment>& out,
+                           const std::vector<int>* groups = nullptr) const {
         const __m256 yc = _mm256_set1_ps(y + 0.5f);
         const __m256 half = _mm256_set1_ps(0.5f);
         const __m256i lo = _mm256_set1_epi32(cx0), hi = _mm256_set1_epi32(cx1);
-        out.resize(static_cast<size_t>(count) + 8);
+        if (out.size() < static_cast<size_t>(count) + 8) out.resize(static_cast<size_t>(count) + 8);
         Segment* seg = out.data();
         int n = 0;
-        alignas(32) int32_t xa[8], xb[8];
-        for (int k = 0; k < count; k += 8) {
+        alignas(32) int32_t xa[8], xb[8], us[8], vs[8];
+        const __m256i yi = _mm256_set1_epi32(y);
+        const int listed = groups ? static_cast<int>(groups->size()) : (count + 7) / 8;
+        for (int gi = 0; gi < listed; ++gi) {
+            const int k = 8 * (groups ? (*groups)[gi] : gi);
             auto ld = [k](const std::vector<float>& v)
                           TREADFIRE_AVX2 { return _mm256_loadu_ps(v.data() + k); };
+            auto ldi = [k](const std::vector<int32_t>& v) TREADFIRE_AVX2 {
+                return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v.data() + k));
+            };
             const __m256 ty = ld(topY), tx = ld(topX), my = ld(midY);
+            // Only over the triangle's rows, as a list of the active ones would have it.
+            const __m256i rows = _mm256_andnot_si256(_mm256_cmpgt_epi32(ldi(firstRow), yi),
+                                                     _mm256_cmpgt_epi32(ldi(endRow), yi));
             __m256 in = _mm256_and_ps(_mm256_cmp_ps(yc, ty, _CMP_NLT_UQ),
                                       _mm256_cmp_ps(yc, ld(botY), _CMP_NGE_UQ));
+            in = _mm256_and_ps(in, _mm256_castsi256_ps(rows));
             const __m256 fromTop = _mm256_sub_ps(yc, ty);
             const __m256 xa0 = _mm256_add_ps(tx, _mm256_mul_ps(fromTop, ld(slopeLong)));
             const __m256 upper = _mm256_add_ps(tx, _mm256_mul_ps(fromTop, ld(slopeUpper)));
@@ -1165,12 +1232,77 @@ struct ActiveRows {
             if (!mask) continue;
             _mm256_store_si256(reinterpret_cast<__m256i*>(xa), a);
             _mm256_store_si256(reinterpret_cast<__m256i*>(xb), b);
+            if (textured) {
+                // TexelStart at each piece's first pixel, term by term in its order.
+                const __m256 px = _mm256_add_ps(_mm256_cvtepi32_ps(a), half);
+                const __m256 scale = _mm256_set1_ps(65536.0f);
+                auto at = [&](const std::vector<float>& a0, const std::vector<float>& dx,
+                              const std::vector<float>& dy) TREADFIRE_AVX2 {
+                    const __m256 f = _mm256_add_ps(_mm256_add_ps(ld(a0), _mm256_mul_ps(ld(dx), px)),
+                                                   _mm256_mul_ps(ld(dy), yc));
+                    return _mm256_cvttps_epi32(_mm256_mul_ps(f, scale));
+                };
+                _mm256_store_si256(reinterpret_cast<__m256i*>(us), at(uA0, uDx, uDy));
+                _mm256_store_si256(reinterpret_cast<__m256i*>(vs), at(vA0, vDx, vDy));
+                for (; mask; mask &= mask - 1) {
+                    const int l = __builtin_ctz(mask);
+                    seg[n++] = {y, xa[l], xb[l], tri[k + l], us[l], vs[l], du[k + l], dv[k + l]};
+                }
+                continue;
+            }
             for (; mask; mask &= mask - 1) {
                 const int l = __builtin_ctz(mask);
-                seg[n++] = {y, xa[l], xb[l], tri[k + l]};
+                seg[n++] = {y, xa[l], xb[l], tri[k + l], 0, 0, 0, 0};
             }
         }
-        out.resize(n);
+        return n;
+    }
+
+    // Texels of pieces [first, last], laid side by side from left to right,
+    // for the pixels they have in [a, b): each stepped from its piece's first
+    // pixel and clamped to the texture, as TexturedSpan::Fetch walks them.
+    // Up to seven texels past a piece's end are written too; the next piece
+    // (or nothing that is read) takes their place.
+    TREADFIRE_AVX2 static void Fetch(const Segment* first, const Segment* last, int step, int a,
+                                     int b, uint32_t* texels, const uint32_t* tex, int tw, int th,
+                                     int pitch) {
+        const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i maxX = _mm256_set1_epi32(tw - 1), maxY = _mm256_set1_epi32(th - 1);
+        const __m256i mul =
+            _mm256_set1_epi32(static_cast<int>((static_cast<uint32_t>(pitch) << 16) | 1u));
+        const int* t32 = reinterpret_cast<const int*>(tex);
+        for (const Segment* s = first;; s += step) {
+            const int xa = std::max(a, s->xa), xb = std::min(b, s->xb);
+            if (xa < xb) {
+                const uint32_t off = static_cast<uint32_t>(xa - s->xa);
+                const __m256i du = _mm256_set1_epi32(s->du), dv = _mm256_set1_epi32(s->dv);
+                __m256i u = _mm256_add_epi32(
+                    _mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(s->u) +
+                                                       static_cast<uint32_t>(s->du) * off)),
+                    _mm256_mullo_epi32(lanes, du));
+                __m256i v = _mm256_add_epi32(
+                    _mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(s->v) +
+                                                       static_cast<uint32_t>(s->dv) * off)),
+                    _mm256_mullo_epi32(lanes, dv));
+                const __m256i du8 = _mm256_slli_epi32(du, 3), dv8 = _mm256_slli_epi32(dv, 3);
+                for (int x = xa; x < xb; x += 8) {
+                    const __m256i tu =
+                        _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(u, 16), zero), maxX);
+                    const __m256i tv =
+                        _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 16), zero), maxY);
+                    const __m256i at =
+                        _mm256_madd_epi16(_mm256_or_si256(tu, _mm256_slli_epi32(tv, 16)), mul);
+                    alignas(32) int32_t i[8];
+                    _mm256_store_si256(reinterpret_cast<__m256i*>(i), at);
+                    uint32_t* o = texels + x;
+                    for (int l = 0; l < 8; ++l) o[l] = static_cast<uint32_t>(t32[i[l]]);
+                    u = _mm256_add_epi32(u, du8);
+                    v = _mm256_add_epi32(v, dv8);
+                }
+            }
+            if (s == last) break;
+        }
     }
 };
 #endif
@@ -1180,7 +1312,7 @@ struct MeshScratch {
     std::vector<TriSetup> tris;
     std::vector<uint64_t> keys;  // JoinKey of each
     std::vector<RowWalker> walkers;
-    std::vector<int> rowCount, starting, active;
+    std::vector<int> rowCount, starting, active, all, groups;
     std::vector<Segment> row;
     std::vector<uint32_t> texels;
 #if defined(TREADFIRE_AVX2_PATHS)
@@ -1221,7 +1353,7 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
     for (int i = 0; i < static_cast<int>(m.tris.size()); ++i)
         m.starting[m.rowCount[m.walkers[i].ya - cy0]++] = i;
     m.active.clear();
-    m.texels.resize(static_cast<size_t>(dst->w) + 4);
+    m.texels.resize(static_cast<size_t>(dst->w) + 8);
     uint32_t* texels = m.texels.data();
     uint32_t* pixels = static_cast<uint32_t*>(dst->pixels);
     const int pitch = dst->pitch / 4;
@@ -1238,6 +1370,10 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
     // Texels of pieces [first, last] that fall in [a, b).
 #if defined(__SSE2__)
     const bool groups = tex && Texels4::Fits(tex->w, tex->h, tex->pitch / 4);
+#endif
+#if defined(TREADFIRE_AVX2_PATHS)
+    // Texels fetched eight at once, from the texel starts the rows worked out.
+    const bool wideFetch = HasAvx2() && groups;
 #endif
     auto fetch = [&](const Segment* first, const Segment* last, int a, int b) {
         for (const Segment* s = first; s <= last; ++s) {
@@ -1286,7 +1422,9 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
                 for (; x < xb; ++x) texels[x] = span.Fetch<true>();
         }
     };
-    auto joined = [&](const Segment* first, const Segment* last, int lo, int hi) {
+    // `order`: 1 when each piece lies right of the one before, -1 when left,
+    // 0 when they came both ways.
+    auto joined = [&](const Segment* first, const Segment* last, int lo, int hi, int order) {
         const TriSetup& t = m.tris[first->tri];
         const int y = first->y;
         uint32_t* d = pixels + static_cast<size_t>(y) * pitch;
@@ -1295,7 +1433,14 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
                 FlatSpan(d, a, b, t.ur, t.ug, t.ub, t.ua);
                 return;
             }
-            fetch(first, last, a, b);
+#if defined(TREADFIRE_AVX2_PATHS)
+            if (wideFetch && order > 0)
+                ActiveRows::Fetch(first, last, 1, a, b, texels, t.tpx, t.tw, t.th, t.tpitch);
+            else if (wideFetch && order < 0)
+                ActiveRows::Fetch(last, first, -1, a, b, texels, t.tpx, t.tw, t.th, t.tpitch);
+            else
+#endif
+                fetch(first, last, a, b);
             if (t.white)
                 BlendTexels<0>(d, texels, a, b, dst->w, 255, 255, 255, 255);
             else
@@ -1313,72 +1458,108 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
     int firstEnd = INT32_MAX;  // the first row past the end of an active triangle
 #if defined(TREADFIRE_AVX2_PATHS)
     const bool rowsAtOnce = HasAvx2();
+    // Where each eight triangles in drawing order share most of their rows
+    // (a ground's columns), all of them are walked eight at once, each lane
+    // kept to its own rows, with no list of the active ones to keep up.
+    bool allAtOnce = false;
+    if (rowsAtOnce) {
+        int64_t own = 0, grouped = 0;
+        const size_t count = m.walkers.size();
+        for (size_t g = 0; g < count; g += 8) {
+            int first = INT32_MAX, end = INT32_MIN;
+            for (size_t k = g; k < std::min(count, g + 8); ++k) {
+                own += m.walkers[k].yb - m.walkers[k].ya;
+                first = std::min(first, m.walkers[k].ya);
+                end = std::max(end, m.walkers[k].yb);
+            }
+            grouped += end - first;
+        }
+        allAtOnce = grouped * 8 <= own * 2;
+        if (allAtOnce) {
+            m.all.resize(count);
+            for (size_t i = 0; i < count; ++i) m.all[i] = static_cast<int>(i);
+            m.activeRows.Set(m.all, m.walkers, m.tris, wideFetch);
+        }
+    }
     bool changed = true;  // the active triangles since activeRows was set
 #endif
+    int groupsChange = cy0;  // the next row where the eights over the row change
     for (int y = cy0; y < cy1; ++y) {
-        // The triangles over this row, kept in drawing order: those that
-        // end leave (looked for only on a row where one does), those that
-        // begin join.
-        if (y >= firstEnd) {
-            size_t keep = 0;
-            firstEnd = INT32_MAX;
-            for (int i : m.active)
-                if (m.walkers[i].yb > y) {
-                    m.active[keep++] = i;
-                    firstEnd = std::min(firstEnd, m.walkers[i].yb);
-                }
+        int rowPieces = 0;
 #if defined(TREADFIRE_AVX2_PATHS)
-            changed |= keep != m.active.size();
-#endif
-            m.active.resize(keep);
-        }
-        const size_t joinFrom = m.active.size();
-        while (next < m.starting.size() && m.walkers[m.starting[next]].ya == y) {
-            firstEnd = std::min(firstEnd, m.walkers[m.starting[next]].yb);
-            m.active.push_back(m.starting[next++]);
-        }
-#if defined(TREADFIRE_AVX2_PATHS)
-        changed |= joinFrom != m.active.size();
-#endif
-        if (joinFrom > 0 && joinFrom < m.active.size())
-            std::inplace_merge(m.active.begin(), m.active.begin() + joinFrom, m.active.end());
-#if defined(TREADFIRE_AVX2_PATHS)
-        if (rowsAtOnce) {
-            if (changed) m.activeRows.Set(m.active, m.walkers);
-            changed = false;
-            m.activeRows.Row(y, cx0, cx1, m.row);
+        if (allAtOnce) {
+            if (y >= groupsChange) groupsChange = m.activeRows.GroupsOver(y, m.groups);
+            rowPieces = m.activeRows.Row(y, cx0, cx1, m.row, &m.groups);
         } else
 #endif
         {
-            m.row.clear();
-            for (int i : m.active) {
-                int xa, xb;
-                if (m.walkers[i].Row(y, xa, xb)) m.row.push_back({y, xa, xb, i});
+            // The triangles over this row, kept in drawing order: those that
+            // end leave (looked for only on a row where one does), those that
+            // begin join.
+            if (y >= firstEnd) {
+                size_t keep = 0;
+                firstEnd = INT32_MAX;
+                for (int i : m.active)
+                    if (m.walkers[i].yb > y) {
+                        m.active[keep++] = i;
+                        firstEnd = std::min(firstEnd, m.walkers[i].yb);
+                    }
+#if defined(TREADFIRE_AVX2_PATHS)
+                changed |= keep != m.active.size();
+#endif
+                m.active.resize(keep);
+            }
+            const size_t joinFrom = m.active.size();
+            while (next < m.starting.size() && m.walkers[m.starting[next]].ya == y) {
+                firstEnd = std::min(firstEnd, m.walkers[m.starting[next]].yb);
+                m.active.push_back(m.starting[next++]);
+            }
+            if (joinFrom > 0 && joinFrom < m.active.size())
+                std::inplace_merge(m.active.begin(), m.active.begin() + joinFrom, m.active.end());
+#if defined(TREADFIRE_AVX2_PATHS)
+            if (rowsAtOnce) {
+                if (changed || joinFrom != m.active.size())
+                    m.activeRows.Set(m.active, m.walkers, m.tris, wideFetch);
+                changed = false;
+                rowPieces = m.activeRows.Row(y, cx0, cx1, m.row);
+            } else
+#endif
+            {
+                m.row.clear();
+                for (int i : m.active) {
+                    int xa, xb;
+                    if (m.walkers[i].Row(y, xa, xb)) m.row.push_back({y, xa, xb, i, 0, 0, 0, 0});
+                }
+                rowPieces = static_cast<int>(m.row.size());
             }
         }
         const Segment* s = m.row.data();
-        const int n = static_cast<int>(m.row.size());
+        const int n = rowPieces;
         // Pieces next in drawing order that meet end to end (the two halves
         // of a quad, a mesh's columns) cannot overlap: they are drawn as one
         // run, the order of what overlaps them unchanged.
         for (int i = 0; i < n;) {
             const uint64_t key = m.keys[s[i].tri];
             int j = i, lo = s[i].xa, hi = s[i].xb;
+            bool right = false, left = false;
             if (key)
                 for (; j + 1 < n; ++j) {
                     const Segment& q = s[j + 1];
                     if (m.keys[q.tri] != key) break;
-                    if (q.xa == hi)
+                    if (q.xa == hi) {
                         hi = q.xb;
-                    else if (q.xb == lo)
+                        right = true;
+                    } else if (q.xb == lo) {
                         lo = q.xa;
-                    else
+                        left = true;
+                    } else {
                         break;
+                    }
                 }
             if (j == i)
                 one(s[i]);
             else
-                joined(s + i, s + j, lo, hi);
+                joined(s + i, s + j, lo, hi, right && left ? 0 : (right ? 1 : -1));
             i = j + 1;
         }
     }
