@@ -116,6 +116,15 @@ class BandPool {
     int limit_ = 0;
 };
 
+// A short wait in a spin.
+inline void Pause() {
+#if defined(__SSE2__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
 std::atomic<bool> vectorPaths{true};
 std::atomic<bool> partialRedraw{true};
 // Bumped when how pictures are drawn changes: the next frame is drawn whole,
@@ -856,6 +865,9 @@ struct TriSetup {
         float area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
         if (!(std::fabs(area) > 1e-6f)) return false;
         float inv = 1.0f / area;
+        // Set afresh: a set-up may be made again in place, for another triangle.
+        edges = nullptr;
+        alongRow = false;
         const SDL_Color &ca = A.color, &cb = B.color, &cc = C.color;
         uniform = ca.r == cb.r && ca.r == cc.r && ca.g == cb.g && ca.g == cc.g && ca.b == cb.b &&
                   ca.b == cc.b && ca.a == cb.a && ca.a == cc.a;
@@ -1107,62 +1119,84 @@ struct ActiveRows {
     int count = 0;
     bool textured = false;
 
-    void Set(const std::vector<int>& active, const std::vector<RowWalker>& walkers,
-             const std::vector<TriSetup>& tris, bool withTexels) {
-        count = static_cast<int>(active.size());
+    // Room for n triangles (the lanes rounded up to eights), each then set by Lane.
+    void Size(int n, bool withTexels) {
+        count = n;
         textured = withTexels;
-        const size_t n = static_cast<size_t>(count + 7) / 8 * 8;
-        for (auto* v : {&topX, &midX, &midY, &botY, &slopeLong, &slopeUpper, &slopeLower})
-            v->resize(n);
-        topY.resize(n);
-        tri.resize(n);
-        firstRow.resize(n);
-        endRow.resize(n);
+        const size_t lanes = Lanes();
+        for (auto* v : {&topX, &topY, &midX, &midY, &botY, &slopeLong, &slopeUpper, &slopeLower})
+            v->resize(lanes);
+        tri.resize(lanes);
+        firstRow.resize(lanes);
+        endRow.resize(lanes);
         if (textured) {
-            for (auto* v : {&uA0, &uDx, &uDy, &vA0, &vDx, &vDy}) v->assign(n, 0.0f);
-            du.assign(n, 0);
-            dv.assign(n, 0);
-            for (int k = 0; k < count; ++k) {
-                const TriSetup& t = tris[active[k]];
-                uA0[k] = t.gu.a0;
-                uDx[k] = t.gu.dx;
-                uDy[k] = t.gu.dy;
-                vA0[k] = t.gv.a0;
-                vDx[k] = t.gv.dx;
-                vDy[k] = t.gv.dy;
-                du[k] = static_cast<int32_t>(t.gu.dx * 65536.0f);
-                dv[k] = static_cast<int32_t>(t.gv.dx * 65536.0f);
-            }
+            for (auto* v : {&uA0, &uDx, &uDy, &vA0, &vDx, &vDy}) v->resize(lanes);
+            du.resize(lanes);
+            dv.resize(lanes);
         }
-        for (int k = 0; k < count; ++k) {
-            const RowWalker& w = walkers[active[k]];
-            topX[k] = w.top.x;
-            topY[k] = w.top.y;
-            midX[k] = w.mid.x;
-            midY[k] = w.mid.y;
-            botY[k] = w.bot.y;
-            slopeLong[k] = w.slopeLong;
-            slopeUpper[k] = w.slopeUpper;
-            slopeLower[k] = w.slopeLower;
-            firstRow[k] = w.ya;
-            endRow[k] = w.yb;
-            tri[k] = active[k];
-        }
-        // Lanes past the end start below every row.
-        for (size_t k = count; k < n; ++k) {
+        groupFirst.resize(lanes / 8);
+        groupEnd.resize(lanes / 8);
+    }
+    size_t Lanes() const { return static_cast<size_t>(count + 7) / 8 * 8; }
+
+    // Lane k: triangle `index`, or with no walker a lane that has no rows.
+    void Lane(size_t k, const RowWalker* w, const TriSetup* t, int index) {
+        if (!w) {
             topX[k] = midX[k] = midY[k] = botY[k] = 0;
             slopeLong[k] = slopeUpper[k] = slopeLower[k] = 0;
             topY[k] = INFINITY;
             firstRow[k] = INT32_MAX;
             endRow[k] = INT32_MIN;
             tri[k] = 0;
+            if (textured) {
+                uA0[k] = uDx[k] = uDy[k] = vA0[k] = vDx[k] = vDy[k] = 0;
+                du[k] = dv[k] = 0;
+            }
+            return;
         }
-        groupFirst.assign(n / 8, INT32_MAX);
-        groupEnd.assign(n / 8, INT32_MIN);
-        for (size_t k = 0; k < n; ++k) {
-            groupFirst[k / 8] = std::min(groupFirst[k / 8], firstRow[k]);
-            groupEnd[k / 8] = std::max(groupEnd[k / 8], endRow[k]);
+        topX[k] = w->top.x;
+        topY[k] = w->top.y;
+        midX[k] = w->mid.x;
+        midY[k] = w->mid.y;
+        botY[k] = w->bot.y;
+        slopeLong[k] = w->slopeLong;
+        slopeUpper[k] = w->slopeUpper;
+        slopeLower[k] = w->slopeLower;
+        firstRow[k] = w->ya;
+        endRow[k] = w->yb;
+        tri[k] = index;
+        if (textured) {
+            uA0[k] = t->gu.a0;
+            uDx[k] = t->gu.dx;
+            uDy[k] = t->gu.dy;
+            vA0[k] = t->gv.a0;
+            vDx[k] = t->gv.dx;
+            vDy[k] = t->gv.dy;
+            du[k] = static_cast<int32_t>(t->gu.dx * 65536.0f);
+            dv[k] = static_cast<int32_t>(t->gv.dx * 65536.0f);
         }
+    }
+
+    // The rows of eights [g0, g1), once their lanes are set.
+    void Groups(size_t g0, size_t g1) {
+        for (size_t g = g0; g < g1; ++g) {
+            int32_t first = INT32_MAX, end = INT32_MIN;
+            for (size_t k = 8 * g; k < 8 * g + 8; ++k) {
+                first = std::min(first, firstRow[k]);
+                end = std::max(end, endRow[k]);
+            }
+            groupFirst[g] = first;
+            groupEnd[g] = end;
+        }
+    }
+
+    void Set(const std::vector<int>& active, const std::vector<RowWalker>& walkers,
+             const std::vector<TriSetup>& tris, bool withTexels) {
+        Size(static_cast<int>(active.size()), withTexels);
+        for (int k = 0; k < count; ++k) Lane(k, &walkers[active[k]], &tris[active[k]], active[k]);
+        // Lanes past the end start below every row.
+        for (size_t k = count; k < Lanes(); ++k) Lane(k, nullptr, nullptr, 0);
+        Groups(0, Lanes() / 8);
     }
 
     // The eights (in drawing order) over row y, and the first row after y
@@ -1320,20 +1354,14 @@ struct MeshScratch {
 #endif
 };
 
-// Draws many triangles of one command row by row. Where a row's pieces of
-// neighbouring triangles meet end to end and blend alike (the columns of a
-// ground mesh), they are drawn as one run: the texels are fetched piece by
-// piece, each from its own triangle exactly as that triangle alone would,
-// then blended in one pass.
-void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* edges,
-          const SDL_Vertex* vertices, const int* indices, int indexCount, int cx0, int cy0, int cx1,
-          int cy1, const SoftRaster::Run* cover, int coverY0) {
-    thread_local MeshScratch m;
-    const int rows = cy1 - cy0;
-    m.tris.clear();
-    m.keys.clear();
-    m.walkers.clear();
-    m.rowCount.assign(static_cast<size_t>(rows) + 1, 0);
+// A mesh's triangles with a pixel inside the clip, in drawing order.
+void MeshTriangles(const SDL_Surface* tex, const SoftRaster::EdgeMap* edges,
+                   const SDL_Vertex* vertices, const int* indices, int indexCount, int cx0, int cy0,
+                   int cx1, int cy1, std::vector<TriSetup>& tris, std::vector<uint64_t>& keys,
+                   std::vector<RowWalker>& walkers) {
+    tris.clear();
+    keys.clear();
+    walkers.clear();
     for (int k = 0; k + 2 < indexCount; k += 3) {
         const SDL_Vertex &A = vertices[indices[k]], &B = vertices[indices[k + 1]],
                          &C = vertices[indices[k + 2]];
@@ -1341,17 +1369,159 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
         if (!w.Make(A, B, C, cx0, cy0, cx1, cy1)) continue;
         TriSetup t;
         if (!t.Make(tex, edges, A, B, C)) continue;
-        m.tris.push_back(t);
-        m.keys.push_back(t.JoinKey());
-        m.walkers.push_back(w);
-        ++m.rowCount[w.ya - cy0 + 1];
+        tris.push_back(t);
+        keys.push_back(t.JoinKey());
+        walkers.push_back(w);
     }
-    if (m.tris.empty()) return;
-    // The triangles by their first row, each row's in drawing order.
-    for (int r = 0; r < rows; ++r) m.rowCount[r + 1] += m.rowCount[r];
-    m.starting.resize(m.tris.size());
-    for (int i = 0; i < static_cast<int>(m.tris.size()); ++i)
-        m.starting[m.rowCount[m.walkers[i].ya - cy0]++] = i;
+}
+
+#if defined(TREADFIRE_AVX2_PATHS)
+// Whether each eight triangles in drawing order share most of their rows (a
+// ground's columns): then all of them are walked eight at once, each lane
+// kept to its own rows, with no list of the active ones to keep up.
+bool RowsShared(const std::vector<RowWalker>& walkers) {
+    int64_t own = 0, grouped = 0;
+    const size_t count = walkers.size();
+    for (size_t g = 0; g < count; g += 8) {
+        int first = INT32_MAX, end = INT32_MIN;
+        for (size_t k = g; k < std::min(count, g + 8); ++k) {
+            own += walkers[k].yb - walkers[k].ya;
+            first = std::min(first, walkers[k].ya);
+            end = std::max(end, walkers[k].yb);
+        }
+        grouped += end - first;
+    }
+    return grouped * 8 <= own * 2;
+}
+
+// Whether a mesh's texels are fetched eight at once, from the texel starts
+// its rows work out.
+bool WideFetch(const SDL_Surface* tex) {
+    return HasAvx2() && tex && Texels4::Fits(tex->w, tex->h, tex->pitch / 4);
+}
+#endif
+
+}  // namespace
+
+// A mesh whose triangles share their rows, worked out once a frame for all
+// the bands that draw it (over its whole clip: each band walks only its own
+// rows).
+struct SoftRaster::MeshPlan {
+#if defined(TREADFIRE_AVX2_PATHS)
+    // Triangle k of the command at k: one with no pixel in the clip has no rows.
+    std::vector<TriSetup> tris;
+    std::vector<uint64_t> keys;
+    std::vector<RowWalker> walkers;
+    ActiveRows rows;
+    bool shared = false;  // each eight share most of their rows: walk them as `rows` has them
+    // What the command draws, for the chunks that work it out.
+    const SDL_Surface* tex = nullptr;
+    const EdgeMap* edges = nullptr;
+    const SDL_Vertex* vertices = nullptr;
+    const int* indices = nullptr;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    std::atomic<int> chunksLeft{0};
+    std::atomic<int64_t> ownRows{0}, groupRows{0};
+
+    // Triangles [k0, k0 + kChunk) (lanes to the next eight at the end).
+    void Chunk(int k0) {
+        const int n = static_cast<int>(tris.size());
+        const int k1 = std::min(n, k0 + kChunk);
+        for (int k = k0; k < k1; ++k) {
+            const SDL_Vertex &A = vertices[indices[3 * k]], &B = vertices[indices[3 * k + 1]],
+                             &C = vertices[indices[3 * k + 2]];
+            RowWalker& w = walkers[k];
+            TriSetup& t = tris[k];
+            if (w.Make(A, B, C, x0, y0, x1, y1) && t.Make(tex, edges, A, B, C)) {
+                keys[k] = t.JoinKey();
+                rows.Lane(k, &w, &t, k);
+            } else {
+                w.ya = INT32_MAX;
+                w.yb = INT32_MIN;
+                keys[k] = 0;
+                rows.Lane(k, nullptr, nullptr, 0);
+            }
+        }
+        const size_t end = k1 == n ? rows.Lanes() : static_cast<size_t>(k1);
+        for (size_t k = k1; k < end; ++k) rows.Lane(k, nullptr, nullptr, 0);
+        rows.Groups(k0 / 8, end / 8);
+        int64_t own = 0, grouped = 0;
+        for (size_t g = k0 / 8; g < end / 8; ++g) {
+            for (size_t k = 8 * g; k < 8 * g + 8; ++k)
+                if (rows.firstRow[k] < rows.endRow[k]) own += rows.endRow[k] - rows.firstRow[k];
+            if (rows.groupFirst[g] < rows.groupEnd[g])
+                grouped += rows.groupEnd[g] - rows.groupFirst[g];
+        }
+        ownRows.fetch_add(own, std::memory_order_relaxed);
+        groupRows.fetch_add(grouped, std::memory_order_relaxed);
+        // The last chunk decides how the bands walk the mesh.
+        if (chunksLeft.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            shared = groupRows.load(std::memory_order_relaxed) * 8 <=
+                     ownRows.load(std::memory_order_relaxed) * 2;
+    }
+    static constexpr int kChunk = 64;  // a multiple of eight
+#endif
+};
+
+namespace {
+
+// Draws many triangles of one command row by row. Where a row's pieces of
+// neighbouring triangles meet end to end and blend alike (the columns of a
+// ground mesh), they are drawn as one run: the texels are fetched piece by
+// piece, each from its own triangle exactly as that triangle alone would,
+// then blended in one pass. With a plan, its triangles are drawn as it has
+// them.
+void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* edges,
+          const SDL_Vertex* vertices, const int* indices, int indexCount, int cx0, int cy0, int cx1,
+          int cy1, const SoftRaster::Run* cover, int coverY0, const SoftRaster::MeshPlan* plan) {
+    thread_local MeshScratch m;
+    const std::vector<TriSetup>* tris = &m.tris;
+    const std::vector<uint64_t>* keys = &m.keys;
+    const std::vector<RowWalker>* walkers = &m.walkers;
+#if defined(TREADFIRE_AVX2_PATHS)
+    const bool rowsAtOnce = HasAvx2();
+    const ActiveRows* all = nullptr;  // every triangle, eight at once
+    if (plan) {
+        tris = &plan->tris;
+        keys = &plan->keys;
+        walkers = &plan->walkers;
+        if (plan->shared) all = &plan->rows;
+    } else {
+        MeshTriangles(tex, edges, vertices, indices, indexCount, cx0, cy0, cx1, cy1, m.tris, m.keys,
+                      m.walkers);
+        if (rowsAtOnce && !m.tris.empty() && RowsShared(m.walkers)) {
+            m.all.resize(m.tris.size());
+            for (size_t i = 0; i < m.all.size(); ++i) m.all[i] = static_cast<int>(i);
+            m.activeRows.Set(m.all, m.walkers, m.tris, WideFetch(tex));
+            all = &m.activeRows;
+        }
+    }
+#else
+    (void)plan;
+    MeshTriangles(tex, edges, vertices, indices, indexCount, cx0, cy0, cx1, cy1, m.tris, m.keys,
+                  m.walkers);
+#endif
+    if (tris->empty()) return;
+    // A triangle's rows in this band, [RowFrom, yb): a plan's triangles are
+    // worked out over the whole clip.
+    auto rowFrom = [&](const RowWalker& w) { return std::max(w.ya, cy0); };
+#if defined(TREADFIRE_AVX2_PATHS)
+    if (!all)
+#endif
+    {
+        // The triangles with rows in the band by their first one, each
+        // row's in drawing order.
+        const int rows = cy1 - cy0;
+        m.rowCount.assign(static_cast<size_t>(rows) + 1, 0);
+        for (const RowWalker& w : *walkers)
+            if (w.ya < cy1 && w.yb > cy0) ++m.rowCount[rowFrom(w) - cy0 + 1];
+        for (int r = 0; r < rows; ++r) m.rowCount[r + 1] += m.rowCount[r];
+        m.starting.resize(static_cast<size_t>(m.rowCount[rows]));
+        for (int i = 0; i < static_cast<int>(walkers->size()); ++i) {
+            const RowWalker& w = (*walkers)[i];
+            if (w.ya < cy1 && w.yb > cy0) m.starting[m.rowCount[rowFrom(w) - cy0]++] = i;
+        }
+    }
     m.active.clear();
     m.texels.resize(static_cast<size_t>(dst->w) + 8);
     uint32_t* texels = m.texels.data();
@@ -1359,7 +1529,7 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
     const int pitch = dst->pitch / 4;
 
     auto one = [&](const Segment& s) {
-        const TriSetup& t = m.tris[s.tri];
+        const TriSetup& t = (*tris)[s.tri];
         if (!cover) {
             t.Span(dst, s.y, s.xa, s.xb, s.xa);
             return;
@@ -1373,13 +1543,13 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
 #endif
 #if defined(TREADFIRE_AVX2_PATHS)
     // Texels fetched eight at once, from the texel starts the rows worked out.
-    const bool wideFetch = HasAvx2() && groups;
+    const bool wideFetch = WideFetch(tex);
 #endif
     auto fetch = [&](const Segment* first, const Segment* last, int a, int b) {
         for (const Segment* s = first; s <= last; ++s) {
             int xa = std::max(a, s->xa), xb = std::min(b, s->xb);
             if (xa >= xb) continue;
-            const TriSetup& t = m.tris[s->tri];
+            const TriSetup& t = (*tris)[s->tri];
             int32_t u, v, du, dv;
             t.TexelStart(s->y, s->xa, u, v, du, dv);
             // Stepped from the piece's first pixel, as the triangle alone steps.
@@ -1425,7 +1595,7 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
     // `order`: 1 when each piece lies right of the one before, -1 when left,
     // 0 when they came both ways.
     auto joined = [&](const Segment* first, const Segment* last, int lo, int hi, int order) {
-        const TriSetup& t = m.tris[first->tri];
+        const TriSetup& t = (*tris)[first->tri];
         const int y = first->y;
         uint32_t* d = pixels + static_cast<size_t>(y) * pitch;
         auto draw = [&](int a, int b) {
@@ -1457,39 +1627,15 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
     size_t next = 0;
     int firstEnd = INT32_MAX;  // the first row past the end of an active triangle
 #if defined(TREADFIRE_AVX2_PATHS)
-    const bool rowsAtOnce = HasAvx2();
-    // Where each eight triangles in drawing order share most of their rows
-    // (a ground's columns), all of them are walked eight at once, each lane
-    // kept to its own rows, with no list of the active ones to keep up.
-    bool allAtOnce = false;
-    if (rowsAtOnce) {
-        int64_t own = 0, grouped = 0;
-        const size_t count = m.walkers.size();
-        for (size_t g = 0; g < count; g += 8) {
-            int first = INT32_MAX, end = INT32_MIN;
-            for (size_t k = g; k < std::min(count, g + 8); ++k) {
-                own += m.walkers[k].yb - m.walkers[k].ya;
-                first = std::min(first, m.walkers[k].ya);
-                end = std::max(end, m.walkers[k].yb);
-            }
-            grouped += end - first;
-        }
-        allAtOnce = grouped * 8 <= own * 2;
-        if (allAtOnce) {
-            m.all.resize(count);
-            for (size_t i = 0; i < count; ++i) m.all[i] = static_cast<int>(i);
-            m.activeRows.Set(m.all, m.walkers, m.tris, wideFetch);
-        }
-    }
     bool changed = true;  // the active triangles since activeRows was set
 #endif
     int groupsChange = cy0;  // the next row where the eights over the row change
     for (int y = cy0; y < cy1; ++y) {
         int rowPieces = 0;
 #if defined(TREADFIRE_AVX2_PATHS)
-        if (allAtOnce) {
-            if (y >= groupsChange) groupsChange = m.activeRows.GroupsOver(y, m.groups);
-            rowPieces = m.activeRows.Row(y, cx0, cx1, m.row, &m.groups);
+        if (all) {
+            if (y >= groupsChange) groupsChange = all->GroupsOver(y, m.groups);
+            rowPieces = all->Row(y, cx0, cx1, m.row, &m.groups);
         } else
 #endif
         {
@@ -1500,9 +1646,9 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
                 size_t keep = 0;
                 firstEnd = INT32_MAX;
                 for (int i : m.active)
-                    if (m.walkers[i].yb > y) {
+                    if ((*walkers)[i].yb > y) {
                         m.active[keep++] = i;
-                        firstEnd = std::min(firstEnd, m.walkers[i].yb);
+                        firstEnd = std::min(firstEnd, (*walkers)[i].yb);
                     }
 #if defined(TREADFIRE_AVX2_PATHS)
                 changed |= keep != m.active.size();
@@ -1510,8 +1656,8 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
                 m.active.resize(keep);
             }
             const size_t joinFrom = m.active.size();
-            while (next < m.starting.size() && m.walkers[m.starting[next]].ya == y) {
-                firstEnd = std::min(firstEnd, m.walkers[m.starting[next]].yb);
+            while (next < m.starting.size() && rowFrom((*walkers)[m.starting[next]]) == y) {
+                firstEnd = std::min(firstEnd, (*walkers)[m.starting[next]].yb);
                 m.active.push_back(m.starting[next++]);
             }
             if (joinFrom > 0 && joinFrom < m.active.size())
@@ -1519,7 +1665,7 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
 #if defined(TREADFIRE_AVX2_PATHS)
             if (rowsAtOnce) {
                 if (changed || joinFrom != m.active.size())
-                    m.activeRows.Set(m.active, m.walkers, m.tris, wideFetch);
+                    m.activeRows.Set(m.active, *walkers, *tris, wideFetch);
                 changed = false;
                 rowPieces = m.activeRows.Row(y, cx0, cx1, m.row);
             } else
@@ -1528,7 +1674,7 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
                 m.row.clear();
                 for (int i : m.active) {
                     int xa, xb;
-                    if (m.walkers[i].Row(y, xa, xb)) m.row.push_back({y, xa, xb, i, 0, 0, 0, 0});
+                    if ((*walkers)[i].Row(y, xa, xb)) m.row.push_back({y, xa, xb, i, 0, 0, 0, 0});
                 }
                 rowPieces = static_cast<int>(m.row.size());
             }
@@ -1539,13 +1685,13 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
         // of a quad, a mesh's columns) cannot overlap: they are drawn as one
         // run, the order of what overlaps them unchanged.
         for (int i = 0; i < n;) {
-            const uint64_t key = m.keys[s[i].tri];
+            const uint64_t key = (*keys)[s[i].tri];
             int j = i, lo = s[i].xa, hi = s[i].xb;
             bool right = false, left = false;
             if (key)
                 for (; j + 1 < n; ++j) {
                     const Segment& q = s[j + 1];
-                    if (m.keys[q.tri] != key) break;
+                    if ((*keys)[q.tri] != key) break;
                     if (q.xa == hi) {
                         hi = q.xb;
                         right = true;
@@ -1742,6 +1888,49 @@ bool SoftRaster::IsOpaque(const Command& c) {
     return opaque;
 }
 
+void SoftRaster::PlanMeshes() {
+    planOf_.assign(commands_.size(), nullptr);
+    planChunks_.clear();
+#if defined(TREADFIRE_AVX2_PATHS)
+    // Only where bands share the work: one band would do it once anyway.
+    if (jobs_.size() < 2 || !vectorPaths.load(std::memory_order_relaxed) || !HasAvx2()) return;
+    size_t used = 0;
+    for (size_t i = 0; i < commands_.size(); ++i) {
+        const Command& c = commands_[i];
+        if (c.kind != Command::Tris || c.indexCount < 3 * kMeshTriangles) continue;
+        if (used == meshPlans_.size()) meshPlans_.push_back(std::make_shared<MeshPlan>());
+        MeshPlan& p = *meshPlans_[used++];
+        const int n = c.indexCount / 3;
+        p.tex = c.texture.get();
+        p.edges = c.edges.get();
+        p.vertices = vertices_.data();
+        p.indices = indices_.data() + c.firstIndex;
+        p.x0 = c.x0;
+        p.y0 = c.y0;
+        p.x1 = c.x1;
+        p.y1 = c.y1;
+        p.tris.resize(n);
+        p.keys.resize(n);
+        p.walkers.resize(n);
+        p.rows.Size(n, WideFetch(p.tex));
+        p.shared = false;
+        p.ownRows = 0;
+        p.groupRows = 0;
+        p.chunksLeft = (n + MeshPlan::kChunk - 1) / MeshPlan::kChunk;
+        for (int k = 0; k < n; k += MeshPlan::kChunk) planChunks_.push_back({&p, k});
+        planOf_[i] = &p;
+    }
+#endif
+}
+
+void SoftRaster::PlanChunk(int chunk) {
+#if defined(TREADFIRE_AVX2_PATHS)
+    planChunks_[chunk].first->Chunk(planChunks_[chunk].second);
+#else
+    (void)chunk;
+#endif
+}
+
 void SoftRaster::RasterBand(int by0, int by1, std::vector<Run>& scratch) const {
     uint32_t* px = static_cast<uint32_t*>(canvas_->pixels);
     const int pitch = canvas_->pitch / 4;
@@ -1804,7 +1993,7 @@ void SoftRaster::RasterBand(int by0, int by1, std::vector<Run>& scratch) const {
         // Meshes (many triangles in one batch) are walked row by row.
         if (c.indexCount >= 3 * kMeshTriangles && vectorPaths.load(std::memory_order_relaxed)) {
             Mesh(canvas_, tex, c.edges.get(), vertices_.data(), indices_.data() + c.firstIndex,
-                 c.indexCount, c.x0, y0, c.x1, y1, cover, by0);
+                 c.indexCount, c.x0, y0, c.x1, y1, cover, by0, planOf_[i]);
             continue;
         }
         for (int k = c.firstIndex; k < c.firstIndex + c.indexCount; k += 3)
@@ -1915,11 +2104,26 @@ void SoftRaster::Finish() {
                 if (IsOpaque(commands_[i])) occluders_.push_back(i);
         std::reverse(occluders_.begin(), occluders_.end());
         if (scratch_.size() < jobs_.size()) scratch_.resize(jobs_.size());
+        PlanMeshes();
         lastThreads.store(jobs_.size() > 1 ? use : 1, std::memory_order_relaxed);
         const auto start = std::chrono::steady_clock::now();
+        // The meshes' chunks come first: a thread that takes a band has seen
+        // every chunk taken, and waits only for those still being worked out.
+        const int chunks = static_cast<int>(planChunks_.size());
+        std::atomic<int> chunksDone{0};
         pool.Run(
-            static_cast<int>(jobs_.size()),
-            [&](int b) { RasterBand(jobs_[b].first, jobs_[b].second, scratch_[b]); }, use);
+            chunks + static_cast<int>(jobs_.size()),
+            [&](int b) {
+                if (b < chunks) {
+                    PlanChunk(b);
+                    chunksDone.fetch_add(1, std::memory_order_release);
+                    return;
+                }
+                while (chunksDone.load(std::memory_order_acquire) < chunks) Pause();
+                b -= chunks;
+                RasterBand(jobs_[b].first, jobs_[b].second, scratch_[b]);
+            },
+            use);
         if (budget > 0) {
             // As few threads as keep the picture within its budget: each
             // wakes, splits and repeats the per-band work, so fewer use less

@@ -76,6 +76,9 @@ class SoftRaster {
     // Where each texel row of a texture holds texels that are not clear.
     struct RowBounds;
 
+    // A mesh's triangles worked out once a frame for all bands.
+    struct MeshPlan;
+
     // One recorded fill or batch of triangles.
     struct Command {
         enum Kind { Fill, Tris } kind;
@@ -91,6 +94,9 @@ class SoftRaster {
   private:
     void RasterBand(int y0, int y1, std::vector<Run>& scratch) const;
     bool IsOpaque(const Command& c);
+    // Lists the meshes' chunks, each worked out by PlanChunk before any band draws.
+    void PlanMeshes();
+    void PlanChunk(int chunk);
 
     SDL_Surface* canvas_ = nullptr;
     uint64_t canvasId_ = 0;
@@ -100,7 +106,10 @@ class SoftRaster {
     std::vector<int> indices_;
     std::vector<int> occluders_;  // indices of opaque commands, in drawing order
     std::vector<std::vector<Run>> scratch_;
-    int threadsWanted_ = 64;  // under a frame budget
+    std::vector<std::shared_ptr<MeshPlan>> meshPlans_;   // kept from frame to frame for their room
+    std::vector<const MeshPlan*> planOf_;                // each command's, or none
+    std::vector<std::pair<MeshPlan*, int>> planChunks_;  // a plan and its chunk's first triangle
+    int threadsWanted_ = 64;                             // under a frame budget
     int calmFrames_ = 0;
     std::map<std::pair<uintptr_t, uint64_t>, bool> opaqueTextures_;
     std::map<std::pair<uintptr_t, uint64_t>, std::shared_ptr<const EdgeMap>> edgeMaps_;
