@@ -1398,6 +1398,113 @@ inline void Cover(SoftRaster::Run& c, int xa, int xb) {
     }
 }
 
+#if defined(TREADFIRE_AVX2_PATHS)
+// Up to eight triangles' rows added to the covered runs side by side, each
+// row's pieces in the order the triangles come; the ends worked out to the
+// bit as RowWalker::Row works them out, and only on each triangle's own rows.
+TREADFIRE_AVX2 void CoverEight(const RowWalker* w, int lanes, int cy0, SoftRaster::Run* cover) {
+    alignas(32) float topX[8], topY[8], midX[8], midY[8], botY[8], slopeLong[8], slopeUpper[8],
+        slopeLower[8];
+    alignas(32) int32_t rowA[8], rowB[8];
+    int ya = INT32_MAX, yb = INT32_MIN;
+    for (int l = 0; l < 8; ++l) {
+        const RowWalker& t = w[std::min(l, lanes - 1)];
+        topX[l] = t.top.x;
+        topY[l] = t.top.y;
+        midX[l] = t.mid.x;
+        midY[l] = t.mid.y;
+        botY[l] = t.bot.y;
+        slopeLong[l] = t.slopeLong;
+        slopeUpper[l] = t.slopeUpper;
+        slopeLower[l] = t.slopeLower;
+        // Lanes past the end have no rows.
+        rowA[l] = l < lanes ? t.ya : 0;
+        rowB[l] = l < lanes ? t.yb : 0;
+        if (l < lanes) {
+            ya = std::min(ya, t.ya);
+            yb = std::max(yb, t.yb);
+        }
+    }
+    const __m256 tx = _mm256_load_ps(topX), ty = _mm256_load_ps(topY), mx = _mm256_load_ps(midX),
+                 my = _mm256_load_ps(midY), by = _mm256_load_ps(botY),
+                 sl = _mm256_load_ps(slopeLong), su = _mm256_load_ps(slopeUpper),
+                 sw = _mm256_load_ps(slopeLower);
+    const __m256i ra = _mm256_load_si256(reinterpret_cast<const __m256i*>(rowA));
+    const __m256i rb = _mm256_load_si256(reinterpret_cast<const __m256i*>(rowB));
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256i lo = _mm256_set1_epi32(w[0].cx0), hi = _mm256_set1_epi32(w[0].cx1);
+    auto ceil = [&](__m256 f) TREADFIRE_AVX2 {
+        const __m256i i = _mm256_cvttps_epi32(f);
+        const __m256i up = _mm256_castps_si256(_mm256_cmp_ps(f, _mm256_cvtepi32_ps(i), _CMP_GT_OQ));
+        return _mm256_sub_epi32(i, up);
+    };
+    alignas(32) int32_t xa[8], xb[8];
+    for (int y = ya; y < yb; ++y) {
+        const __m256i yi = _mm256_set1_epi32(y);
+        // y in [ya, yb) of the lane.
+        const __m256i rows =
+            _mm256_andnot_si256(_mm256_cmpgt_epi32(ra, yi), _mm256_cmpgt_epi32(rb, yi));
+        const __m256 yc = _mm256_set1_ps(y + 0.5f);
+        __m256 in =
+            _mm256_and_ps(_mm256_cmp_ps(yc, ty, _CMP_NLT_UQ), _mm256_cmp_ps(yc, by, _CMP_NGE_UQ));
+        const __m256 fromTop = _mm256_sub_ps(yc, ty);
+        const __m256 xa0 = _mm256_add_ps(tx, _mm256_mul_ps(fromTop, sl));
+        const __m256 upper = _mm256_add_ps(tx, _mm256_mul_ps(fromTop, su));
+        const __m256 lower = _mm256_add_ps(mx, _mm256_mul_ps(_mm256_sub_ps(yc, my), sw));
+        const __m256 xb0 = _mm256_blendv_ps(lower, upper, _mm256_cmp_ps(yc, my, _CMP_LT_OQ));
+        // std::min and std::max, NaN and all.
+        const __m256 xl = _mm256_min_ps(xb0, xa0), xr = _mm256_max_ps(xb0, xa0);
+        in = _mm256_andnot_ps(_mm256_cmp_ps(xl, xr, _CMP_GT_OQ), in);
+        const __m256i a = _mm256_max_epi32(lo, ceil(_mm256_sub_ps(xl, half)));
+        const __m256i b = _mm256_min_epi32(hi, ceil(_mm256_sub_ps(xr, half)));
+        const __m256i live = _mm256_and_si256(_mm256_and_si256(_mm256_castps_si256(in), rows),
+                                              _mm256_cmpgt_epi32(b, a));
+        unsigned mask = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(live)));
+        if (!mask) continue;
+        _mm256_store_si256(reinterpret_cast<__m256i*>(xa), a);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(xb), b);
+        SoftRaster::Run& c = cover[y - cy0];
+        for (; mask; mask &= mask - 1) {
+            const int l = __builtin_ctz(mask);
+            Cover(c, xa[l], xb[l]);
+        }
+    }
+}
+#endif
+
+// Adds the rows of an opaque command's triangles to the covered runs of rows
+// [cy0, cy1) (cover[0] is row cy0).
+void CoverTriangles(const SDL_Vertex* vertices, const int* indices, int indexCount, int cx0,
+                    int cy0, int cx1, int cy1, SoftRaster::Run* cover) {
+#if defined(TREADFIRE_AVX2_PATHS)
+    // Many triangles are walked eight at a time: a run depends only on the
+    // order of its own row's pieces, and that is the order of the triangles
+    // either way.
+    if (indexCount >= 3 * kMeshTriangles && HasAvx2()) {
+        thread_local std::vector<RowWalker> walkers;
+        walkers.clear();
+        for (int k = 0; k + 2 < indexCount; k += 3) {
+            const SDL_Vertex &A = vertices[indices[k]], &B = vertices[indices[k + 1]],
+                             &C = vertices[indices[k + 2]];
+            if (Degenerate(A, B, C)) continue;
+            RowWalker w;
+            if (w.Make(A, B, C, cx0, cy0, cx1, cy1)) walkers.push_back(w);
+        }
+        const int count = static_cast<int>(walkers.size());
+        for (int first = 0; first < count; first += 8)
+            CoverEight(walkers.data() + first, std::min(8, count - first), cy0, cover);
+        return;
+    }
+#endif
+    for (int k = 0; k + 2 < indexCount; k += 3) {
+        const SDL_Vertex &A = vertices[indices[k]], &B = vertices[indices[k + 1]],
+                         &C = vertices[indices[k + 2]];
+        if (Degenerate(A, B, C)) continue;
+        WalkRows(A, B, C, cx0, cy0, cx1, cy1,
+                 [&](int y, int xa, int xb) { Cover(cover[y - cy0], xa, xb); });
+    }
+}
+
 // Whether every texel of a surface is opaque.
 bool AllOpaque(const SDL_Surface* s) {
     const int pitch = s->pitch / 4;
@@ -1589,13 +1696,8 @@ void SoftRaster::RasterBand(int by0, int by1, std::vector<Run>& scratch) const {
                 for (int y = y0; y < y1; ++y) Cover(cur[y - by0], c.x0, c.x1);
                 continue;
             }
-            for (int k = c.firstIndex; k < c.firstIndex + c.indexCount; k += 3) {
-                const SDL_Vertex &A = vertices_[indices_[k]], &B = vertices_[indices_[k + 1]],
-                                 &C = vertices_[indices_[k + 2]];
-                if (Degenerate(A, B, C)) continue;
-                WalkRows(A, B, C, c.x0, y0, c.x1, y1,
-                         [&](int y, int xa, int xb) { Cover(cur[y - by0], xa, xb); });
-            }
+            CoverTriangles(vertices_.data(), indices_.data() + c.firstIndex, c.indexCount, c.x0, y0,
+                           c.x1, y1, cur + (y0 - by0));
         }
     }
     for (int i = 0; i < n; ++i) {
