@@ -1461,9 +1461,30 @@ TREADFIRE_AVX2 void CoverEight(const RowWalker* w, int lanes, int cy0, SoftRaste
                                               _mm256_cmpgt_epi32(b, a));
         unsigned mask = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(live)));
         if (!mask) continue;
+        SoftRaster::Run& c = cover[y - cy0];
+        if (mask == 0xFF) {
+            // Pieces that each touch the one before (a mesh's columns):
+            // when the first joins the row's run, or there is none yet,
+            // adding them one by one widens the run over all of them.
+            const __m256i next = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7);
+            const __m256i an = _mm256_permutevar8x32_epi32(a, next);
+            const __m256i bn = _mm256_permutevar8x32_epi32(b, next);
+            const __m256i apart =
+                _mm256_or_si256(_mm256_cmpgt_epi32(an, b), _mm256_cmpgt_epi32(a, bn));
+            const int a0 = _mm256_cvtsi256_si32(a), b0 = _mm256_cvtsi256_si32(b);
+            if (_mm256_testz_si256(apart, apart) && (c.x0 >= c.x1 || (a0 <= c.x1 && b0 >= c.x0))) {
+                __m256i l = _mm256_min_epi32(a, _mm256_permute2x128_si256(a, a, 1));
+                __m256i h = _mm256_max_epi32(b, _mm256_permute2x128_si256(b, b, 1));
+                l = _mm256_min_epi32(l, _mm256_shuffle_epi32(l, 0x4E));
+                h = _mm256_max_epi32(h, _mm256_shuffle_epi32(h, 0x4E));
+                l = _mm256_min_epi32(l, _mm256_shuffle_epi32(l, 0xB1));
+                h = _mm256_max_epi32(h, _mm256_shuffle_epi32(h, 0xB1));
+                Cover(c, _mm256_cvtsi256_si32(l), _mm256_cvtsi256_si32(h));
+                continue;
+            }
+        }
         _mm256_store_si256(reinterpret_cast<__m256i*>(xa), a);
         _mm256_store_si256(reinterpret_cast<__m256i*>(xb), b);
-        SoftRaster::Run& c = cover[y - cy0];
         for (; mask; mask &= mask - 1) {
             const int l = __builtin_ctz(mask);
             Cover(c, xa[l], xb[l]);
