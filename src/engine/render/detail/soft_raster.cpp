@@ -1573,8 +1573,8 @@ void SoftRaster::SetClip(const SDL_Rect* r) {
 
 void SoftRaster::Clear(SDL_Color c) {
     if (!canvas_) return;
-    commands_.push_back(
-        {Command::Fill, 0, 0, canvas_->w, canvas_->h, c, nullptr, 0, 0, 0, nullptr, nullptr});
+    commands_.push_back({Command::Fill, 0, 0, canvas_->w, canvas_->h, c, nullptr, 0, 0, 0, nullptr,
+                         nullptr, 0, canvas_->h});
 }
 
 void SoftRaster::FillOpaque(SDL_Rect r, SDL_Color c) {
@@ -1582,7 +1582,8 @@ void SoftRaster::FillOpaque(SDL_Rect r, SDL_Color c) {
     int x0 = std::max(clip_[0], r.x), y0 = std::max(clip_[1], r.y);
     int x1 = std::min(clip_[2], r.x + r.w), y1 = std::min(clip_[3], r.y + r.h);
     if (x0 >= x1 || y0 >= y1) return;
-    commands_.push_back({Command::Fill, x0, y0, x1, y1, c, nullptr, 0, 0, 0, nullptr, nullptr});
+    commands_.push_back(
+        {Command::Fill, x0, y0, x1, y1, c, nullptr, 0, 0, 0, nullptr, nullptr, y0, y1});
 }
 
 namespace {
@@ -1609,6 +1610,27 @@ void SoftRaster::Triangles(std::shared_ptr<SDL_Surface> texture, uint64_t stamp,
     if (!canvas_ || n <= 0 || ni < 3 || clip_[0] >= clip_[2] || clip_[1] >= clip_[3]) return;
     int base = static_cast<int>(vertices_.size());
     vertices_.insert(vertices_.end(), v, v + n);
+    // The rows its triangles can reach, a row to spare on each side: a band
+    // outside them skips the batch without looking at its triangles.
+    float minY = v[0].position.y, maxY = minY;
+    bool unordered = false;
+    for (int i = 0; i < n; ++i) {
+        const float y = v[i].position.y;
+        unordered |= y != y;
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    int rowFrom = clip_[1], rowTo = clip_[3];
+    if (!unordered) {
+        if (minY >= static_cast<float>(clip_[3]) || maxY <= static_cast<float>(clip_[1])) {
+            rowTo = rowFrom;
+        } else {
+            if (minY > static_cast<float>(clip_[1])) rowFrom = static_cast<int>(minY) - 1;
+            if (maxY < static_cast<float>(clip_[3])) rowTo = static_cast<int>(maxY) + 2;
+            rowFrom = std::max(rowFrom, clip_[1]);
+            rowTo = std::min(rowTo, clip_[3]);
+        }
+    }
     int first = static_cast<int>(indices_.size());
     indices_.resize(first + ni - ni % 3);
     int* out = indices_.data() + first;
@@ -1657,7 +1679,8 @@ void SoftRaster::Triangles(std::shared_ptr<SDL_Surface> texture, uint64_t stamp,
         bounds = CachedFor(rowBounds_, texture.get(), stamp);
     Command cmd{Command::Tris, clip_[0], clip_[1],           clip_[2],
                 clip_[3],      {},       std::move(texture), stamp,
-                first,         count,    std::move(edges),   std::move(bounds)};
+                first,         count,    std::move(edges),   std::move(bounds),
+                rowFrom,       rowTo};
     commands_.push_back(std::move(cmd));
 }
 
@@ -1711,7 +1734,7 @@ void SoftRaster::RasterBand(int by0, int by1, std::vector<Run>& scratch) const {
             std::copy(prev, prev + rows, cur);
             ++snap;
             const Command& c = commands_[i];
-            int y0 = std::max(c.y0, by0), y1 = std::min(c.y1, by1);
+            int y0 = std::max(c.rowFrom, by0), y1 = std::min(c.rowTo, by1);
             if (y0 >= y1) continue;
             if (c.kind == Command::Fill) {
                 for (int y = y0; y < y1; ++y) Cover(cur[y - by0], c.x0, c.x1);
@@ -1723,7 +1746,7 @@ void SoftRaster::RasterBand(int by0, int by1, std::vector<Run>& scratch) const {
     }
     for (int i = 0; i < n; ++i) {
         const Command& c = commands_[i];
-        int y0 = std::max(c.y0, by0), y1 = std::min(c.y1, by1);
+        int y0 = std::max(c.rowFrom, by0), y1 = std::min(c.rowTo, by1);
         if (y0 >= y1) continue;
         const Run* cover = snapshotOf[i] > 0
                                ? scratch.data() + static_cast<size_t>(snapshotOf[i]) * rows
