@@ -1720,22 +1720,27 @@ void SoftRaster::RasterBand(int by0, int by1, std::vector<Run>& scratch) const {
     // What later opaque layers cover, row by row: walked from the last
     // command back, one snapshot after each opaque command; a command is
     // drawn only outside the snapshot of the layers above it.
+    // Each snapshot starts as a copy of the one before; one that would add
+    // nothing in this band is not taken.
     int layers = static_cast<int>(occluders_.size());
-    scratch.assign(static_cast<size_t>(rows) * (layers + 1), Run{0, 0});
-    std::vector<int> snapshotOf(static_cast<size_t>(n), 0);
+    if (scratch.size() < static_cast<size_t>(rows) * (layers + 1))
+        scratch.resize(static_cast<size_t>(rows) * (layers + 1));
+    std::fill(scratch.begin(), scratch.begin() + rows, Run{0, 0});
+    thread_local std::vector<int> snapshotOf;
+    snapshotOf.assign(static_cast<size_t>(n), 0);
     {
         int next = layers - 1, snap = 0;
         for (int i = n - 1; i >= 0; --i) {
             snapshotOf[i] = snap;
             if (next < 0 || occluders_[next] != i) continue;
             --next;
+            const Command& c = commands_[i];
+            int y0 = std::max(c.rowFrom, by0), y1 = std::min(c.rowTo, by1);
+            if (y0 >= y1) continue;
             Run* prev = scratch.data() + static_cast<size_t>(snap) * rows;
             Run* cur = prev + rows;
             std::copy(prev, prev + rows, cur);
             ++snap;
-            const Command& c = commands_[i];
-            int y0 = std::max(c.rowFrom, by0), y1 = std::min(c.rowTo, by1);
-            if (y0 >= y1) continue;
             if (c.kind == Command::Fill) {
                 for (int y = y0; y < y1; ++y) Cover(cur[y - by0], c.x0, c.x1);
                 continue;
