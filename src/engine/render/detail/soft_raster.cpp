@@ -1195,7 +1195,7 @@ struct MeshScratch {
 // then blended in one pass.
 void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* edges,
           const SDL_Vertex* vertices, const int* indices, int indexCount, int cx0, int cy0, int cx1,
-          int cy1, const SoftRaster::Run* cover, int coverY0) {
+          int cy1, const SoftRaster::Run* cover, int coverY0, const RowWalker* made = nullptr) {
     thread_local MeshScratch m;
     const int rows = cy1 - cy0;
     m.tris.clear();
@@ -1206,7 +1206,13 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
         const SDL_Vertex &A = vertices[indices[k]], &B = vertices[indices[k + 1]],
                          &C = vertices[indices[k + 2]];
         RowWalker w;
-        if (!w.Make(A, B, C, cx0, cy0, cx1, cy1)) continue;
+        if (made) {
+            // Made for the same clip when the rows it covers were worked out.
+            w = made[k / 3];
+            if (w.ya >= w.yb) continue;
+        } else if (!w.Make(A, B, C, cx0, cy0, cx1, cy1)) {
+            continue;
+        }
         TriSetup t;
         if (!t.Make(tex, edges, A, B, C)) continue;
         m.tris.push_back(t);
@@ -1402,13 +1408,14 @@ inline void Cover(SoftRaster::Run& c, int xa, int xb) {
 // Up to eight triangles' rows added to the covered runs side by side, each
 // row's pieces in the order the triangles come; the ends worked out to the
 // bit as RowWalker::Row works them out, and only on each triangle's own rows.
-TREADFIRE_AVX2 void CoverEight(const RowWalker* w, int lanes, int cy0, SoftRaster::Run* cover) {
+TREADFIRE_AVX2 void CoverEight(const RowWalker* walkers, const int* w, int lanes, int cy0,
+                               SoftRaster::Run* cover) {
     alignas(32) float topX[8], topY[8], midX[8], midY[8], botY[8], slopeLong[8], slopeUpper[8],
         slopeLower[8];
     alignas(32) int32_t rowA[8], rowB[8];
     int ya = INT32_MAX, yb = INT32_MIN;
     for (int l = 0; l < 8; ++l) {
-        const RowWalker& t = w[std::min(l, lanes - 1)];
+        const RowWalker& t = walkers[w[std::min(l, lanes - 1)]];
         topX[l] = t.top.x;
         topY[l] = t.top.y;
         midX[l] = t.mid.x;
@@ -1432,7 +1439,8 @@ TREADFIRE_AVX2 void CoverEight(const RowWalker* w, int lanes, int cy0, SoftRaste
     const __m256i ra = _mm256_load_si256(reinterpret_cast<const __m256i*>(rowA));
     const __m256i rb = _mm256_load_si256(reinterpret_cast<const __m256i*>(rowB));
     const __m256 half = _mm256_set1_ps(0.5f);
-    const __m256i lo = _mm256_set1_epi32(w[0].cx0), hi = _mm256_set1_epi32(w[0].cx1);
+    const __m256i lo = _mm256_set1_epi32(walkers[w[0]].cx0),
+                  hi = _mm256_set1_epi32(walkers[w[0]].cx1);
     auto ceil = [&](__m256 f) TREADFIRE_AVX2 {
         const __m256i i = _mm256_cvttps_epi32(f);
         const __m256i up = _mm256_castps_si256(_mm256_cmp_ps(f, _mm256_cvtepi32_ps(i), _CMP_GT_OQ));
@@ -1494,27 +1502,33 @@ TREADFIRE_AVX2 void CoverEight(const RowWalker* w, int lanes, int cy0, SoftRaste
 #endif
 
 // Adds the rows of an opaque command's triangles to the covered runs of rows
-// [cy0, cy1) (cover[0] is row cy0).
-void CoverTriangles(const SDL_Vertex* vertices, const int* indices, int indexCount, int cx0,
-                    int cy0, int cx1, int cy1, SoftRaster::Run* cover) {
+// [cy0, cy1) (cover[0] is row cy0). True when it leaves in `made` the walker
+// of each triangle for that clip, one without rows for a triangle that has
+// none or no area, for drawing the same triangles.
+bool CoverTriangles(const SDL_Vertex* vertices, const int* indices, int indexCount, int cx0,
+                    int cy0, int cx1, int cy1, SoftRaster::Run* cover,
+                    std::vector<RowWalker>& made) {
 #if defined(TREADFIRE_AVX2_PATHS)
     // Many triangles are walked eight at a time: a run depends only on the
     // order of its own row's pieces, and that is the order of the triangles
     // either way.
     if (indexCount >= 3 * kMeshTriangles && HasAvx2()) {
-        thread_local std::vector<RowWalker> walkers;
-        walkers.clear();
+        thread_local std::vector<int> live;
+        made.resize(static_cast<size_t>(indexCount / 3));
+        live.clear();
         for (int k = 0; k + 2 < indexCount; k += 3) {
             const SDL_Vertex &A = vertices[indices[k]], &B = vertices[indices[k + 1]],
                              &C = vertices[indices[k + 2]];
-            if (Degenerate(A, B, C)) continue;
-            RowWalker w;
-            if (w.Make(A, B, C, cx0, cy0, cx1, cy1)) walkers.push_back(w);
+            RowWalker& w = made[k / 3];
+            if (!Degenerate(A, B, C) && w.Make(A, B, C, cx0, cy0, cx1, cy1))
+                live.push_back(k / 3);
+            else
+                w.ya = w.yb = cy0;
         }
-        const int count = static_cast<int>(walkers.size());
+        const int count = static_cast<int>(live.size());
         for (int first = 0; first < count; first += 8)
-            CoverEight(walkers.data() + first, std::min(8, count - first), cy0, cover);
-        return;
+            CoverEight(made.data(), live.data() + first, std::min(8, count - first), cy0, cover);
+        return true;
     }
 #endif
     for (int k = 0; k + 2 < indexCount; k += 3) {
@@ -1524,6 +1538,7 @@ void CoverTriangles(const SDL_Vertex* vertices, const int* indices, int indexCou
         WalkRows(A, B, C, cx0, cy0, cx1, cy1,
                  [&](int y, int xa, int xb) { Cover(cover[y - cy0], xa, xb); });
     }
+    return false;
 }
 
 // Whether every texel of a surface is opaque.
@@ -1728,6 +1743,10 @@ void SoftRaster::RasterBand(int by0, int by1, std::vector<Run>& scratch) const {
     std::fill(scratch.begin(), scratch.begin() + rows, Run{0, 0});
     thread_local std::vector<int> snapshotOf;
     snapshotOf.assign(static_cast<size_t>(n), 0);
+    // The row walkers of the meshes among them, kept for drawing them.
+    thread_local std::vector<std::vector<RowWalker>> made;
+    thread_local std::vector<int> madeFor;
+    madeFor.clear();
     {
         int next = layers - 1, snap = 0;
         for (int i = n - 1; i >= 0; --i) {
@@ -1745,8 +1764,10 @@ void SoftRaster::RasterBand(int by0, int by1, std::vector<Run>& scratch) const {
                 for (int y = y0; y < y1; ++y) Cover(cur[y - by0], c.x0, c.x1);
                 continue;
             }
-            CoverTriangles(vertices_.data(), indices_.data() + c.firstIndex, c.indexCount, c.x0, y0,
-                           c.x1, y1, cur + (y0 - by0));
+            if (made.size() <= madeFor.size()) made.emplace_back();
+            if (CoverTriangles(vertices_.data(), indices_.data() + c.firstIndex, c.indexCount, c.x0,
+                               y0, c.x1, y1, cur + (y0 - by0), made[madeFor.size()]))
+                madeFor.push_back(i);
         }
     }
     for (int i = 0; i < n; ++i) {
@@ -1773,8 +1794,10 @@ void SoftRaster::RasterBand(int by0, int by1, std::vector<Run>& scratch) const {
         const SDL_Surface* tex = c.texture.get();
         // Meshes (many triangles in one batch) are walked row by row.
         if (c.indexCount >= 3 * kMeshTriangles && vectorPaths.load(std::memory_order_relaxed)) {
+            auto it = std::find(madeFor.begin(), madeFor.end(), i);
             Mesh(canvas_, tex, c.edges.get(), vertices_.data(), indices_.data() + c.firstIndex,
-                 c.indexCount, c.x0, y0, c.x1, y1, cover, by0);
+                 c.indexCount, c.x0, y0, c.x1, y1, cover, by0,
+                 it != madeFor.end() ? made[it - madeFor.begin()].data() : nullptr);
             continue;
         }
         for (int k = c.firstIndex; k < c.firstIndex + c.indexCount; k += 3)
