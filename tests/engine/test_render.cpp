@@ -636,6 +636,67 @@ TEST_F(RenderFastPaths, GiveTheSamePixelsAsThePortablePath) {
     ExpectSameAsPortable();
 }
 
+// Opaque meshes hide what is under them: a ground of steep columns running
+// past the canvas's sides, its mirror image, and a scatter of triangles whose
+// pieces on a row lie apart, over sprites of every kind. Nothing they do not
+// cover may go missing.
+TEST_F(RenderFastPaths, OpaqueMeshesGiveTheSamePixelsAsThePortablePath) {
+    Random::InitState(9);
+    camera->SetBackgroundColor({0.3f, 0.5f, 0.9f, 1});
+    auto tex = Texture::Create(11, 5, "opaque");
+    SDL_Surface* s = tex->surface();
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 11; ++x)
+            static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] =
+                SDL_MapRGBA(s->format, static_cast<Uint8>(x * 23), static_cast<Uint8>(y * 50),
+                            static_cast<Uint8>(90 + x * 7), 255);
+    tex->MarkDirty();
+    for (int i = 0; i < 30; ++i) {
+        auto* o = AddSprite({Random::Range(0.0f, 1.0f), 0.4f, 0.7f, i % 3 ? 0.6f : 1.0f},
+                            {Random::Range(-8.0f, 8.0f), Random::Range(-4.5f, 4.5f), 0}, 12, 9);
+        o->transform().SetRotation(Random::Range(0.0f, 360.0f));
+        o->SetSortingOrder(i);
+    }
+    auto mesh = [&](const char* name, const std::vector<Vector3>& v, const std::vector<int>& t,
+                    int order) {
+        auto* r = GameObject::Create(name)->AddComponent<MeshRenderer>();
+        r->SetTexture(tex);
+        std::vector<Vector2> uv;
+        for (const Vector3& p : v) uv.push_back({p.x * 0.3f, p.y * 0.2f});
+        r->mesh().SetVertices(v);
+        r->mesh().SetUVs(uv);
+        r->mesh().SetTriangles(t);
+        r->SetSortingOrder(order);
+        return r;
+    };
+    std::vector<Vector3> gv;
+    std::vector<int> gt;
+    for (int i = 0; i <= 50; ++i) {
+        float x = -10 + i * 20.0f / 50;
+        gv.push_back({x, -1 + std::sin(x * 2.3f) * 2.5f, 0});
+        gv.push_back({x, -5, 0});
+        if (i > 0) gt.insert(gt.end(), {2 * i - 2, 2 * i - 1, 2 * i, 2 * i - 1, 2 * i + 1, 2 * i});
+    }
+    gt.insert(gt.begin() + 30, {4, 4, 5});  // no area
+    gt.insert(gt.begin() + 60, {0, 2, 4});  // a sliver along the bottom
+    mesh("ground", gv, gt, 40);
+    auto* mirrored = mesh("mirrored", gv, gt, 41);
+    mirrored->transform().SetPosition({0.3f, 4, 0});
+    mirrored->transform().SetLocalScale({-1, 0.3f, 1});
+    std::vector<Vector3> sv;
+    std::vector<int> st;
+    for (int i = 0; i < 24; ++i) {
+        Vector3 c{Random::Range(-9.0f, 9.0f), Random::Range(-5.0f, 5.0f), 0};
+        for (int k = 0; k < 3; ++k) {
+            st.push_back(static_cast<int>(sv.size()));
+            sv.push_back({c.x + Random::Range(-0.8f, 0.8f), c.y + Random::Range(-1.2f, 1.2f), 0});
+        }
+    }
+    mesh("scatter", sv, st, 42);
+    AddSprite({1, 0.9f, 0.2f, 0.5f}, {1, 0, 0}, 40, 30)->SetSortingOrder(50);
+    ExpectSameAsPortable();
+}
+
 }  // namespace
 
 namespace {

@@ -1354,11 +1354,13 @@ struct MeshScratch {
 #endif
 };
 
-// A mesh's triangles with a pixel inside the clip, in drawing order.
+// A mesh's triangles with a pixel inside the clip, in drawing order; with
+// `made`, each one's rows as the coverage pass already worked them out for
+// the same clip.
 void MeshTriangles(const SDL_Surface* tex, const SoftRaster::EdgeMap* edges,
                    const SDL_Vertex* vertices, const int* indices, int indexCount, int cx0, int cy0,
                    int cx1, int cy1, std::vector<TriSetup>& tris, std::vector<uint64_t>& keys,
-                   std::vector<RowWalker>& walkers) {
+                   std::vector<RowWalker>& walkers, const RowWalker* made) {
     tris.clear();
     keys.clear();
     walkers.clear();
@@ -1366,7 +1368,13 @@ void MeshTriangles(const SDL_Surface* tex, const SoftRaster::EdgeMap* edges,
         const SDL_Vertex &A = vertices[indices[k]], &B = vertices[indices[k + 1]],
                          &C = vertices[indices[k + 2]];
         RowWalker w;
-        if (!w.Make(A, B, C, cx0, cy0, cx1, cy1)) continue;
+        if (made) {
+            // Made for the same clip when the rows it covers were worked out.
+            w = made[k / 3];
+            if (w.ya >= w.yb) continue;
+        } else if (!w.Make(A, B, C, cx0, cy0, cx1, cy1)) {
+            continue;
+        }
         TriSetup t;
         if (!t.Make(tex, edges, A, B, C)) continue;
         tris.push_back(t);
@@ -1473,7 +1481,8 @@ namespace {
 // them.
 void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* edges,
           const SDL_Vertex* vertices, const int* indices, int indexCount, int cx0, int cy0, int cx1,
-          int cy1, const SoftRaster::Run* cover, int coverY0, const SoftRaster::MeshPlan* plan) {
+          int cy1, const SoftRaster::Run* cover, int coverY0, const SoftRaster::MeshPlan* plan,
+          const RowWalker* made) {
     thread_local MeshScratch m;
     const std::vector<TriSetup>* tris = &m.tris;
     const std::vector<uint64_t>* keys = &m.keys;
@@ -1488,7 +1497,7 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
         if (plan->shared) all = &plan->rows;
     } else {
         MeshTriangles(tex, edges, vertices, indices, indexCount, cx0, cy0, cx1, cy1, m.tris, m.keys,
-                      m.walkers);
+                      m.walkers, made);
         if (rowsAtOnce && !m.tris.empty() && RowsShared(m.walkers)) {
             m.all.resize(m.tris.size());
             for (size_t i = 0; i < m.all.size(); ++i) m.all[i] = static_cast<int>(i);
@@ -1499,7 +1508,7 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
 #else
     (void)plan;
     MeshTriangles(tex, edges, vertices, indices, indexCount, cx0, cy0, cx1, cy1, m.tris, m.keys,
-                  m.walkers);
+                  m.walkers, made);
 #endif
     if (tris->empty()) return;
     // A triangle's rows in this band, [RowFrom, yb): a plan's triangles are
@@ -1725,6 +1734,143 @@ inline void Cover(SoftRaster::Run& c, int xa, int xb) {
     }
 }
 
+#if defined(TREADFIRE_AVX2_PATHS)
+// Up to eight triangles' rows added to the covered runs side by side, each
+// row's pieces in the order the triangles come; the ends worked out to the
+// bit as RowWalker::Row works them out, and only on each triangle's own rows.
+TREADFIRE_AVX2 void CoverEight(const RowWalker* walkers, const int* w, int lanes, int cy0,
+                               SoftRaster::Run* cover) {
+    alignas(32) float topX[8], topY[8], midX[8], midY[8], botY[8], slopeLong[8], slopeUpper[8],
+        slopeLower[8];
+    alignas(32) int32_t rowA[8], rowB[8];
+    int ya = INT32_MAX, yb = INT32_MIN;
+    for (int l = 0; l < 8; ++l) {
+        const RowWalker& t = walkers[w[std::min(l, lanes - 1)]];
+        topX[l] = t.top.x;
+        topY[l] = t.top.y;
+        midX[l] = t.mid.x;
+        midY[l] = t.mid.y;
+        botY[l] = t.bot.y;
+        slopeLong[l] = t.slopeLong;
+        slopeUpper[l] = t.slopeUpper;
+        slopeLower[l] = t.slopeLower;
+        // Lanes past the end have no rows.
+        rowA[l] = l < lanes ? t.ya : 0;
+        rowB[l] = l < lanes ? t.yb : 0;
+        if (l < lanes) {
+            ya = std::min(ya, t.ya);
+            yb = std::max(yb, t.yb);
+        }
+    }
+    const __m256 tx = _mm256_load_ps(topX), ty = _mm256_load_ps(topY), mx = _mm256_load_ps(midX),
+                 my = _mm256_load_ps(midY), by = _mm256_load_ps(botY),
+                 sl = _mm256_load_ps(slopeLong), su = _mm256_load_ps(slopeUpper),
+                 sw = _mm256_load_ps(slopeLower);
+    const __m256i ra = _mm256_load_si256(reinterpret_cast<const __m256i*>(rowA));
+    const __m256i rb = _mm256_load_si256(reinterpret_cast<const __m256i*>(rowB));
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256i lo = _mm256_set1_epi32(walkers[w[0]].cx0),
+                  hi = _mm256_set1_epi32(walkers[w[0]].cx1);
+    auto ceil = [&](__m256 f) TREADFIRE_AVX2 {
+        const __m256i i = _mm256_cvttps_epi32(f);
+        const __m256i up = _mm256_castps_si256(_mm256_cmp_ps(f, _mm256_cvtepi32_ps(i), _CMP_GT_OQ));
+        return _mm256_sub_epi32(i, up);
+    };
+    alignas(32) int32_t xa[8], xb[8];
+    for (int y = ya; y < yb; ++y) {
+        const __m256i yi = _mm256_set1_epi32(y);
+        // y in [ya, yb) of the lane.
+        const __m256i rows =
+            _mm256_andnot_si256(_mm256_cmpgt_epi32(ra, yi), _mm256_cmpgt_epi32(rb, yi));
+        const __m256 yc = _mm256_set1_ps(y + 0.5f);
+        __m256 in =
+            _mm256_and_ps(_mm256_cmp_ps(yc, ty, _CMP_NLT_UQ), _mm256_cmp_ps(yc, by, _CMP_NGE_UQ));
+        const __m256 fromTop = _mm256_sub_ps(yc, ty);
+        const __m256 xa0 = _mm256_add_ps(tx, _mm256_mul_ps(fromTop, sl));
+        const __m256 upper = _mm256_add_ps(tx, _mm256_mul_ps(fromTop, su));
+        const __m256 lower = _mm256_add_ps(mx, _mm256_mul_ps(_mm256_sub_ps(yc, my), sw));
+        const __m256 xb0 = _mm256_blendv_ps(lower, upper, _mm256_cmp_ps(yc, my, _CMP_LT_OQ));
+        // std::min and std::max, NaN and all.
+        const __m256 xl = _mm256_min_ps(xb0, xa0), xr = _mm256_max_ps(xb0, xa0);
+        in = _mm256_andnot_ps(_mm256_cmp_ps(xl, xr, _CMP_GT_OQ), in);
+        const __m256i a = _mm256_max_epi32(lo, ceil(_mm256_sub_ps(xl, half)));
+        const __m256i b = _mm256_min_epi32(hi, ceil(_mm256_sub_ps(xr, half)));
+        const __m256i live = _mm256_and_si256(_mm256_and_si256(_mm256_castps_si256(in), rows),
+                                              _mm256_cmpgt_epi32(b, a));
+        unsigned mask = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(live)));
+        if (!mask) continue;
+        SoftRaster::Run& c = cover[y - cy0];
+        if (mask == 0xFF) {
+            // Pieces that each touch the one before (a mesh's columns):
+            // when the first joins the row's run, or there is none yet,
+            // adding them one by one widens the run over all of them.
+            const __m256i next = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7);
+            const __m256i an = _mm256_permutevar8x32_epi32(a, next);
+            const __m256i bn = _mm256_permutevar8x32_epi32(b, next);
+            const __m256i apart =
+                _mm256_or_si256(_mm256_cmpgt_epi32(an, b), _mm256_cmpgt_epi32(a, bn));
+            const int a0 = _mm256_cvtsi256_si32(a), b0 = _mm256_cvtsi256_si32(b);
+            if (_mm256_testz_si256(apart, apart) && (c.x0 >= c.x1 || (a0 <= c.x1 && b0 >= c.x0))) {
+                __m256i l = _mm256_min_epi32(a, _mm256_permute2x128_si256(a, a, 1));
+                __m256i h = _mm256_max_epi32(b, _mm256_permute2x128_si256(b, b, 1));
+                l = _mm256_min_epi32(l, _mm256_shuffle_epi32(l, 0x4E));
+                h = _mm256_max_epi32(h, _mm256_shuffle_epi32(h, 0x4E));
+                l = _mm256_min_epi32(l, _mm256_shuffle_epi32(l, 0xB1));
+                h = _mm256_max_epi32(h, _mm256_shuffle_epi32(h, 0xB1));
+                Cover(c, _mm256_cvtsi256_si32(l), _mm256_cvtsi256_si32(h));
+                continue;
+            }
+        }
+        _mm256_store_si256(reinterpret_cast<__m256i*>(xa), a);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(xb), b);
+        for (; mask; mask &= mask - 1) {
+            const int l = __builtin_ctz(mask);
+            Cover(c, xa[l], xb[l]);
+        }
+    }
+}
+#endif
+
+// Adds the rows of an opaque command's triangles to the covered runs of rows
+// [cy0, cy1) (cover[0] is row cy0). True when it leaves in `made` the walker
+// of each triangle for that clip, one without rows for a triangle that has
+// none or no area, for drawing the same triangles.
+bool CoverTriangles(const SDL_Vertex* vertices, const int* indices, int indexCount, int cx0,
+                    int cy0, int cx1, int cy1, SoftRaster::Run* cover,
+                    std::vector<RowWalker>& made) {
+#if defined(TREADFIRE_AVX2_PATHS)
+    // Many triangles are walked eight at a time: a run depends only on the
+    // order of its own row's pieces, and that is the order of the triangles
+    // either way.
+    if (indexCount >= 3 * kMeshTriangles && HasAvx2()) {
+        thread_local std::vector<int> live;
+        made.resize(static_cast<size_t>(indexCount / 3));
+        live.clear();
+        for (int k = 0; k + 2 < indexCount; k += 3) {
+            const SDL_Vertex &A = vertices[indices[k]], &B = vertices[indices[k + 1]],
+                             &C = vertices[indices[k + 2]];
+            RowWalker& w = made[k / 3];
+            if (!Degenerate(A, B, C) && w.Make(A, B, C, cx0, cy0, cx1, cy1))
+                live.push_back(k / 3);
+            else
+                w.ya = w.yb = cy0;
+        }
+        const int count = static_cast<int>(live.size());
+        for (int first = 0; first < count; first += 8)
+            CoverEight(made.data(), live.data() + first, std::min(8, count - first), cy0, cover);
+        return true;
+    }
+#endif
+    for (int k = 0; k + 2 < indexCount; k += 3) {
+        const SDL_Vertex &A = vertices[indices[k]], &B = vertices[indices[k + 1]],
+                         &C = vertices[indices[k + 2]];
+        if (Degenerate(A, B, C)) continue;
+        WalkRows(A, B, C, cx0, cy0, cx1, cy1,
+                 [&](int y, int xa, int xb) { Cover(cover[y - cy0], xa, xb); });
+    }
+    return false;
+}
+
 // Whether every texel of a surface is opaque.
 bool AllOpaque(const SDL_Surface* s) {
     const int pitch = s->pitch / 4;
@@ -1772,8 +1918,8 @@ void SoftRaster::SetClip(const SDL_Rect* r) {
 
 void SoftRaster::Clear(SDL_Color c) {
     if (!canvas_) return;
-    commands_.push_back(
-        {Command::Fill, 0, 0, canvas_->w, canvas_->h, c, nullptr, 0, 0, 0, nullptr, nullptr});
+    commands_.push_back({Command::Fill, 0, 0, canvas_->w, canvas_->h, c, nullptr, 0, 0, 0, nullptr,
+                         nullptr, 0, canvas_->h});
 }
 
 void SoftRaster::FillOpaque(SDL_Rect r, SDL_Color c) {
@@ -1781,7 +1927,8 @@ void SoftRaster::FillOpaque(SDL_Rect r, SDL_Color c) {
     int x0 = std::max(clip_[0], r.x), y0 = std::max(clip_[1], r.y);
     int x1 = std::min(clip_[2], r.x + r.w), y1 = std::min(clip_[3], r.y + r.h);
     if (x0 >= x1 || y0 >= y1) return;
-    commands_.push_back({Command::Fill, x0, y0, x1, y1, c, nullptr, 0, 0, 0, nullptr, nullptr});
+    commands_.push_back(
+        {Command::Fill, x0, y0, x1, y1, c, nullptr, 0, 0, 0, nullptr, nullptr, y0, y1});
 }
 
 namespace {
@@ -1808,6 +1955,27 @@ void SoftRaster::Triangles(std::shared_ptr<SDL_Surface> texture, uint64_t stamp,
     if (!canvas_ || n <= 0 || ni < 3 || clip_[0] >= clip_[2] || clip_[1] >= clip_[3]) return;
     int base = static_cast<int>(vertices_.size());
     vertices_.insert(vertices_.end(), v, v + n);
+    // The rows its triangles can reach, a row to spare on each side: a band
+    // outside them skips the batch without looking at its triangles.
+    float minY = v[0].position.y, maxY = minY;
+    bool unordered = false;
+    for (int i = 0; i < n; ++i) {
+        const float y = v[i].position.y;
+        unordered |= y != y;
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    int rowFrom = clip_[1], rowTo = clip_[3];
+    if (!unordered) {
+        if (minY >= static_cast<float>(clip_[3]) || maxY <= static_cast<float>(clip_[1])) {
+            rowTo = rowFrom;
+        } else {
+            if (minY > static_cast<float>(clip_[1])) rowFrom = static_cast<int>(minY) - 1;
+            if (maxY < static_cast<float>(clip_[3])) rowTo = static_cast<int>(maxY) + 2;
+            rowFrom = std::max(rowFrom, clip_[1]);
+            rowTo = std::min(rowTo, clip_[3]);
+        }
+    }
     int first = static_cast<int>(indices_.size());
     indices_.resize(first + ni - ni % 3);
     int* out = indices_.data() + first;
@@ -1856,7 +2024,8 @@ void SoftRaster::Triangles(std::shared_ptr<SDL_Surface> texture, uint64_t stamp,
         bounds = CachedFor(rowBounds_, texture.get(), stamp);
     Command cmd{Command::Tris, clip_[0], clip_[1],           clip_[2],
                 clip_[3],      {},       std::move(texture), stamp,
-                first,         count,    std::move(edges),   std::move(bounds)};
+                first,         count,    std::move(edges),   std::move(bounds),
+                rowFrom,       rowTo};
     commands_.push_back(std::move(cmd));
 }
 
@@ -1939,38 +2108,44 @@ void SoftRaster::RasterBand(int by0, int by1, std::vector<Run>& scratch) const {
     // What later opaque layers cover, row by row: walked from the last
     // command back, one snapshot after each opaque command; a command is
     // drawn only outside the snapshot of the layers above it.
+    // Each snapshot starts as a copy of the one before; one that would add
+    // nothing in this band is not taken.
     int layers = static_cast<int>(occluders_.size());
-    scratch.assign(static_cast<size_t>(rows) * (layers + 1), Run{0, 0});
-    std::vector<int> snapshotOf(static_cast<size_t>(n), 0);
+    if (scratch.size() < static_cast<size_t>(rows) * (layers + 1))
+        scratch.resize(static_cast<size_t>(rows) * (layers + 1));
+    std::fill(scratch.begin(), scratch.begin() + rows, Run{0, 0});
+    thread_local std::vector<int> snapshotOf;
+    snapshotOf.assign(static_cast<size_t>(n), 0);
+    // The row walkers of the meshes among them, kept for drawing them.
+    thread_local std::vector<std::vector<RowWalker>> made;
+    thread_local std::vector<int> madeFor;
+    madeFor.clear();
     {
         int next = layers - 1, snap = 0;
         for (int i = n - 1; i >= 0; --i) {
             snapshotOf[i] = snap;
             if (next < 0 || occluders_[next] != i) continue;
             --next;
+            const Command& c = commands_[i];
+            int y0 = std::max(c.rowFrom, by0), y1 = std::min(c.rowTo, by1);
+            if (y0 >= y1) continue;
             Run* prev = scratch.data() + static_cast<size_t>(snap) * rows;
             Run* cur = prev + rows;
             std::copy(prev, prev + rows, cur);
             ++snap;
-            const Command& c = commands_[i];
-            int y0 = std::max(c.y0, by0), y1 = std::min(c.y1, by1);
-            if (y0 >= y1) continue;
             if (c.kind == Command::Fill) {
                 for (int y = y0; y < y1; ++y) Cover(cur[y - by0], c.x0, c.x1);
                 continue;
             }
-            for (int k = c.firstIndex; k < c.firstIndex + c.indexCount; k += 3) {
-                const SDL_Vertex &A = vertices_[indices_[k]], &B = vertices_[indices_[k + 1]],
-                                 &C = vertices_[indices_[k + 2]];
-                if (Degenerate(A, B, C)) continue;
-                WalkRows(A, B, C, c.x0, y0, c.x1, y1,
-                         [&](int y, int xa, int xb) { Cover(cur[y - by0], xa, xb); });
-            }
+            if (made.size() <= madeFor.size()) made.emplace_back();
+            if (CoverTriangles(vertices_.data(), indices_.data() + c.firstIndex, c.indexCount, c.x0,
+                               y0, c.x1, y1, cur + (y0 - by0), made[madeFor.size()]))
+                madeFor.push_back(i);
         }
     }
     for (int i = 0; i < n; ++i) {
         const Command& c = commands_[i];
-        int y0 = std::max(c.y0, by0), y1 = std::min(c.y1, by1);
+        int y0 = std::max(c.rowFrom, by0), y1 = std::min(c.rowTo, by1);
         if (y0 >= y1) continue;
         const Run* cover = snapshotOf[i] > 0
                                ? scratch.data() + static_cast<size_t>(snapshotOf[i]) * rows
@@ -1992,8 +2167,10 @@ void SoftRaster::RasterBand(int by0, int by1, std::vector<Run>& scratch) const {
         const SDL_Surface* tex = c.texture.get();
         // Meshes (many triangles in one batch) are walked row by row.
         if (c.indexCount >= 3 * kMeshTriangles && vectorPaths.load(std::memory_order_relaxed)) {
+            auto it = std::find(madeFor.begin(), madeFor.end(), i);
             Mesh(canvas_, tex, c.edges.get(), vertices_.data(), indices_.data() + c.firstIndex,
-                 c.indexCount, c.x0, y0, c.x1, y1, cover, by0, planOf_[i]);
+                 c.indexCount, c.x0, y0, c.x1, y1, cover, by0, planOf_[i],
+                 it != madeFor.end() ? made[it - madeFor.begin()].data() : nullptr);
             continue;
         }
         for (int k = c.firstIndex; k < c.firstIndex + c.indexCount; k += 3)

@@ -89,6 +89,7 @@ class SoftRaster {
         int firstIndex, indexCount;
         std::shared_ptr<const EdgeMap> edges;     // smooth and with edges to smooth
         std::shared_ptr<const RowBounds> bounds;  // large textured triangles: the clear texels
+        int rowFrom, rowTo;                       // inside the clip, the rows it can draw on
     };
 
   private:
