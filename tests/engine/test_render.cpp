@@ -523,10 +523,15 @@ namespace {
 class RenderFastPaths : public testsupport::RenderTest {
   protected:
     // The scene drawn the fast way and the portable way, on one thread and
-    // on all, must match pixel for pixel.
+    // on all, must match pixel for pixel. Each is drawn over a scribbled
+    // canvas, so a layer left out where it shows cannot hide behind the
+    // picture the frame before left.
     void ExpectSameAsPortable() {
         auto frame = [&](bool fast) {
             detail::SoftRaster::SetFastPaths(fast);
+            if (RenderTarget* target = render().target(); target && target->canvas())
+                SDL_FillRect(target->canvas(), nullptr, 0xFFFF00FFu);
+            render().RequestRedraw();
             render().DrawFrame();
             detail::SoftRaster::SetFastPaths(true);
             return SurfacePtr(
