@@ -1738,7 +1738,7 @@ inline void Cover(SoftRaster::Run& c, int xa, int xb) {
 // Up to eight triangles' rows added to the covered runs side by side, each
 // row's pieces in the order the triangles come; the ends worked out to the
 // bit as RowWalker::Row works them out, and only on each triangle's own rows.
-TREADFIRE_AVX2 void CoverEight(const RowWalker* walkers, const int* w, int lanes, int cy0,
+TREADFIRE_AVX2 void CoverEight(const RowWalker* walkers, const int* w, int lanes, int cy0, int cy1,
                                SoftRaster::Run* cover) {
     alignas(32) float topX[8], topY[8], midX[8], midY[8], botY[8], slopeLong[8], slopeUpper[8],
         slopeLower[8];
@@ -1754,12 +1754,12 @@ TREADFIRE_AVX2 void CoverEight(const RowWalker* walkers, const int* w, int lanes
         slopeLong[l] = t.slopeLong;
         slopeUpper[l] = t.slopeUpper;
         slopeLower[l] = t.slopeLower;
-        // Lanes past the end have no rows.
-        rowA[l] = l < lanes ? t.ya : 0;
-        rowB[l] = l < lanes ? t.yb : 0;
+        // Lanes past the end have no rows; the others only those in [cy0, cy1).
+        rowA[l] = l < lanes ? std::max(t.ya, cy0) : 0;
+        rowB[l] = l < lanes ? std::min(t.yb, cy1) : 0;
         if (l < lanes) {
-            ya = std::min(ya, t.ya);
-            yb = std::max(yb, t.yb);
+            ya = std::min(ya, rowA[l]);
+            yb = std::max(yb, rowB[l]);
         }
     }
     const __m256 tx = _mm256_load_ps(topX), ty = _mm256_load_ps(topY), mx = _mm256_load_ps(midX),
@@ -1857,7 +1857,8 @@ bool CoverTriangles(const SDL_Vertex* vertices, const int* indices, int indexCou
         }
         const int count = static_cast<int>(live.size());
         for (int first = 0; first < count; first += 8)
-            CoverEight(made.data(), live.data() + first, std::min(8, count - first), cy0, cover);
+            CoverEight(made.data(), live.data() + first, std::min(8, count - first), cy0, cy1,
+                       cover);
         return true;
     }
 #endif
@@ -1870,6 +1871,21 @@ bool CoverTriangles(const SDL_Vertex* vertices, const int* indices, int indexCou
     }
     return false;
 }
+
+#if defined(TREADFIRE_AVX2_PATHS)
+// The same for a mesh worked out for the frame: its walkers, made once, have
+// the same triangles (a triangle with no area has no rows there either).
+void CoverPlanned(const SoftRaster::MeshPlan& plan, int cy0, int cy1, SoftRaster::Run* cover) {
+    thread_local std::vector<int> live;
+    live.clear();
+    for (int k = 0; k < static_cast<int>(plan.walkers.size()); ++k)
+        if (plan.walkers[k].ya < cy1 && plan.walkers[k].yb > cy0) live.push_back(k);
+    const int count = static_cast<int>(live.size());
+    for (int first = 0; first < count; first += 8)
+        CoverEight(plan.walkers.data(), live.data() + first, std::min(8, count - first), cy0, cy1,
+                   cover);
+}
+#endif
 
 // Whether every texel of a surface is opaque.
 bool AllOpaque(const SDL_Surface* s) {
@@ -2137,6 +2153,12 @@ void SoftRaster::RasterBand(int by0, int by1, std::vector<Run>& scratch) const {
                 for (int y = y0; y < y1; ++y) Cover(cur[y - by0], c.x0, c.x1);
                 continue;
             }
+#if defined(TREADFIRE_AVX2_PATHS)
+            if (planOf_[i]) {
+                CoverPlanned(*planOf_[i], y0, y1, cur + (y0 - by0));
+                continue;
+            }
+#endif
             if (made.size() <= madeFor.size()) made.emplace_back();
             if (CoverTriangles(vertices_.data(), indices_.data() + c.firstIndex, c.indexCount, c.x0,
                                y0, c.x1, y1, cur + (y0 - by0), made[madeFor.size()]))
