@@ -1601,6 +1601,33 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
                 for (; x < xb; ++x) texels[x] = span.Fetch<true>();
         }
     };
+#if defined(TREADFIRE_AVX2_PATHS)
+    // Pieces that joined the run on both sides (a mesh cut where its texture
+    // repeats), fetched left to right: those that came on the left, last
+    // first, then the others in their order.
+    auto FetchBothWays = [&](const Segment* first, const Segment* last, int a, int b,
+                             const TriSetup& t) {
+        thread_local std::vector<const Segment*> left;
+        left.clear();
+        int hi = first->xb;
+        for (const Segment* q = first + 1; q <= last; ++q)
+            if (q->xa == hi)
+                hi = q->xb;
+            else
+                left.push_back(q);
+        auto one = [&](const Segment* q) {
+            ActiveRows::Fetch(q, q, 1, a, b, texels, t.tpx, t.tw, t.th, t.tpitch);
+        };
+        for (auto q = left.rbegin(); q != left.rend(); ++q) one(*q);
+        hi = first->xb;
+        one(first);
+        for (const Segment* q = first + 1; q <= last; ++q)
+            if (q->xa == hi) {
+                hi = q->xb;
+                one(q);
+            }
+    };
+#endif
     // `order`: 1 when each piece lies right of the one before, -1 when left,
     // 0 when they came both ways.
     auto joined = [&](const Segment* first, const Segment* last, int lo, int hi, int order) {
@@ -1617,6 +1644,8 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
                 ActiveRows::Fetch(first, last, 1, a, b, texels, t.tpx, t.tw, t.th, t.tpitch);
             else if (wideFetch && order < 0)
                 ActiveRows::Fetch(last, first, -1, a, b, texels, t.tpx, t.tw, t.th, t.tpitch);
+            else if (wideFetch)
+                FetchBothWays(first, last, a, b, t);
             else
 #endif
                 fetch(first, last, a, b);
