@@ -298,6 +298,54 @@ bool HasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
 }
+
+// Eight pixels at once, to the bit as Vec does four: the byte unpacks and
+// packs keep to each 128-bit half, so pixel order is kept.
+struct Vec8 {
+    TREADFIRE_AVX2 static __m256i Div255(__m256i x) {
+        x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
+        return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+    }
+    TREADFIRE_AVX2 static __m256i BlendHalf(__m256i s16, __m256i d16) {
+        const __m256i rgb = _mm256_set1_epi64x(0x0000FFFFFFFFFFFFll);
+        __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, 0xFF), 0xFF);
+        __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+        __m256i x = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(s16, rgb), a),
+                                     _mm256_mullo_epi16(d16, inv));
+        return Div255(x);
+    }
+    [[gnu::always_inline]] TREADFIRE_AVX2 static __m256i Blend(__m256i s, __m256i d) {
+        const __m256i zero = _mm256_setzero_si256();
+        __m256i lo = BlendHalf(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero));
+        __m256i hi = BlendHalf(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero));
+        __m256i out = _mm256_packus_epi16(lo, hi);
+        return _mm256_adds_epu8(out, _mm256_and_si256(s, Alpha()));
+    }
+    TREADFIRE_AVX2 static __m256i Tint(__m256i t, __m256i tint16) {
+        const __m256i zero = _mm256_setzero_si256();
+        __m256i lo = Div255(_mm256_mullo_epi16(_mm256_unpacklo_epi8(t, zero), tint16));
+        __m256i hi = Div255(_mm256_mullo_epi16(_mm256_unpackhi_epi8(t, zero), tint16));
+        return _mm256_packus_epi16(lo, hi);
+    }
+    TREADFIRE_AVX2 static __m256i Alpha() {
+        return _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    }
+    TREADFIRE_AVX2 static bool AllClear(__m256i s) { return _mm256_testz_si256(s, Alpha()); }
+    // The lanes below n (0..8) all ones.
+    TREADFIRE_AVX2 static __m256i Lanes(int n) {
+        return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    }
+    [[gnu::always_inline]] TREADFIRE_AVX2 static void Put(uint32_t* d, __m256i s) {
+        // Every alpha byte 255, or every one 0.
+        if (_mm256_testc_si256(s, Alpha())) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), s);
+            return;
+        }
+        if (_mm256_testz_si256(s, Alpha())) return;
+        __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), Blend(s, dv));
+    }
+};
 #endif
 
 }  // namespace
@@ -480,10 +528,41 @@ uint32_t Filtered(const uint32_t* tex, int pitch, int tw, int th, int32_t u, int
 
 // Rows of texels already fetched, blended over a row: as TexturedSpan::Run
 // does for an untinted (Mode 0) or uniformly tinted (Mode 1) triangle.
+#if defined(TREADFIRE_AVX2_PATHS)
+// BlendTexels eight pixels at a time; returns where it stopped (short of xb
+// only when a last group would pass rowEnd).
+template <int Mode>
+TREADFIRE_AVX2 int BlendTexels8(uint32_t* d, const uint32_t* t, int x, int xb, int rowEnd,
+                                uint32_t mr, uint32_t mg, uint32_t mb, uint32_t ma) {
+    const __m256i tint = _mm256_set1_epi64x(static_cast<long long>(
+        (uint64_t{ma} << 48) | (uint64_t{mr} << 32) | (uint64_t{mg} << 16) | mb));
+    for (; x + 8 <= xb; x += 8) {
+        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + x));
+        if constexpr (Mode == 1) {
+            if (Vec8::AllClear(s)) continue;
+            s = Vec8::Tint(s, tint);
+        }
+        Vec8::Put(d + x, s);
+    }
+    // The last one to seven as one more group: the texels past the end are
+    // not read (the buffer may end there) and count as clear.
+    if (x < xb && x + 8 <= rowEnd) {
+        __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(t + x), Vec8::Lanes(xb - x));
+        if constexpr (Mode == 1) s = Vec8::Tint(s, tint);
+        Vec8::Put(d + x, s);
+        x = xb;
+    }
+    return x;
+}
+#endif
+
 template <int Mode>
 void BlendTexels(uint32_t* d, const uint32_t* t, int xa, int xb, int rowEnd, uint32_t mr,
                  uint32_t mg, uint32_t mb, uint32_t ma) {
     int x = xa;
+#if defined(TREADFIRE_AVX2_PATHS)
+    if (HasAvx2()) x = BlendTexels8<Mode>(d, t, x, xb, rowEnd, mr, mg, mb, ma);
+#endif
 #if defined(__SSE2__)
     const __m128i tint =
         _mm_set_epi16(static_cast<short>(ma), static_cast<short>(mr), static_cast<short>(mg),
