@@ -302,9 +302,11 @@ bool HasAvx2() {
 // Eight pixels at once, to the bit as Vec does four: the byte unpacks and
 // packs keep to each 128-bit half, so pixel order is kept.
 struct Vec8 {
+    // (y + (y >> 8)) >> 8 with y = x + 128 is (y * 257) >> 16: the part
+    // y & 255 that the shift drops cannot carry past a multiple of 65536.
     TREADFIRE_AVX2 static __m256i Div255(__m256i x) {
-        x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
-        return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+        return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)),
+                                  _mm256_set1_epi16(257));
     }
     TREADFIRE_AVX2 static __m256i BlendHalf(__m256i s16, __m256i d16) {
         const __m256i rgb = _mm256_set1_epi64x(0x0000FFFFFFFFFFFFll);
