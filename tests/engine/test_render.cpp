@@ -710,23 +710,28 @@ TEST_F(RenderFastPaths, UprightLargeSpritesGiveTheSamePixelsAsThePortablePath) {
 
 namespace {
 
-// A mesh's rows are blended in groups of pixels, the last short group cut
-// to the row's end and, near the canvas's right side, drawn in smaller
-// groups: rows of every length ending at every pixel, untinted, tinted and
-// untextured, over a canvas of every alpha, must give the pixels of the
-// portable path.
-TEST_F(RenderFastPaths, MeshRowsOfEveryLengthGiveTheSamePixelsAsThePortablePath) {
+// Rows are blended in groups of pixels, the last short group cut to the
+// row's end and, near the canvas's right side, drawn in smaller groups: rows
+// of every length ending at every pixel, untinted, tinted and untextured,
+// their texels clamped at the texture's sides, over a canvas of every alpha,
+// must give the pixels of the portable path, whether drawn as a mesh (many
+// columns) or triangle by triangle (few).
+TEST_F(RenderFastPaths, RowsOfEveryLengthGiveTheSamePixelsAsThePortablePath) {
     struct Case {
         const char* name;
         bool textured;
         SDL_Color tint;
-        float left;  // the mesh's left side; the right one lies past the canvas
+        float left;   // the mesh's left side; the right one lies past the canvas
+        int columns;  // two triangles each
     };
     const Case cases[] = {
-        {"untinted", true, {255, 255, 255, 255}, 3.3f},
-        {"tinted, half clear", true, {255, 200, 150, 230}, 40.6f},
-        {"tinted, opaque", true, {130, 230, 255, 255}, 17.45f},
-        {"untextured, half clear", false, {90, 200, 40, 140}, 9.8f},
+        {"untinted", true, {255, 255, 255, 255}, 3.3f, 12},
+        {"tinted, half clear", true, {255, 200, 150, 230}, 40.6f, 12},
+        {"tinted, opaque", true, {130, 230, 255, 255}, 17.45f, 12},
+        {"untextured, half clear", false, {90, 200, 40, 140}, 9.8f, 12},
+        {"few triangles, untinted", true, {255, 255, 255, 255}, 6.1f, 2},
+        {"few triangles, tinted", true, {255, 200, 150, 230}, 21.7f, 3},
+        {"few triangles, untextured", false, {90, 200, 40, 140}, 0.35f, 2},
     };
     constexpr int w = 160, h = 72;
     using Surface = std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)>;
@@ -750,13 +755,13 @@ TEST_F(RenderFastPaths, MeshRowsOfEveryLengthGiveTheSamePixelsAsThePortablePath)
         // or two further right than the one below, past the canvas's side at
         // the top.
         const float right = w + 12.5f, top = 1.5f, bottom = h - 0.5f;
-        const int columns = 12;
         std::vector<SDL_Vertex> v;
         std::vector<int> tri;
-        for (int i = 0; i <= columns; ++i) {
-            const float x = c.left + (right - c.left) * i / columns, u = x / 9.0f;
+        for (int i = 0; i <= c.columns; ++i) {
+            // Texture coordinates past 1: clamped to the texture's last column.
+            const float x = c.left + (right - c.left) * i / c.columns, u = x / 9.0f;
             v.push_back({{x, top}, c.tint, {u, 0}});
-            v.push_back({{x, bottom - (bottom - top - 4) * i / columns}, c.tint, {u, 1}});
+            v.push_back({{x, bottom - (bottom - top - 4) * i / c.columns}, c.tint, {u, 1}});
             if (i > 0)
                 tri.insert(tri.end(), {2 * i - 2, 2 * i - 1, 2 * i, 2 * i - 1, 2 * i + 1, 2 * i});
         }

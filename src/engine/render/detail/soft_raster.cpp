@@ -626,6 +626,69 @@ struct TexturedSpan {
         return t;
     }
 
+#if defined(TREADFIRE_AVX2_PATHS)
+    // Run's groups eight pixels at a time from x, u and v stepped on; stops
+    // short of xb only where a last group would pass rowEnd. The texture
+    // must fit Texels4. The eight offsets are worked out at once, the texels
+    // loaded one by one (a gather was slower here).
+    template <bool Clamp, int Mode>
+    TREADFIRE_AVX2 int Run8(int x) {
+        const __m256i tint = _mm256_set1_epi64x(static_cast<long long>(
+            (uint64_t{ma} << 48) | (uint64_t{mr} << 32) | (uint64_t{mg} << 16) | mb));
+        const uint32_t uu = static_cast<uint32_t>(u), ud = static_cast<uint32_t>(du);
+        const uint32_t vv = static_cast<uint32_t>(v), vd = static_cast<uint32_t>(dv);
+        const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        __m256i U =
+            _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(uu)),
+                             _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(ud))));
+        __m256i V =
+            _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(vv)),
+                             _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(vd))));
+        const __m256i du8 = _mm256_set1_epi32(static_cast<int>(8 * ud));
+        const __m256i dv8 = _mm256_set1_epi32(static_cast<int>(8 * vd));
+        const __m256i maxX = _mm256_set1_epi32(tw - 1), maxY = _mm256_set1_epi32(th - 1);
+        const __m256i mul =
+            _mm256_set1_epi32(static_cast<int>((static_cast<uint32_t>(pitch) << 16) | 1u));
+        const __m256i zero = _mm256_setzero_si256();
+        const int* texels = reinterpret_cast<const int*>(tex);
+        // The texel offsets of the group's pixels, clamped as Fetch clamps.
+        auto offsets = [&]() TREADFIRE_AVX2 {
+            __m256i tx = _mm256_srai_epi32(U, 16), ty = _mm256_srai_epi32(V, 16);
+            if constexpr (Clamp) {
+                tx = _mm256_min_epi32(_mm256_max_epi32(tx, zero), maxX);
+                ty = _mm256_min_epi32(_mm256_max_epi32(ty, zero), maxY);
+            }
+            return _mm256_madd_epi16(_mm256_or_si256(tx, _mm256_slli_epi32(ty, 16)), mul);
+        };
+        const int start = x;
+        for (; x + 8 <= xb; x += 8) {
+            alignas(32) int32_t i[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(i), offsets());
+            __m256i t = _mm256_setr_epi32(texels[i[0]], texels[i[1]], texels[i[2]], texels[i[3]],
+                                          texels[i[4]], texels[i[5]], texels[i[6]], texels[i[7]]);
+            U = _mm256_add_epi32(U, du8);
+            V = _mm256_add_epi32(V, dv8);
+            if constexpr (Mode == 1) {
+                if (Vec8::AllClear(t)) continue;
+                t = Vec8::Tint(t, tint);
+            }
+            Vec8::Put(d + x, t);
+        }
+        // The last one to seven as one more group, the lanes past the end
+        // not fetched and clear.
+        if (x < xb && x + 8 <= rowEnd) {
+            __m256i t =
+                _mm256_mask_i32gather_epi32(zero, texels, offsets(), Vec8::Lanes(xb - x), 4);
+            if constexpr (Mode == 1) t = Vec8::Tint(t, tint);
+            Vec8::Put(d + x, t);
+            x = xb;
+        }
+        u = static_cast<int32_t>(uu + ud * static_cast<uint32_t>(x - start));
+        v = static_cast<int32_t>(vv + vd * static_cast<uint32_t>(x - start));
+        return x;
+    }
+#endif
+
     // Mode 0: untinted; 1: one tint; 2: a tint varying over the triangle.
     template <bool Clamp, int Mode>
     void Run() {
@@ -633,6 +696,9 @@ struct TexturedSpan {
 #if defined(__SSE2__)
         if constexpr (Mode != 2) {
             if (vectorPaths.load(std::memory_order_relaxed)) {
+#if defined(TREADFIRE_AVX2_PATHS)
+                if (HasAvx2() && Texels4::Fits(tw, th, pitch)) x = Run8<Clamp, Mode>(x);
+#endif
                 const __m128i tint = _mm_set_epi16(static_cast<short>(ma), static_cast<short>(mr),
                                                    static_cast<short>(mg), static_cast<short>(mb),
                                                    static_cast<short>(ma), static_cast<short>(mr),
