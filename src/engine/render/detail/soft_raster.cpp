@@ -660,28 +660,32 @@ struct TexturedSpan {
             }
             return _mm256_madd_epi16(_mm256_or_si256(tx, _mm256_slli_epi32(ty, 16)), mul);
         };
-        const int start = x;
-        for (; x + 8 <= xb; x += 8) {
+        auto load = [texels](__m256i at) TREADFIRE_AVX2 {
             alignas(32) int32_t i[8];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(i), offsets());
-            __m256i t = _mm256_setr_epi32(texels[i[0]], texels[i[1]], texels[i[2]], texels[i[3]],
-                                          texels[i[4]], texels[i[5]], texels[i[6]], texels[i[7]]);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(i), at);
+            return _mm256_setr_epi32(texels[i[0]], texels[i[1]], texels[i[2]], texels[i[3]],
+                                     texels[i[4]], texels[i[5]], texels[i[6]], texels[i[7]]);
+        };
+        uint32_t* const row = d;
+        const int start = x, end = xb;
+        for (; x + 8 <= end; x += 8) {
+            __m256i t = load(offsets());
             U = _mm256_add_epi32(U, du8);
             V = _mm256_add_epi32(V, dv8);
             if constexpr (Mode == 1) {
                 if (Vec8::AllClear(t)) continue;
                 t = Vec8::Tint(t, tint);
             }
-            Vec8::Put(d + x, t);
+            Vec8::Put(row + x, t);
         }
-        // The last one to seven as one more group, the lanes past the end
-        // not fetched and clear.
-        if (x < xb && x + 8 <= rowEnd) {
-            __m256i t =
-                _mm256_mask_i32gather_epi32(zero, texels, offsets(), Vec8::Lanes(xb - x), 4);
+        // The last one to seven as one more group; the lanes past the end
+        // read the first texel and are cleared.
+        if (x < end && x + 8 <= rowEnd) {
+            const __m256i keep = Vec8::Lanes(end - x);
+            __m256i t = _mm256_and_si256(load(_mm256_and_si256(offsets(), keep)), keep);
             if constexpr (Mode == 1) t = Vec8::Tint(t, tint);
-            Vec8::Put(d + x, t);
-            x = xb;
+            Vec8::Put(row + x, t);
+            x = end;
         }
         u = static_cast<int32_t>(uu + ud * static_cast<uint32_t>(x - start));
         v = static_cast<int32_t>(vv + vd * static_cast<uint32_t>(x - start));
