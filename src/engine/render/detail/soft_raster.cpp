@@ -528,8 +528,6 @@ uint32_t Filtered(const uint32_t* tex, int pitch, int tw, int th, int32_t u, int
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
-// Rows of texels already fetched, blended over a row: as TexturedSpan::Run
-// does for an untinted (Mode 0) or uniformly tinted (Mode 1) triangle.
 #if defined(TREADFIRE_AVX2_PATHS)
 // BlendTexels eight pixels at a time; returns where it stopped (short of xb
 // only when a last group would pass rowEnd).
@@ -558,6 +556,8 @@ TREADFIRE_AVX2 int BlendTexels8(uint32_t* d, const uint32_t* t, int x, int xb, i
 }
 #endif
 
+// Rows of texels already fetched, blended over a row: as TexturedSpan::Run
+// does for an untinted (Mode 0) or uniformly tinted (Mode 1) triangle.
 template <int Mode>
 void BlendTexels(uint32_t* d, const uint32_t* t, int xa, int xb, int rowEnd, uint32_t mr,
                  uint32_t mg, uint32_t mb, uint32_t ma) {
