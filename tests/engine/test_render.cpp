@@ -776,6 +776,94 @@ TEST_F(RenderFastPaths, UprightLargeSpritesGiveTheSamePixelsAsThePortablePath) {
 
 namespace {
 
+// Rows are blended in groups of pixels, the last short group cut to the
+// row's end and, near the canvas's right side, drawn in smaller groups: rows
+// of every length ending at every pixel, untinted, tinted and untextured,
+// their texels clamped at the texture's sides, over a canvas of every alpha,
+// must give the pixels of the portable path, whether drawn as a mesh (many
+// columns) or triangle by triangle (few).
+TEST_F(RenderFastPaths, RowsOfEveryLengthGiveTheSamePixelsAsThePortablePath) {
+    struct Case {
+        const char* name;
+        bool textured;
+        SDL_Color tint;
+        float left;   // the mesh's left side; the right one lies past the canvas
+        int columns;  // two triangles each
+    };
+    const Case cases[] = {
+        {"untinted", true, {255, 255, 255, 255}, 3.3f, 12},
+        {"tinted, half clear", true, {255, 200, 150, 230}, 40.6f, 12},
+        {"tinted, opaque", true, {130, 230, 255, 255}, 17.45f, 12},
+        {"untextured, half clear", false, {90, 200, 40, 140}, 9.8f, 12},
+        {"few triangles, untinted", true, {255, 255, 255, 255}, 6.1f, 2},
+        {"few triangles, tinted", true, {255, 200, 150, 230}, 21.7f, 3},
+        {"few triangles, untextured", false, {90, 200, 40, 140}, 0.35f, 2},
+    };
+    constexpr int w = 160, h = 72;
+    using Surface = std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)>;
+    auto make = [](int sw, int sh) {
+        return Surface(SDL_CreateRGBSurfaceWithFormat(0, sw, sh, 32, SDL_PIXELFORMAT_ARGB8888),
+                       SDL_FreeSurface);
+    };
+    auto at = [](SDL_Surface* s, int x, int y) -> Uint32& {
+        return static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x];
+    };
+    // Opaque, clear and in-between texels.
+    std::shared_ptr<SDL_Surface> tex(make(13, 7).release(), SDL_FreeSurface);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 13; ++x) {
+            Uint32 a = (x * 37 + y * 91) % 5 == 0 ? 0 : (x + y) % 3 == 0 ? 255 : x * 19;
+            at(tex.get(), x, y) = (a << 24) | (x * 20u << 16) | (y * 30u << 8) | 200u;
+        }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Columns whose lower side rises to the right: each row ends a pixel
+        // or two further right than the one below, past the canvas's side at
+        // the top.
+        const float right = w + 12.5f, top = 1.5f, bottom = h - 0.5f;
+        std::vector<SDL_Vertex> v;
+        std::vector<int> tri;
+        for (int i = 0; i <= c.columns; ++i) {
+            // Texture coordinates past 1: clamped to the texture's last column.
+            const float x = c.left + (right - c.left) * i / c.columns, u = x / 9.0f;
+            v.push_back({{x, top}, c.tint, {u, 0}});
+            v.push_back({{x, bottom - (bottom - top - 4) * i / c.columns}, c.tint, {u, 1}});
+            if (i > 0)
+                tri.insert(tri.end(), {2 * i - 2, 2 * i - 1, 2 * i, 2 * i - 1, 2 * i + 1, 2 * i});
+        }
+        auto draw = [&](bool fast, int threads) {
+            Surface canvas = make(w, h);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    at(canvas.get(), x, y) = (static_cast<Uint32>(x * 7 + y * 3) % 256 << 24) |
+                                             (x * 5u % 256 << 16) | (y * 11u % 256 << 8) | 77u;
+            detail::SoftRaster::SetFastPaths(fast);
+            detail::SoftRaster::SetThreadLimit(threads);
+            detail::SoftRaster raster;
+            raster.Begin(canvas.get());
+            raster.Triangles(c.textured ? tex : nullptr, 1, v.data(), static_cast<int>(v.size()),
+                             tri.data(), static_cast<int>(tri.size()));
+            raster.Finish();
+            detail::SoftRaster::SetFastPaths(true);
+            detail::SoftRaster::SetThreadLimit(0);
+            return canvas;
+        };
+        Surface portable = draw(false, 1);
+        for (int threads : {1, 0}) {
+            Surface fast = draw(true, threads);
+            int differ = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    differ += at(fast.get(), x, y) != at(portable.get(), x, y);
+            EXPECT_EQ(differ, 0) << "threads " << threads;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
 // Under a frame budget the rasteriser calls in threads while frames run over
 // it and lets them go once frames fit easily; without one it uses them all.
 // The picture is the same whichever number draws it.

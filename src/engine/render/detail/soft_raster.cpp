@@ -307,6 +307,56 @@ bool HasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
 }
+
+// Eight pixels at once, to the bit as Vec does four: the byte unpacks and
+// packs keep to each 128-bit half, so pixel order is kept.
+struct Vec8 {
+    // (y + (y >> 8)) >> 8 with y = x + 128 is (y * 257) >> 16: the part
+    // y & 255 that the shift drops cannot carry past a multiple of 65536.
+    TREADFIRE_AVX2 static __m256i Div255(__m256i x) {
+        return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)),
+                                  _mm256_set1_epi16(257));
+    }
+    TREADFIRE_AVX2 static __m256i BlendHalf(__m256i s16, __m256i d16) {
+        const __m256i rgb = _mm256_set1_epi64x(0x0000FFFFFFFFFFFFll);
+        __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, 0xFF), 0xFF);
+        __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+        __m256i x = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(s16, rgb), a),
+                                     _mm256_mullo_epi16(d16, inv));
+        return Div255(x);
+    }
+    [[gnu::always_inline]] TREADFIRE_AVX2 static __m256i Blend(__m256i s, __m256i d) {
+        const __m256i zero = _mm256_setzero_si256();
+        __m256i lo = BlendHalf(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero));
+        __m256i hi = BlendHalf(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero));
+        __m256i out = _mm256_packus_epi16(lo, hi);
+        return _mm256_adds_epu8(out, _mm256_and_si256(s, Alpha()));
+    }
+    TREADFIRE_AVX2 static __m256i Tint(__m256i t, __m256i tint16) {
+        const __m256i zero = _mm256_setzero_si256();
+        __m256i lo = Div255(_mm256_mullo_epi16(_mm256_unpacklo_epi8(t, zero), tint16));
+        __m256i hi = Div255(_mm256_mullo_epi16(_mm256_unpackhi_epi8(t, zero), tint16));
+        return _mm256_packus_epi16(lo, hi);
+    }
+    TREADFIRE_AVX2 static __m256i Alpha() {
+        return _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    }
+    TREADFIRE_AVX2 static bool AllClear(__m256i s) { return _mm256_testz_si256(s, Alpha()); }
+    // The lanes below n (0..8) all ones.
+    TREADFIRE_AVX2 static __m256i Lanes(int n) {
+        return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    }
+    [[gnu::always_inline]] TREADFIRE_AVX2 static void Put(uint32_t* d, __m256i s) {
+        // Every alpha byte 255, or every one 0.
+        if (_mm256_testc_si256(s, Alpha())) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), s);
+            return;
+        }
+        if (_mm256_testz_si256(s, Alpha())) return;
+        __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), Blend(s, dv));
+    }
+};
 #endif
 
 }  // namespace
@@ -487,12 +537,43 @@ uint32_t Filtered(const uint32_t* tex, int pitch, int tw, int th, int32_t u, int
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
+#if defined(TREADFIRE_AVX2_PATHS)
+// BlendTexels eight pixels at a time; returns where it stopped (short of xb
+// only when a last group would pass rowEnd).
+template <int Mode>
+TREADFIRE_AVX2 int BlendTexels8(uint32_t* d, const uint32_t* t, int x, int xb, int rowEnd,
+                                uint32_t mr, uint32_t mg, uint32_t mb, uint32_t ma) {
+    const __m256i tint = _mm256_set1_epi64x(static_cast<long long>(
+        (uint64_t{ma} << 48) | (uint64_t{mr} << 32) | (uint64_t{mg} << 16) | mb));
+    for (; x + 8 <= xb; x += 8) {
+        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + x));
+        if constexpr (Mode == 1) {
+            if (Vec8::AllClear(s)) continue;
+            s = Vec8::Tint(s, tint);
+        }
+        Vec8::Put(d + x, s);
+    }
+    // The last one to seven as one more group: the texels past the end are
+    // not read (the buffer may end there) and count as clear.
+    if (x < xb && x + 8 <= rowEnd) {
+        __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(t + x), Vec8::Lanes(xb - x));
+        if constexpr (Mode == 1) s = Vec8::Tint(s, tint);
+        Vec8::Put(d + x, s);
+        x = xb;
+    }
+    return x;
+}
+#endif
+
 // Rows of texels already fetched, blended over a row: as TexturedSpan::Run
 // does for an untinted (Mode 0) or uniformly tinted (Mode 1) triangle.
 template <int Mode>
 void BlendTexels(uint32_t* d, const uint32_t* t, int xa, int xb, int rowEnd, uint32_t mr,
                  uint32_t mg, uint32_t mb, uint32_t ma) {
     int x = xa;
+#if defined(TREADFIRE_AVX2_PATHS)
+    if (HasAvx2()) x = BlendTexels8<Mode>(d, t, x, xb, rowEnd, mr, mg, mb, ma);
+#endif
 #if defined(__SSE2__)
     const __m128i tint =
         _mm_set_epi16(static_cast<short>(ma), static_cast<short>(mr), static_cast<short>(mg),
@@ -554,6 +635,73 @@ struct TexturedSpan {
         return t;
     }
 
+#if defined(TREADFIRE_AVX2_PATHS)
+    // Run's groups eight pixels at a time from x, u and v stepped on; stops
+    // short of xb only where a last group would pass rowEnd. The texture
+    // must fit Texels4. The eight offsets are worked out at once, the texels
+    // loaded one by one (a gather was slower here).
+    template <bool Clamp, int Mode>
+    TREADFIRE_AVX2 int Run8(int x) {
+        const __m256i tint = _mm256_set1_epi64x(static_cast<long long>(
+            (uint64_t{ma} << 48) | (uint64_t{mr} << 32) | (uint64_t{mg} << 16) | mb));
+        const uint32_t uu = static_cast<uint32_t>(u), ud = static_cast<uint32_t>(du);
+        const uint32_t vv = static_cast<uint32_t>(v), vd = static_cast<uint32_t>(dv);
+        const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        __m256i U =
+            _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(uu)),
+                             _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(ud))));
+        __m256i V =
+            _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(vv)),
+                             _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(vd))));
+        const __m256i du8 = _mm256_set1_epi32(static_cast<int>(8 * ud));
+        const __m256i dv8 = _mm256_set1_epi32(static_cast<int>(8 * vd));
+        const __m256i maxX = _mm256_set1_epi32(tw - 1), maxY = _mm256_set1_epi32(th - 1);
+        const __m256i mul =
+            _mm256_set1_epi32(static_cast<int>((static_cast<uint32_t>(pitch) << 16) | 1u));
+        const __m256i zero = _mm256_setzero_si256();
+        const int* texels = reinterpret_cast<const int*>(tex);
+        // The texel offsets of the group's pixels, clamped as Fetch clamps.
+        auto offsets = [&]() TREADFIRE_AVX2 {
+            __m256i tx = _mm256_srai_epi32(U, 16), ty = _mm256_srai_epi32(V, 16);
+            if constexpr (Clamp) {
+                tx = _mm256_min_epi32(_mm256_max_epi32(tx, zero), maxX);
+                ty = _mm256_min_epi32(_mm256_max_epi32(ty, zero), maxY);
+            }
+            return _mm256_madd_epi16(_mm256_or_si256(tx, _mm256_slli_epi32(ty, 16)), mul);
+        };
+        auto load = [texels](__m256i at) TREADFIRE_AVX2 {
+            alignas(32) int32_t i[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(i), at);
+            return _mm256_setr_epi32(texels[i[0]], texels[i[1]], texels[i[2]], texels[i[3]],
+                                     texels[i[4]], texels[i[5]], texels[i[6]], texels[i[7]]);
+        };
+        uint32_t* const row = d;
+        const int start = x, end = xb;
+        for (; x + 8 <= end; x += 8) {
+            __m256i t = load(offsets());
+            U = _mm256_add_epi32(U, du8);
+            V = _mm256_add_epi32(V, dv8);
+            if constexpr (Mode == 1) {
+                if (Vec8::AllClear(t)) continue;
+                t = Vec8::Tint(t, tint);
+            }
+            Vec8::Put(row + x, t);
+        }
+        // The last one to seven as one more group; the lanes past the end
+        // read the first texel and are cleared.
+        if (x < end && x + 8 <= rowEnd) {
+            const __m256i keep = Vec8::Lanes(end - x);
+            __m256i t = _mm256_and_si256(load(_mm256_and_si256(offsets(), keep)), keep);
+            if constexpr (Mode == 1) t = Vec8::Tint(t, tint);
+            Vec8::Put(row + x, t);
+            x = end;
+        }
+        u = static_cast<int32_t>(uu + ud * static_cast<uint32_t>(x - start));
+        v = static_cast<int32_t>(vv + vd * static_cast<uint32_t>(x - start));
+        return x;
+    }
+#endif
+
     // Mode 0: untinted; 1: one tint; 2: a tint varying over the triangle.
     template <bool Clamp, int Mode>
     void Run() {
@@ -561,6 +709,9 @@ struct TexturedSpan {
 #if defined(__SSE2__)
         if constexpr (Mode != 2) {
             if (vectorPaths.load(std::memory_order_relaxed)) {
+#if defined(TREADFIRE_AVX2_PATHS)
+                if (HasAvx2() && Texels4::Fits(tw, th, pitch)) x = Run8<Clamp, Mode>(x);
+#endif
                 const __m128i tint = _mm_set_epi16(static_cast<short>(ma), static_cast<short>(mr),
                                                    static_cast<short>(mg), static_cast<short>(mb),
                                                    static_cast<short>(ma), static_cast<short>(mr),

@@ -60,8 +60,8 @@ class SoftRaster {
     // The threads that rasterised the last frame.
     static int LastThreads();
     // Off: every pixel drawn one at a time on the portable path, hidden or
-    // not; on (the default): four at a time where the processor can, and
-    // nothing under a later opaque layer. Both give the same picture.
+    // not; on (the default): four or eight at a time where the processor
+    // can, and nothing under a later opaque layer. Both give the same picture.
     static void SetFastPaths(bool on);
     // On (the default): a frame drawn on the canvas of the last one draws
     // only what changed; off: every frame is drawn whole (benchmarks).
