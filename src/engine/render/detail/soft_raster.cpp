@@ -1662,7 +1662,7 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
                   m.walkers, made);
 #endif
     if (tris->empty()) return;
-    // A triangle's rows in this band, [RowFrom, yb): a plan's triangles are
+    // A triangle's rows in this band, [rowFrom, yb): a plan's triangles are
     // worked out over the whole clip.
     auto rowFrom = [&](const RowWalker& w) { return std::max(w.ya, cy0); };
 #if defined(TREADFIRE_AVX2_PATHS)
