@@ -448,6 +448,9 @@ struct SoftRaster::RowBounds {
     int w = 0, h = 0;
     std::vector<int> first, firstNear;  // h + 1 offsets into the runs
     std::vector<Span> runs, near;
+    // Each row's longest run of opaque texels, and what of it stays opaque
+    // for a filtered pixel (its neighbours each way opaque too); a >= b for none.
+    std::vector<Span> opaque, opaqueNear;
 
     static std::shared_ptr<const RowBounds> Make(const SDL_Surface* s) {
         const int tw = s->w, th = s->h, pitch = s->pitch / 4;
@@ -486,8 +489,26 @@ struct SoftRaster::RowBounds {
             }
             m->firstNear.push_back(static_cast<int>(m->near.size()));
         }
+        m->opaque.assign(th, Span{0, 0});
+        for (int y = 0; y < th; ++y) {
+            const uint32_t* row = px + static_cast<size_t>(y) * pitch;
+            for (int x = 0; x < tw;) {
+                while (x < tw && (row[x] >> 24) != 255) ++x;
+                const int a = x;
+                while (x < tw && (row[x] >> 24) == 255) ++x;
+                if (x - a > m->opaque[y].b - m->opaque[y].a) m->opaque[y] = {a, x};
+            }
+        }
+        m->opaqueNear.assign(th, Span{0, 0});
+        for (int y = 0; y < th; ++y) {
+            Span n{0, tw};
+            for (int r = std::max(0, y - 1); r <= std::min(th - 1, y + 1); ++r)
+                n = {std::max(n.a, m->opaque[r].a), std::min(n.b, m->opaque[r].b)};
+            if (n.b - n.a > 2) m->opaqueNear[y] = {n.a + 1, n.b - 1};
+        }
         return m;
     }
+    Span Opaque(int y, bool filtered) const { return filtered ? opaqueNear[y] : opaque[y]; }
     // Row y's runs [begin, end); `filtered`: those a filtered pixel can reach.
     const Span* Begin(int y, bool filtered) const {
         return filtered ? near.data() + firstNear[y] : runs.data() + first[y];
@@ -996,6 +1017,55 @@ inline void Uncovered(int xa, int xb, int c0, int c1, Fn&& fn) {
     if (c1 < xb) fn(c1, xb);
 }
 
+// A row of pixels [xa, xb) whose texel coordinate steps from `from` (16.16,
+// u0 there, du a pixel), worked out exactly in 64 bits.
+struct TexelSteps {
+    int64_t U0, D;
+    int from, xa, xb, tw;
+    double inv;
+
+    TexelSteps(int32_t u0, int32_t du, int from, int xa, int xb, int tw)
+        : U0(u0),
+          D(du),
+          from(from),
+          xa(xa),
+          xb(xb),
+          tw(tw),
+          inv(du != 0 ? 1.0 / static_cast<double>(du) : 0.0) {}
+
+    // The first pixel at or after `from` whose coordinate reaches (du > 0)
+    // or falls below (du < 0) the texel edge e (in 16.16).
+    // Found by a multiply and set right by exact steps: a division
+    // for each stretch cost more than drawing a short one.
+    int64_t Reach(int64_t e) const {
+        auto k = static_cast<int64_t>(std::ceil(static_cast<double>(e - U0) * inv));
+        if (D > 0) {
+            while (U0 + D * k < e) ++k;
+            while (U0 + D * (k - 1) >= e) --k;
+        } else {
+            while (U0 + D * k >= e) ++k;
+            while (U0 + D * (k - 1) < e) --k;
+        }
+        return from + k;
+    }
+    // Pixels of [xa, xb) whose texel (clamped as a fetch clamps) lies in [a, b).
+    void Pixels(int a, int b, int& pa, int& pb) const {
+        if (D == 0) {
+            const int t = std::clamp(static_cast<int>(U0 >> 16), 0, tw - 1);
+            pa = t >= a && t < b ? xa : xb;
+            pb = xb;
+            return;
+        }
+        const int64_t lo = a > 0 ? Reach(int64_t{a} << 16) : INT64_MIN;
+        const int64_t hi = b < tw ? Reach(int64_t{b} << 16) : INT64_MAX;
+        // Rising coordinates enter at a's edge and leave at b's; falling ones the other way.
+        const int64_t s = D > 0 ? lo : (b < tw ? hi : INT64_MIN);
+        const int64_t e = D > 0 ? hi : (a > 0 ? lo : INT64_MAX);
+        pa = static_cast<int>(std::clamp<int64_t>(s, xa, xb));
+        pb = static_cast<int>(std::clamp<int64_t>(e, xa, xb));
+    }
+};
+
 // What a triangle's rows need, worked out once per triangle.
 struct TriSetup {
     const SDL_Surface* tex = nullptr;
@@ -1105,38 +1175,9 @@ struct TriSetup {
         const bool magnified = !edges && std::abs(du) <= 8192;  // a texel over 8 pixels or more
         if (!bounds && !magnified) return false;
         const int ty = std::clamp(v >> 16, 0, th - 1);
-        // The first pixel at or after `from` whose coordinate reaches (du > 0)
-        // or falls below (du < 0) the texel edge e (in 16.16).
-        // Found by a multiply and set right by exact steps: a division
-        // for each stretch cost more than drawing a short one.
-        const double inv = du != 0 ? 1.0 / static_cast<double>(D) : 0.0;
-        auto reach = [&](int64_t e) -> int64_t {
-            auto k = static_cast<int64_t>(std::ceil(static_cast<double>(e - U0) * inv));
-            if (du > 0) {
-                while (U0 + D * k < e) ++k;
-                while (U0 + D * (k - 1) >= e) --k;
-            } else {
-                while (U0 + D * k >= e) ++k;
-                while (U0 + D * (k - 1) < e) --k;
-            }
-            return from + k;
-        };
-        // Pixels of [xa, xb) whose texel (clamped as a fetch clamps) lies in [a, b).
-        auto pixels = [&](int a, int b, int& pa, int& pb) {
-            if (du == 0) {
-                const int t = std::clamp(u0 >> 16, 0, tw - 1);
-                pa = t >= a && t < b ? xa : xb;
-                pb = xb;
-                return;
-            }
-            const int64_t lo = a > 0 ? reach(int64_t{a} << 16) : INT64_MIN;
-            const int64_t hi = b < tw ? reach(int64_t{b} << 16) : INT64_MAX;
-            // Rising coordinates enter at a's edge and leave at b's; falling ones the other way.
-            const int64_t s = du > 0 ? lo : (b < tw ? hi : INT64_MIN);
-            const int64_t e = du > 0 ? hi : (a > 0 ? lo : INT64_MAX);
-            pa = static_cast<int>(std::clamp<int64_t>(s, xa, xb));
-            pb = static_cast<int>(std::clamp<int64_t>(e, xa, xb));
-        };
+        const TexelSteps steps(u0, du, from, xa, xb, tw);
+        auto reach = [&](int64_t e) { return steps.Reach(e); };
+        auto pixels = [&](int a, int b, int& pa, int& pb) { steps.Pixels(a, b, pa, pb); };
         auto draw = [&](int pa, int pb) {
             if (pa >= pb) return;
             if (!magnified) {
@@ -2067,6 +2108,36 @@ void CoverPlanned(const SoftRaster::MeshPlan& plan, int cy0, int cy1, SoftRaster
 }
 #endif
 
+// Adds to the covered runs of rows [cy0, cy1) (cover[0] is row cy0) the
+// pixels that a batch's upright triangles draw from opaque texels with an
+// opaque tint: those pixels end opaque, whatever lay under them. A filtered
+// pixel counts only where every texel it can reach is opaque.
+void CoverOpaqueTexels(const SDL_Surface* tex, const SoftRaster::EdgeMap* edges,
+                       const SoftRaster::RowBounds* bounds, const SDL_Vertex* vertices,
+                       const int* indices, int indexCount, int cx0, int cy0, int cx1, int cy1,
+                       SoftRaster::Run* cover) {
+    for (int k = 0; k + 2 < indexCount; k += 3) {
+        const SDL_Vertex &A = vertices[indices[k]], &B = vertices[indices[k + 1]],
+                         &C = vertices[indices[k + 2]];
+        TriSetup t;
+        if (!t.Make(tex, edges, A, B, C) || !t.alongRow || t.ua != 255) continue;
+        WalkRows(A, B, C, cx0, cy0, cx1, cy1, [&](int y, int xa, int xb) {
+            int32_t u, v, du, dv;
+            t.TexelStart(y, xa, u, v, du, dv);
+            if (dv != 0) return;
+            const int64_t uFirst = u, uLast = u + int64_t{du} * (xb - 1 - xa);
+            // Stepping in 32 bits must not wrap for the texels drawn to be these.
+            if (std::min(uFirst, uLast) < INT32_MIN || std::max(uFirst, uLast) > INT32_MAX) return;
+            const SoftRaster::RowBounds::Span run =
+                bounds->Opaque(std::clamp(v >> 16, 0, t.th - 1), t.edges != nullptr);
+            if (run.a >= run.b) return;
+            int pa, pb;
+            TexelSteps(u, du, xa, xa, xb, t.tw).Pixels(run.a, run.b, pa, pb);
+            if (pa < pb) Cover(cover[y - cy0], pa, pb);
+        });
+    }
+}
+
 // Whether every texel of a surface is opaque.
 bool AllOpaque(const SDL_Surface* s) {
     const int pitch = s->pitch / 4;
@@ -2253,6 +2324,16 @@ bool SoftRaster::IsOpaque(const Command& c) {
     return opaque;
 }
 
+bool SoftRaster::CoversOpaqueRuns(const Command& c) const {
+    // A few large triangles (a sprite's quad) that know their opaque texels,
+    // drawn with an opaque tint; CoverOpaqueTexels checks the rest.
+    if (c.kind != Command::Tris || !c.texture || !c.bounds || c.indexCount > 3 * kMeshTriangles)
+        return false;
+    for (int i = c.firstIndex; i < c.firstIndex + c.indexCount; ++i)
+        if (vertices_[indices_[i]].color.a != 255) return false;
+    return true;
+}
+
 void SoftRaster::PlanMeshes() {
     planOf_.assign(commands_.size(), nullptr);
     planChunks_.clear();
@@ -2321,6 +2402,7 @@ void SoftRaster::RasterBand(int by0, int by1, std::vector<Run>& scratch) const {
         for (int i = n - 1; i >= 0; --i) {
             snapshotOf[i] = snap;
             if (next < 0 || occluders_[next] != i) continue;
+            const bool runsOnly = opaqueRunsOnly_[next];
             --next;
             const Command& c = commands_[i];
             int y0 = std::max(c.rowFrom, by0), y1 = std::min(c.rowTo, by1);
@@ -2331,6 +2413,12 @@ void SoftRaster::RasterBand(int by0, int by1, std::vector<Run>& scratch) const {
             ++snap;
             if (c.kind == Command::Fill) {
                 for (int y = y0; y < y1; ++y) Cover(cur[y - by0], c.x0, c.x1);
+                continue;
+            }
+            if (runsOnly) {
+                CoverOpaqueTexels(c.texture.get(), c.edges.get(), c.bounds.get(), vertices_.data(),
+                                  indices_.data() + c.firstIndex, c.indexCount, c.x0, y0, c.x1, y1,
+                                  cur + (y0 - by0));
                 continue;
             }
 #if defined(TREADFIRE_AVX2_PATHS)
@@ -2477,11 +2565,23 @@ void SoftRaster::Finish() {
     if (!jobs_.empty()) {
         // The opaque commands that can hide what is under them, the last ones first.
         occluders_.clear();
+        opaqueRunsOnly_.clear();
         if (vectorPaths.load(std::memory_order_relaxed))
             for (int i = static_cast<int>(commands_.size()) - 1; i >= 0 && occluders_.size() < 32;
-                 --i)
-                if (IsOpaque(commands_[i])) occluders_.push_back(i);
+                 --i) {
+                const Command& c = commands_[i];
+                if (IsOpaque(c)) {
+                    occluders_.push_back(i);
+                    opaqueRunsOnly_.push_back(false);
+                } else if (CoversOpaqueRuns(c)) {
+                    // A large sprite with clear parts (a backdrop layer): what
+                    // its opaque texels cover.
+                    occluders_.push_back(i);
+                    opaqueRunsOnly_.push_back(true);
+                }
+            }
         std::reverse(occluders_.begin(), occluders_.end());
+        std::reverse(opaqueRunsOnly_.begin(), opaqueRunsOnly_.end());
         if (scratch_.size() < jobs_.size()) scratch_.resize(jobs_.size());
         PlanMeshes();
         lastThreads.store(jobs_.size() > 1 ? use : 1, std::memory_order_relaxed);

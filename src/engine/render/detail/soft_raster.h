@@ -95,6 +95,7 @@ class SoftRaster {
   private:
     void RasterBand(int y0, int y1, std::vector<Run>& scratch) const;
     bool IsOpaque(const Command& c);
+    bool CoversOpaqueRuns(const Command& c) const;
     // Lists the meshes' chunks, each worked out by PlanChunk before any band draws.
     void PlanMeshes();
     void PlanChunk(int chunk);
@@ -105,7 +106,8 @@ class SoftRaster {
     std::vector<Command> commands_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
-    std::vector<int> occluders_;  // indices of opaque commands, in drawing order
+    std::vector<int> occluders_;        // indices of opaque commands, in drawing order
+    std::vector<bool> opaqueRunsOnly_;  // of each: only its opaque texels cover
     std::vector<std::vector<Run>> scratch_;
     std::vector<std::shared_ptr<MeshPlan>> meshPlans_;   // kept from frame to frame for their room
     std::vector<const MeshPlan*> planOf_;                // each command's, or none
