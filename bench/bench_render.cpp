@@ -145,19 +145,31 @@ void BuildBattle() {
     }
 }
 
-// Argument: the rasterising threads (0 = one per core, as the game runs).
-// Every frame is drawn whole, as in a battle where everything moves.
-void BM_DrawBattleScene(benchmark::State& state) {
+// The battle scene on a 1280x720 offscreen target, rasterised by the
+// benchmark's argument in threads (0 = one per core, as the game runs); null
+// when there is no target.
+RenderSystem* BattleSceneFor(benchmark::State& state, Engine& eng) {
     UseTempDataDir();
     detail::SoftRaster::SetThreadLimit(static_cast<int>(state.range(0)));
-    detail::SoftRaster::SetPartialRedraw(false);
-    Engine eng;
     auto& rs = eng.GetSystem<RenderSystem>();
     if (!rs.UseOffscreenTarget(1280, 720)) {
         state.SkipWithError("no offscreen target");
-        return;
+        return nullptr;
     }
     BuildBattle();
+    return &rs;
+}
+
+// Every frame is drawn whole, as in a battle where everything moves.
+void BM_DrawBattleScene(benchmark::State& state) {
+    detail::SoftRaster::SetPartialRedraw(false);
+    Engine eng;
+    RenderSystem* scene = BattleSceneFor(state, eng);
+    if (!scene) {
+        detail::SoftRaster::SetPartialRedraw(true);
+        return;
+    }
+    RenderSystem& rs = *scene;
     eng.Frame(0);  // activates everything; drawing as in the game
     for (auto _ : state) rs.DrawFrame();
     state.counters["renderers"] = rs.renderersDrawn();
@@ -170,15 +182,9 @@ BENCHMARK(BM_DrawBattleScene)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Us
 // The same scene with one small sprite moving (a menu where little moves):
 // only what changed is drawn again.
 void BM_DrawSmallChange(benchmark::State& state) {
-    UseTempDataDir();
-    detail::SoftRaster::SetThreadLimit(static_cast<int>(state.range(0)));
     Engine eng;
-    auto& rs = eng.GetSystem<RenderSystem>();
-    if (!rs.UseOffscreenTarget(1280, 720)) {
-        state.SkipWithError("no offscreen target");
-        return;
-    }
-    BuildBattle();
+    RenderSystem* rs = BattleSceneFor(state, eng);
+    if (!rs) return;
     auto* mover = GameObject::Create("mover");
     mover->AddComponent<SpriteRenderer>(Art::GetSprite("hills_far"))->SetSortingOrder(500);
     mover->transform().SetLocalScale({0.1f, 0.1f, 1});
@@ -186,7 +192,7 @@ void BM_DrawSmallChange(benchmark::State& state) {
     int frame = 0;
     for (auto _ : state) {
         mover->transform().SetPosition({std::sin(++frame * 0.1f), 4, 0});
-        rs.DrawFrame();
+        rs->DrawFrame();
     }
     detail::SoftRaster::SetThreadLimit(0);
 }

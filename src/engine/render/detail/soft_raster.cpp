@@ -1538,7 +1538,7 @@ struct MeshScratch {
     std::vector<TriSetup> tris;
     std::vector<uint64_t> keys;  // JoinKey of each
     std::vector<RowWalker> walkers;
-    std::vector<int> rowCount, starting, active, all, groups;
+    std::vector<int> rowCount, starting, active, groups;
     std::vector<Segment> row;
     std::vector<uint32_t> texels;
 #if defined(TREADFIRE_AVX2_PATHS)
@@ -1546,13 +1546,11 @@ struct MeshScratch {
 #endif
 };
 
-// A mesh's triangles with a pixel inside the clip, in drawing order; with
-// `made`, each one's rows as the coverage pass already worked them out for
-// the same clip.
+// A mesh's triangles with a pixel inside the clip, in drawing order.
 void MeshTriangles(const SDL_Surface* tex, const SoftRaster::EdgeMap* edges,
                    const SDL_Vertex* vertices, const int* indices, int indexCount, int cx0, int cy0,
                    int cx1, int cy1, std::vector<TriSetup>& tris, std::vector<uint64_t>& keys,
-                   std::vector<RowWalker>& walkers, const RowWalker* made) {
+                   std::vector<RowWalker>& walkers) {
     tris.clear();
     keys.clear();
     walkers.clear();
@@ -1560,13 +1558,7 @@ void MeshTriangles(const SDL_Surface* tex, const SoftRaster::EdgeMap* edges,
         const SDL_Vertex &A = vertices[indices[k]], &B = vertices[indices[k + 1]],
                          &C = vertices[indices[k + 2]];
         RowWalker w;
-        if (made) {
-            // Made for the same clip when the rows it covers were worked out.
-            w = made[k / 3];
-            if (w.ya >= w.yb) continue;
-        } else if (!w.Make(A, B, C, cx0, cy0, cx1, cy1)) {
-            continue;
-        }
+        if (!w.Make(A, B, C, cx0, cy0, cx1, cy1)) continue;
         TriSetup t;
         if (!t.Make(tex, edges, A, B, C)) continue;
         tris.push_back(t);
@@ -1576,24 +1568,6 @@ void MeshTriangles(const SDL_Surface* tex, const SoftRaster::EdgeMap* edges,
 }
 
 #if defined(TREADFIRE_AVX2_PATHS)
-// Whether each eight triangles in drawing order share most of their rows (a
-// ground's columns): then all of them are walked eight at once, each lane
-// kept to its own rows, with no list of the active ones to keep up.
-bool RowsShared(const std::vector<RowWalker>& walkers) {
-    int64_t own = 0, grouped = 0;
-    const size_t count = walkers.size();
-    for (size_t g = 0; g < count; g += 8) {
-        int first = INT32_MAX, end = INT32_MIN;
-        for (size_t k = g; k < std::min(count, g + 8); ++k) {
-            own += walkers[k].yb - walkers[k].ya;
-            first = std::min(first, walkers[k].ya);
-            end = std::max(end, walkers[k].yb);
-        }
-        grouped += end - first;
-    }
-    return grouped * 8 <= own * 2;
-}
-
 // Whether a mesh's texels are fetched eight at once, from the texel starts
 // its rows work out.
 bool WideFetch(const SDL_Surface* tex) {
@@ -1603,9 +1577,8 @@ bool WideFetch(const SDL_Surface* tex) {
 
 }  // namespace
 
-// A mesh whose triangles share their rows, worked out once a frame for all
-// the bands that draw it (over its whole clip: each band walks only its own
-// rows).
+// A mesh worked out once a frame for all the bands that draw it (over its
+// whole clip: each band walks only its own rows).
 struct SoftRaster::MeshPlan {
 #if defined(TREADFIRE_AVX2_PATHS)
     // Triangle k of the command at k: one with no pixel in the clip has no rows.
@@ -1673,8 +1646,7 @@ namespace {
 // them.
 void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* edges,
           const SDL_Vertex* vertices, const int* indices, int indexCount, int cx0, int cy0, int cx1,
-          int cy1, const SoftRaster::Run* cover, int coverY0, const SoftRaster::MeshPlan* plan,
-          const RowWalker* made) {
+          int cy1, const SoftRaster::Run* cover, int coverY0, const SoftRaster::MeshPlan* plan) {
     thread_local MeshScratch m;
     const std::vector<TriSetup>* tris = &m.tris;
     const std::vector<uint64_t>* keys = &m.keys;
@@ -1687,21 +1659,14 @@ void Mesh(SDL_Surface* dst, const SDL_Surface* tex, const SoftRaster::EdgeMap* e
         keys = &plan->keys;
         walkers = &plan->walkers;
         if (plan->shared) all = &plan->rows;
-    } else {
-        MeshTriangles(tex, edges, vertices, indices, indexCount, cx0, cy0, cx1, cy1, m.tris, m.keys,
-                      m.walkers, made);
-        if (rowsAtOnce && !m.tris.empty() && RowsShared(m.walkers)) {
-            m.all.resize(m.tris.size());
-            for (size_t i = 0; i < m.all.size(); ++i) m.all[i] = static_cast<int>(i);
-            m.activeRows.Set(m.all, m.walkers, m.tris, WideFetch(tex));
-            all = &m.activeRows;
-        }
-    }
+    } else
 #else
     (void)plan;
-    MeshTriangles(tex, edges, vertices, indices, indexCount, cx0, cy0, cx1, cy1, m.tris, m.keys,
-                  m.walkers, made);
 #endif
+    {
+        MeshTriangles(tex, edges, vertices, indices, indexCount, cx0, cy0, cx1, cy1, m.tris, m.keys,
+                      m.walkers);
+    }
     if (tris->empty()) return;
     // A triangle's rows in this band, [rowFrom, yb): a plan's triangles are
     // worked out over the whole clip.
@@ -2053,36 +2018,9 @@ TREADFIRE_AVX2 void CoverEight(const RowWalker* walkers, const int* w, int lanes
 #endif
 
 // Adds the rows of an opaque command's triangles to the covered runs of rows
-// [cy0, cy1) (cover[0] is row cy0). True when it leaves in `made` the walker
-// of each triangle for that clip, one without rows for a triangle that has
-// none or no area, for drawing the same triangles.
-bool CoverTriangles(const SDL_Vertex* vertices, const int* indices, int indexCount, int cx0,
-                    int cy0, int cx1, int cy1, SoftRaster::Run* cover,
-                    std::vector<RowWalker>& made) {
-#if defined(TREADFIRE_AVX2_PATHS)
-    // Many triangles are walked eight at a time: a run depends only on the
-    // order of its own row's pieces, and that is the order of the triangles
-    // either way.
-    if (indexCount >= 3 * kMeshTriangles && HasAvx2()) {
-        thread_local std::vector<int> live;
-        made.resize(static_cast<size_t>(indexCount / 3));
-        live.clear();
-        for (int k = 0; k + 2 < indexCount; k += 3) {
-            const SDL_Vertex &A = vertices[indices[k]], &B = vertices[indices[k + 1]],
-                             &C = vertices[indices[k + 2]];
-            RowWalker& w = made[k / 3];
-            if (!Degenerate(A, B, C) && w.Make(A, B, C, cx0, cy0, cx1, cy1))
-                live.push_back(k / 3);
-            else
-                w.ya = w.yb = cy0;
-        }
-        const int count = static_cast<int>(live.size());
-        for (int first = 0; first < count; first += 8)
-            CoverEight(made.data(), live.data() + first, std::min(8, count - first), cy0, cy1,
-                       cover);
-        return true;
-    }
-#endif
+// [cy0, cy1) (cover[0] is row cy0).
+void CoverTriangles(const SDL_Vertex* vertices, const int* indices, int indexCount, int cx0,
+                    int cy0, int cx1, int cy1, SoftRaster::Run* cover) {
     for (int k = 0; k + 2 < indexCount; k += 3) {
         const SDL_Vertex &A = vertices[indices[k]], &B = vertices[indices[k + 1]],
                          &C = vertices[indices[k + 2]];
@@ -2090,7 +2028,6 @@ bool CoverTriangles(const SDL_Vertex* vertices, const int* indices, int indexCou
         WalkRows(A, B, C, cx0, cy0, cx1, cy1,
                  [&](int y, int xa, int xb) { Cover(cover[y - cy0], xa, xb); });
     }
-    return false;
 }
 
 #if defined(TREADFIRE_AVX2_PATHS)
@@ -2338,8 +2275,7 @@ void SoftRaster::PlanMeshes() {
     planOf_.assign(commands_.size(), nullptr);
     planChunks_.clear();
 #if defined(TREADFIRE_AVX2_PATHS)
-    // Only where bands share the work: one band would do it once anyway.
-    if (jobs_.size() < 2 || !vectorPaths.load(std::memory_order_relaxed) || !HasAvx2()) return;
+    if (!vectorPaths.load(std::memory_order_relaxed) || !HasAvx2()) return;
     size_t used = 0;
     for (size_t i = 0; i < commands_.size(); ++i) {
         const Command& c = commands_[i];
@@ -2393,10 +2329,6 @@ void SoftRaster::RasterBand(int by0, int by1, std::vector<Run>& scratch) const {
     std::fill(scratch.begin(), scratch.begin() + rows, Run{0, 0});
     thread_local std::vector<int> snapshotOf;
     snapshotOf.assign(static_cast<size_t>(n), 0);
-    // The row walkers of the meshes among them, kept for drawing them.
-    thread_local std::vector<std::vector<RowWalker>> made;
-    thread_local std::vector<int> madeFor;
-    madeFor.clear();
     {
         int next = layers - 1, snap = 0;
         for (int i = n - 1; i >= 0; --i) {
@@ -2427,10 +2359,8 @@ void SoftRaster::RasterBand(int by0, int by1, std::vector<Run>& scratch) const {
                 continue;
             }
 #endif
-            if (made.size() <= madeFor.size()) made.emplace_back();
-            if (CoverTriangles(vertices_.data(), indices_.data() + c.firstIndex, c.indexCount, c.x0,
-                               y0, c.x1, y1, cur + (y0 - by0), made[madeFor.size()]))
-                madeFor.push_back(i);
+            CoverTriangles(vertices_.data(), indices_.data() + c.firstIndex, c.indexCount, c.x0, y0,
+                           c.x1, y1, cur + (y0 - by0));
         }
     }
     for (int i = 0; i < n; ++i) {
@@ -2457,10 +2387,8 @@ void SoftRaster::RasterBand(int by0, int by1, std::vector<Run>& scratch) const {
         const SDL_Surface* tex = c.texture.get();
         // Meshes (many triangles in one batch) are walked row by row.
         if (c.indexCount >= 3 * kMeshTriangles && vectorPaths.load(std::memory_order_relaxed)) {
-            auto it = std::find(madeFor.begin(), madeFor.end(), i);
             Mesh(canvas_, tex, c.edges.get(), vertices_.data(), indices_.data() + c.firstIndex,
-                 c.indexCount, c.x0, y0, c.x1, y1, cover, by0, planOf_[i],
-                 it != madeFor.end() ? made[it - madeFor.begin()].data() : nullptr);
+                 c.indexCount, c.x0, y0, c.x1, y1, cover, by0, planOf_[i]);
             continue;
         }
         for (int k = c.firstIndex; k < c.firstIndex + c.indexCount; k += 3)
