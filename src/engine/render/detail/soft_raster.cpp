@@ -559,6 +559,101 @@ uint32_t Filtered(const uint32_t* tex, int pitch, int tw, int th, int32_t u, int
 }
 
 #if defined(TREADFIRE_AVX2_PATHS)
+// Filtered for four coordinates at once, to the bit: the weighted sums are
+// whole numbers far below 2^53, so doubles hold them exactly, and the one
+// division and the rounding are the same operations as the scalar ones, four
+// at a time (the division is most of a filtered pixel's cost).
+TREADFIRE_AVX2 void Filtered4(const uint32_t* tex, int pitch, int tw, int th, const int32_t* us,
+                              const int32_t* vs, uint32_t* out) {
+    // The cells and fractions of the four at once; the offsets through
+    // memory once, so the loads below need no lane moves.
+    const __m128i half = _mm_set1_epi32(32768), byte = _mm_set1_epi32(0xFF);
+    const __m128i cu = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(us)), half);
+    const __m128i cv = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(vs)), half);
+    const __m128i cx = _mm_srai_epi32(cu, 16), cy = _mm_srai_epi32(cv, 16);
+    const __m128i minus1 = _mm_set1_epi32(-1), zero = _mm_setzero_si128();
+    const __m128i wMax = _mm_set1_epi32(tw - 1), hMax = _mm_set1_epi32(th - 1);
+    // Past the texture (cell below -1 or at the size or beyond): no fraction.
+    auto within = [&](__m128i c, __m128i last) TREADFIRE_AVX2 {
+        return _mm_andnot_si128(_mm_or_si128(_mm_cmplt_epi32(c, minus1), _mm_cmpgt_epi32(c, last)),
+                                minus1);
+    };
+    const __m128i fx = _mm_and_si128(_mm_and_si128(_mm_srli_epi32(cu, 8), byte), within(cx, wMax));
+    const __m128i fy = _mm_and_si128(_mm_and_si128(_mm_srli_epi32(cv, 8), byte), within(cy, hMax));
+    auto clampTo = [&](__m128i c, __m128i last)
+                       TREADFIRE_AVX2 { return _mm_min_epi32(_mm_max_epi32(c, zero), last); };
+    const __m128i one = _mm_set1_epi32(1), P = _mm_set1_epi32(pitch);
+    const __m128i x0 = clampTo(cx, wMax), x1 = clampTo(_mm_add_epi32(cx, one), wMax);
+    const __m128i r0 = _mm_mullo_epi32(clampTo(cy, hMax), P),
+                  r1 = _mm_mullo_epi32(clampTo(_mm_add_epi32(cy, one), hMax), P);
+    alignas(16) int32_t o[4][4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(o[0]), _mm_add_epi32(r0, x0));
+    _mm_store_si128(reinterpret_cast<__m128i*>(o[1]), _mm_add_epi32(r0, x1));
+    _mm_store_si128(reinterpret_cast<__m128i*>(o[2]), _mm_add_epi32(r1, x0));
+    _mm_store_si128(reinterpret_cast<__m128i*>(o[3]), _mm_add_epi32(r1, x1));
+    const auto* t32 = reinterpret_cast<const int32_t*>(tex);
+    __m128i T[4];
+    for (int i = 0; i < 4; ++i)
+        T[i] = _mm_setr_epi32(t32[o[i][0]], t32[o[i][1]], t32[o[i][2]], t32[o[i][3]]);
+    const __m128i full = _mm_set1_epi32(256);
+    const __m128i gx = _mm_sub_epi32(full, fx), gy = _mm_sub_epi32(full, fy);
+    const __m128i w[4] = {_mm_mullo_epi32(gx, gy), _mm_mullo_epi32(fx, gy), _mm_mullo_epi32(gx, fy),
+                          _mm_mullo_epi32(fx, fy)};
+    __m128i Ai = _mm_setzero_si128();
+    __m256d R = _mm256_setzero_pd(), G = R, B = R;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i t = T[i];
+        const __m128i wa = _mm_mullo_epi32(w[i], _mm_srli_epi32(t, 24));  // below 2^24
+        Ai = _mm_add_epi32(Ai, wa);
+        const __m256d waD = _mm256_cvtepi32_pd(wa);
+        auto ch = [&](int shift) TREADFIRE_AVX2 {
+            return _mm256_mul_pd(waD,
+                                 _mm256_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(t, shift), byte)));
+        };
+        R = _mm256_add_pd(R, ch(16));
+        G = _mm256_add_pd(G, ch(8));
+        B = _mm256_add_pd(B, ch(0));
+    }
+    const __m256d inv = _mm256_div_pd(_mm256_set1_pd(1.0), _mm256_cvtepi32_pd(Ai));
+    const __m256d halfD = _mm256_set1_pd(0.5);
+    const __m128i top = _mm_set1_epi32(255);
+    auto channel = [&](__m256d c) TREADFIRE_AVX2 {
+        return _mm_min_epi32(top, _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(c, inv), halfD)));
+    };
+    const __m128i a = _mm_srli_epi32(_mm_add_epi32(Ai, half), 16);
+    __m128i px = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(a, 24), _mm_slli_epi32(channel(R), 16)),
+                              _mm_or_si128(_mm_slli_epi32(channel(G), 8), channel(B)));
+    // No weight at all: clear, as the scalar filter gives.
+    px = _mm_andnot_si128(_mm_cmpeq_epi32(Ai, _mm_setzero_si128()), px);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), px);
+}
+#endif
+
+// Filtered for n coordinates, into out.
+void FilteredMany(const uint32_t* tex, int pitch, int tw, int th, const int32_t* us,
+                  const int32_t* vs, int n, uint32_t* out) {
+    int i = 0;
+#if defined(TREADFIRE_AVX2_PATHS)
+    if (vectorPaths.load(std::memory_order_relaxed) && HasAvx2()) {
+        for (; i + 4 <= n; i += 4) Filtered4(tex, pitch, tw, th, us + i, vs + i, out + i);
+        if (i < n) {
+            // The last one to three with the last coordinate repeated.
+            int32_t u4[4], v4[4];
+            uint32_t o4[4];
+            for (int j = 0; j < 4; ++j) {
+                u4[j] = us[std::min(i + j, n - 1)];
+                v4[j] = vs[std::min(i + j, n - 1)];
+            }
+            Filtered4(tex, pitch, tw, th, u4, v4, o4);
+            for (int j = 0; i + j < n; ++j) out[i + j] = o4[j];
+            i = n;
+        }
+    }
+#endif
+    for (; i < n; ++i) out[i] = Filtered(tex, pitch, tw, th, us[i], vs[i]);
+}
+
+#if defined(TREADFIRE_AVX2_PATHS)
 // BlendTexels eight pixels at a time; returns where it stopped (short of xb
 // only when a last group would pass rowEnd).
 template <int Mode>
@@ -630,6 +725,55 @@ void BlendTexels(uint32_t* d, const uint32_t* t, int xa, int xb, int rowEnd, uin
         }
     }
 }
+
+// A row of pixels [xa, xb) whose texel coordinate steps from `from` (16.16,
+// u0 there, du a pixel), worked out exactly in 64 bits.
+struct TexelSteps {
+    int64_t U0, D;
+    int from, xa, xb, tw;
+    double inv;
+
+    TexelSteps(int32_t u0, int32_t du, int from, int xa, int xb, int tw)
+        : U0(u0),
+          D(du),
+          from(from),
+          xa(xa),
+          xb(xb),
+          tw(tw),
+          inv(du != 0 ? 1.0 / static_cast<double>(du) : 0.0) {}
+
+    // The first pixel at or after `from` whose coordinate reaches (du > 0)
+    // or falls below (du < 0) the texel edge e (in 16.16).
+    // Found by a multiply and set right by exact steps: a division
+    // for each stretch cost more than drawing a short one.
+    int64_t Reach(int64_t e) const {
+        auto k = static_cast<int64_t>(std::ceil(static_cast<double>(e - U0) * inv));
+        if (D > 0) {
+            while (U0 + D * k < e) ++k;
+            while (U0 + D * (k - 1) >= e) --k;
+        } else {
+            while (U0 + D * k >= e) ++k;
+            while (U0 + D * (k - 1) < e) --k;
+        }
+        return from + k;
+    }
+    // Pixels of [xa, xb) whose texel (clamped as a fetch clamps) lies in [a, b).
+    void Pixels(int a, int b, int& pa, int& pb) const {
+        if (D == 0) {
+            const int t = std::clamp(static_cast<int>(U0 >> 16), 0, tw - 1);
+            pa = t >= a && t < b ? xa : xb;
+            pb = xb;
+            return;
+        }
+        const int64_t lo = a > 0 ? Reach(int64_t{a} << 16) : INT64_MIN;
+        const int64_t hi = b < tw ? Reach(int64_t{b} << 16) : INT64_MAX;
+        // Rising coordinates enter at a's edge and leave at b's; falling ones the other way.
+        const int64_t s = D > 0 ? lo : (b < tw ? hi : INT64_MIN);
+        const int64_t e = D > 0 ? hi : (a > 0 ? lo : INT64_MAX);
+        pa = static_cast<int>(std::clamp<int64_t>(s, xa, xb));
+        pb = static_cast<int>(std::clamp<int64_t>(e, xa, xb));
+    }
+};
 
 // One row of a textured triangle.
 struct TexturedSpan {
@@ -821,9 +965,12 @@ struct TexturedSpan {
     // texels hold no edge is drawn as Run draws it, the others texel by
     // texel, filtered on the edges. What a pixel shows depends only on its
     // own place, not on how the row was cut.
+    // RunSmooth's short pieces; a member, as arrays in its lambdas need it.
+    static constexpr int kPiece = 8;
+
     template <int Mode>
     void RunSmooth() {
-        constexpr int kLong = 64, kPiece = 8;
+        constexpr int kLong = 64;
         const int from = xa, to = xb;
         const int32_t u0 = u, v0 = v;
         const float r0 = r, g0 = g, b0 = b, a0 = a;
@@ -853,38 +1000,99 @@ struct TexturedSpan {
             return edges->Any(CellOf(std::min(ua, ub), tw), CellOf(std::min(va, vb), th),
                               CellOf(std::max(ua, ub), tw), CellOf(std::max(va, vb), th));
         };
+        // Pixels [ps, pe), at most kPiece of them, texel by texel; the
+        // filtered ones four at a time.
+        auto fine = [&](int ps, int pe, bool allEdges) {
+            at(ps);
+            uint32_t texels[kPiece + 4] = {};
+            int32_t fu[kPiece], fv[kPiece];
+            int slot[kPiece], n = 0;
+            for (int x = ps; x < pe; ++x) {
+                if (allEdges || edges->At(CellOf(u, tw), CellOf(v, th))) {
+                    fu[n] = u;
+                    fv[n] = v;
+                    slot[n++] = x - ps;
+                    u = static_cast<int32_t>(static_cast<uint32_t>(u) + static_cast<uint32_t>(du));
+                    v = static_cast<int32_t>(static_cast<uint32_t>(v) + static_cast<uint32_t>(dv));
+                } else {
+                    texels[x - ps] = this->template Fetch<true>();
+                }
+            }
+            if (n > 0) {
+                uint32_t filtered[kPiece];
+                FilteredMany(tex, pitch, tw, th, fu, fv, n, filtered);
+                for (int i = 0; i < n; ++i) texels[slot[i]] = filtered[i];
+            }
+            if constexpr (Mode == 2) {
+                at(ps);
+                for (int x = ps; x < pe; ++x) this->template Put1<Mode>(x, texels[x - ps]);
+            } else {
+                BlendTexels<Mode>(d + ps, texels, 0, pe - ps, rowEnd - ps, mr, mg, mb, ma);
+            }
+        };
+        auto plain = [&](int ps, int pe) {
+            at(ps);
+            xa = ps;
+            xb = pe;
+            Inside() ? this->template Run<false, Mode>() : this->template Run<true, Mode>();
+        };
+        const int64_t uFirst = u0, uLast = u0 + static_cast<int64_t>(du) * (to - 1 - from);
+        if (vectorPaths.load(std::memory_order_relaxed) && dv == 0 && du != 0 &&
+            std::min(uFirst, uLast) >= int64_t{INT32_MIN} + 32768 &&
+            std::max(uFirst, uLast) <= INT32_MAX) {
+            // v stays on one row of cells: the row is cut where its pixels
+            // pass from clean cells to edge cells, found exactly.
+            const uint8_t* cells = edges->edge.data() + static_cast<size_t>(CellOf(v0, th) + 1) *
+                                                            edges->w;  // by cell + 1
+            const TexelSteps steps(u0, du, from, from, to, tw);
+            const int lastCell = CellOf(static_cast<int32_t>(uLast), tw);
+            for (int ps = from; ps < to;) {
+                at(ps);
+                const int c = CellOf(u, tw);
+                const uint8_t edge = cells[c + 1];
+                // The next cell of the other kind this row reaches, if any
+                // (cells hold 0 or 1).
+                int pe = to;
+                if (du > 0) {
+                    const auto* next = static_cast<const uint8_t*>(
+                        std::memchr(cells + c + 2, edge ^ 1, static_cast<size_t>(lastCell - c)));
+                    if (next) {
+                        const int n = static_cast<int>(next - cells) - 1;
+                        pe = static_cast<int>(std::clamp<int64_t>(
+                            steps.Reach((int64_t{n} << 16) + 32768), ps + 1, to));
+                    }
+                } else {
+                    const auto* next = static_cast<const uint8_t*>(
+                        memrchr(cells + lastCell + 1, edge ^ 1, static_cast<size_t>(c - lastCell)));
+                    if (next) {
+                        const int n = static_cast<int>(next - cells) - 1;
+                        pe = static_cast<int>(std::clamp<int64_t>(
+                            steps.Reach((int64_t{n + 1} << 16) + 32768), ps + 1, to));
+                    }
+                }
+                if (!edge) {
+                    plain(ps, pe);
+                } else {
+                    for (int x = ps; x < pe; x += kPiece) fine(x, std::min(pe, x + kPiece), true);
+                }
+                ps = pe;
+            }
+            xa = from;
+            xb = to;
+            return;
+        }
         for (int ps = from; ps < to;) {
             // Clean stretches found by long pieces first, then short ones.
             int pe = ps;
             while (pe < to && !edgy(pe, std::min(to, pe + kLong))) pe = std::min(to, pe + kLong);
             while (pe < to && !edgy(pe, std::min(to, pe + kPiece))) pe = std::min(to, pe + kPiece);
             if (pe > ps) {
-                at(ps);
-                xa = ps;
-                xb = pe;
-                Inside() ? Run<false, Mode>() : Run<true, Mode>();
+                plain(ps, pe);
                 ps = pe;
                 continue;
             }
             pe = std::min(to, ps + kPiece);
-            at(ps);
-            uint32_t texels[kPiece + 4] = {};
-            for (int x = ps; x < pe; ++x) {
-                uint32_t& t = texels[x - ps];
-                if (edges->At(CellOf(u, tw), CellOf(v, th))) {
-                    t = Filtered(tex, pitch, tw, th, u, v);
-                    u = static_cast<int32_t>(static_cast<uint32_t>(u) + static_cast<uint32_t>(du));
-                    v = static_cast<int32_t>(static_cast<uint32_t>(v) + static_cast<uint32_t>(dv));
-                } else {
-                    t = Fetch<true>();
-                }
-            }
-            if constexpr (Mode == 2) {
-                at(ps);
-                for (int x = ps; x < pe; ++x) Put1<Mode>(x, texels[x - ps]);
-            } else {
-                BlendTexels<Mode>(d + ps, texels, 0, pe - ps, rowEnd - ps, mr, mg, mb, ma);
-            }
+            fine(ps, pe, false);
             ps = pe;
         }
         xa = from;
@@ -1016,55 +1224,6 @@ inline void Uncovered(int xa, int xb, int c0, int c1, Fn&& fn) {
     if (xa < c0) fn(xa, c0);
     if (c1 < xb) fn(c1, xb);
 }
-
-// A row of pixels [xa, xb) whose texel coordinate steps from `from` (16.16,
-// u0 there, du a pixel), worked out exactly in 64 bits.
-struct TexelSteps {
-    int64_t U0, D;
-    int from, xa, xb, tw;
-    double inv;
-
-    TexelSteps(int32_t u0, int32_t du, int from, int xa, int xb, int tw)
-        : U0(u0),
-          D(du),
-          from(from),
-          xa(xa),
-          xb(xb),
-          tw(tw),
-          inv(du != 0 ? 1.0 / static_cast<double>(du) : 0.0) {}
-
-    // The first pixel at or after `from` whose coordinate reaches (du > 0)
-    // or falls below (du < 0) the texel edge e (in 16.16).
-    // Found by a multiply and set right by exact steps: a division
-    // for each stretch cost more than drawing a short one.
-    int64_t Reach(int64_t e) const {
-        auto k = static_cast<int64_t>(std::ceil(static_cast<double>(e - U0) * inv));
-        if (D > 0) {
-            while (U0 + D * k < e) ++k;
-            while (U0 + D * (k - 1) >= e) --k;
-        } else {
-            while (U0 + D * k >= e) ++k;
-            while (U0 + D * (k - 1) < e) --k;
-        }
-        return from + k;
-    }
-    // Pixels of [xa, xb) whose texel (clamped as a fetch clamps) lies in [a, b).
-    void Pixels(int a, int b, int& pa, int& pb) const {
-        if (D == 0) {
-            const int t = std::clamp(static_cast<int>(U0 >> 16), 0, tw - 1);
-            pa = t >= a && t < b ? xa : xb;
-            pb = xb;
-            return;
-        }
-        const int64_t lo = a > 0 ? Reach(int64_t{a} << 16) : INT64_MIN;
-        const int64_t hi = b < tw ? Reach(int64_t{b} << 16) : INT64_MAX;
-        // Rising coordinates enter at a's edge and leave at b's; falling ones the other way.
-        const int64_t s = D > 0 ? lo : (b < tw ? hi : INT64_MIN);
-        const int64_t e = D > 0 ? hi : (a > 0 ? lo : INT64_MAX);
-        pa = static_cast<int>(std::clamp<int64_t>(s, xa, xb));
-        pb = static_cast<int>(std::clamp<int64_t>(e, xa, xb));
-    }
-};
 
 // What a triangle's rows need, worked out once per triangle.
 struct TriSetup {
