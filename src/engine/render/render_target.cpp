@@ -2,7 +2,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <unordered_set>
 
 #include "engine/log.h"
@@ -23,6 +25,33 @@ SDL_Surface* NewCanvas(int w, int h) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (s) SDL_FillRect(s, nullptr, 0xFF000000u);
     return s;
+}
+
+// Copies r of the canvas to the same place on the window's surface. The
+// usual window formats keep colour where the canvas does and ignore its
+// alpha: then rows are copied as they are, which SDL's converting blit takes
+// half again as long for.
+void Show(SDL_Surface* canvas, SDL_Surface* screen, const SDL_Rect& r) {
+    const SDL_PixelFormat* a = canvas->format;
+    const SDL_PixelFormat* b = screen->format;
+    const bool sameLayout = a->BytesPerPixel == 4 && b->BytesPerPixel == 4 &&
+                            a->Rmask == b->Rmask && a->Gmask == b->Gmask && a->Bmask == b->Bmask &&
+                            (b->Amask == 0 || b->Amask == a->Amask);
+    SDL_Rect clip = r;
+    const SDL_Rect bounds{0, 0, std::min(canvas->w, screen->w), std::min(canvas->h, screen->h)};
+    if (!sameLayout || !SDL_IntersectRect(&r, &bounds, &clip)) {
+        SDL_Rect dst = r;
+        SDL_BlitSurface(canvas, const_cast<SDL_Rect*>(&r), screen, &dst);
+        return;
+    }
+    if (SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) != 0) return;
+    for (int y = clip.y; y < clip.y + clip.h; ++y)
+        std::memcpy(static_cast<uint8_t*>(screen->pixels) + static_cast<size_t>(y) * screen->pitch +
+                        static_cast<size_t>(clip.x) * 4,
+                    static_cast<const uint8_t*>(canvas->pixels) +
+                        static_cast<size_t>(y) * canvas->pitch + static_cast<size_t>(clip.x) * 4,
+                    static_cast<size_t>(clip.w) * 4);
+    if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
 }
 
 // The GL renderer string of the context SDL's renderer made current, or
@@ -180,15 +209,12 @@ void RenderTarget::Present() {
     const bool whole = damageAll_ || screen != shown_ || screen->w != shownW_ ||
                        screen->h != shownH_ || screen->w != canvas_->w || screen->h != canvas_->h;
     if (whole) {
-        SDL_BlitSurface(canvas_, nullptr, screen, nullptr);
+        Show(canvas_, screen, SDL_Rect{0, 0, canvas_->w, canvas_->h});
         SDL_UpdateWindowSurface(window_);
     } else if (!damage_.empty()) {
         // Frames drawn but not shown add theirs; a few rectangles are cheaper to send.
         detail::MergeRects(damage_, 16);
-        for (SDL_Rect& r : damage_) {
-            SDL_Rect dst = r;
-            SDL_BlitSurface(canvas_, &r, screen, &dst);
-        }
+        for (const SDL_Rect& r : damage_) Show(canvas_, screen, r);
         SDL_UpdateWindowSurfaceRects(window_, damage_.data(), static_cast<int>(damage_.size()));
     }
     damage_.clear();
