@@ -23,6 +23,7 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
+#include "engine/random.h"
 #include "engine/scene.h"
 #include "engine/settings.h"
 #include "support/run_state.h"
@@ -51,6 +52,8 @@ void BM_AdventureStage(benchmark::State& state) {
         engine::Paths::SetDataDir(dir);
         engine::Prefs::Reload();
         engine::Settings::Load();
+        // One seed, so every run plays the same match and runs compare.
+        engine::Random::InitState(7);
         testsupport::ResetGameRunState();
         {
             engine::Engine eng;
