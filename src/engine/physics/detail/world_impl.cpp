@@ -31,9 +31,19 @@ namespace {
 std::vector<const b2Vec2*> bulletOutlines;
 bool sweepingBullets = false;
 
-bool IsBulletOutline(const b2DistanceProxy& proxy) {
-    return std::find(bulletOutlines.begin(), bulletOutlines.end(), proxy.m_vertices) !=
-           bulletOutlines.end();
+using Sweep = void (*)(b2TOIOutput*, const b2TOIInput*);
+// Looked up once at load: the sweep below is asked for every pair that
+// touches a static body, many thousands of times a second.
+const Sweep librarySweep =
+    reinterpret_cast<Sweep>(dlsym(RTLD_NEXT, "_Z14b2TimeOfImpactP11b2TOIOutputPK10b2TOIInput"));
+
+// Whether either outline belongs to a bullet; there are only ever a few.
+inline bool EitherIsBullet(const b2Vec2* a, const b2Vec2* b) {
+    const b2Vec2* const* p = bulletOutlines.data();
+    const b2Vec2* const* end = p + bulletOutlines.size();
+    for (; p != end; ++p)
+        if (*p == a || *p == b) return true;
+    return false;
 }
 }  // namespace
 
@@ -44,16 +54,13 @@ bool IsBulletOutline(const b2DistanceProxy& proxy) {
 // calls this through the dynamic linker, as the timer above; the shapes
 // are told apart by the outline a circle or polygon lends its proxy.
 void b2TimeOfImpact(b2TOIOutput* output, const b2TOIInput* input) {
-    using Sweep = void (*)(b2TOIOutput*, const b2TOIInput*);
-    static const Sweep library =
-        reinterpret_cast<Sweep>(dlsym(RTLD_NEXT, "_Z14b2TimeOfImpactP11b2TOIOutputPK10b2TOIInput"));
-    if (!library ||
-        (sweepingBullets && !IsBulletOutline(input->proxyA) && !IsBulletOutline(input->proxyB))) {
+    if (!librarySweep ||
+        (sweepingBullets && !EitherIsBullet(input->proxyA.m_vertices, input->proxyB.m_vertices))) {
         output->state = b2TOIOutput::e_separated;
         output->t = input->tMax;
         return;
     }
-    library(output, input);
+    librarySweep(output, input);
 }
 
 namespace engine::detail {
