@@ -704,24 +704,26 @@ void WorldImpl::WritePose(Rigidbody2D* rb, const ParentFrame* frame) {
 
 void WorldImpl::SyncOut() {
     writeOrder_.clear();
-    bool nested = false;
+    int maxDepth = 0;
     for (auto* rb : bodies) {
         b2Body* b = rb->body_;
         if (!b || b->GetType() == b2_staticBody || !b->IsEnabled() || !b->IsAwake()) continue;
         rb->depth_ = Depth(rb->gameObject());
-        nested = nested || rb->depth_ > 0;
+        maxDepth = std::max(maxDepth, rb->depth_);
         writeOrder_.push_back(rb);
     }
-    // Parents first, so a child is placed against its parent's new pose. The
-    // list is short and nearly in order: a stable insertion sort, in place.
-    if (nested)
-        for (size_t i = 1; i < writeOrder_.size(); ++i) {
-            Rigidbody2D* rb = writeOrder_[i];
-            size_t j = i;
-            for (; j > 0 && writeOrder_[j - 1]->depth_ > rb->depth_; --j)
-                writeOrder_[j] = writeOrder_[j - 1];
-            writeOrder_[j] = rb;
-        }
+    const bool nested = maxDepth > 0;
+    // Parents first, so a child is placed against its parent's new pose:
+    // depths are small, so a counting sort, stable and without allocation
+    // once the buffers have grown.
+    if (nested) {
+        depthStarts_.assign(static_cast<size_t>(maxDepth) + 2, 0);
+        for (auto* rb : writeOrder_) ++depthStarts_[static_cast<size_t>(rb->depth_) + 1];
+        for (size_t d = 1; d < depthStarts_.size(); ++d) depthStarts_[d] += depthStarts_[d - 1];
+        sorted_.resize(writeOrder_.size());
+        for (auto* rb : writeOrder_) sorted_[depthStarts_[static_cast<size_t>(rb->depth_)]++] = rb;
+        writeOrder_.swap(sorted_);
+    }
     // Bodies that share a parent (a unit's wheels) share its matrix: by the
     // time the first of them is written, everything above it has been.
     parentFrames_.clear();

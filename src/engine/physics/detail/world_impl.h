@@ -161,7 +161,8 @@ struct WorldImpl final : b2ContactFilter, b2ContactListener, b2DestructionListen
     uint32_t leavingId_ = 0;
     int dispatchDepth_ = 0;
     bool inStepDispatch_ = false;
-    std::vector<Rigidbody2D*> writeOrder_;
+    std::vector<Rigidbody2D*> writeOrder_, sorted_;
+    std::vector<size_t> depthStarts_;
     std::vector<ParentFrame> parentFrames_;
 };
 
