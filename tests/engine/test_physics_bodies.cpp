@@ -3,7 +3,9 @@
 #include <box2d/box2d.h>
 
 #include <cmath>
+#include <random>
 
+#include "engine/physics/detail/world_impl.h"
 #include "test_physics_fixture.h"
 
 namespace physics_test {
@@ -45,6 +47,57 @@ TEST_F(PhysicsBodies, ChildBodyUnderMovingParentWritesWorldPose) {
     EXPECT_NEAR(Pos(child).x, crb->position().x, 1e-3f);
     EXPECT_NEAR(Pos(child).y, crb->position().y, 1e-3f);
     EXPECT_NEAR(Pos(root->gameObject()).x, root->position().x, 1e-3f);
+}
+
+TEST_F(PhysicsBodies, SiblingAndNestedBodiesAreWrittenAgainstTheirParentsNewPose) {
+    // A turning, mirrored carrier with two wheels under a plain holder and a
+    // third body under one wheel: every level lands where its body is, the
+    // siblings sharing their parent's frame and the grandchild written last.
+    auto* carrier = Box("carrier", {0, 5}, {2, 0.5f});
+    carrier->transform().SetLocalScale({-1, 1, 1});
+    GameObject* holder = Make("holder", {0, -0.5f}, 0, carrier->gameObject());
+    std::vector<Rigidbody2D*> parts;
+    for (float x : {-0.8f, 0.8f}) {
+        GameObject* wheel = Make("wheel", {x, 0}, 0, holder);
+        parts.push_back(wheel->AddComponent<Rigidbody2D>());
+        wheel->AddComponent<CircleCollider2D>(0.2f);
+    }
+    GameObject* tip = Make("tip", {0, -0.4f}, 0, parts[0]->gameObject());
+    parts.push_back(tip->AddComponent<Rigidbody2D>());
+    tip->AddComponent<CircleCollider2D>(0.1f);
+    carrier->SetAngularVelocity(400);
+    parts[0]->SetAngularVelocity(-900);
+    parts[1]->SetVelocity({2, 1});
+    parts[2]->SetVelocity({-1, 3});
+    for (int i = 0; i < 20; ++i) {
+        Steps(1);
+        for (Rigidbody2D* rb : parts) {
+            EXPECT_NEAR(Pos(rb->gameObject()).x, rb->position().x, 1e-3f) << "step " << i;
+            EXPECT_NEAR(Pos(rb->gameObject()).y, rb->position().y, 1e-3f) << "step " << i;
+        }
+    }
+}
+
+TEST(PhysicsAngles, TurnRemainderMatchesTheLibraryToTheBit) {
+    // Child poses are written with this in place of std::remainder; any bit
+    // of difference would show as a different game.
+    std::vector<float> xs = {0.0f,       -0.0f,      179.99998f, 180.0f, -180.0f,
+                             180.00002f, 359.99997f, 360.0f,     540.0f, -540.0f,
+                             900.0f,     -900.0f,    1e7f,       -1e7f,  3.4e38f};
+    for (int k = -3000; k <= 3000; ++k) {
+        const float half = 180.0f + 360.0f * static_cast<float>(k);
+        xs.insert(xs.end(), {half, std::nextafter(half, 1e30f), std::nextafter(half, -1e30f)});
+    }
+    std::mt19937 rng(33);
+    for (float range : {400.0f, 5000.0f, 2e5f, 9e6f}) {
+        std::uniform_real_distribution<float> d(-range, range);
+        for (int i = 0; i < 20000; ++i) xs.push_back(d(rng));
+    }
+    for (float x : xs) {
+        const float want = std::remainder(x, 360.0f), got = detail::RemainderOfTurn(x);
+        ASSERT_EQ(std::signbit(want), std::signbit(got)) << x;
+        ASSERT_EQ(want, got) << x;
+    }
 }
 
 TEST_F(PhysicsBodies, MassIsExplicitAndKeepsInertiaInProportion) {

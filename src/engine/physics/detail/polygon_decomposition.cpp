@@ -85,6 +85,7 @@ bool MonotoneColumns(std::span<const Vector2> ccw, float minDistance, std::vecto
         float xa = cuts[i - 1], xb = cuts[i];
         float yl1 = wl.At(xb, false), yu1 = wu.At(xb, false);
         Path piece;
+        piece.reserve(4);
         piece.push_back({xa, yl0});
         piece.push_back({xb, yl1});
         if (yu1 - yl1 >= minDistance) piece.push_back({xb, yu1});
@@ -261,27 +262,38 @@ bool DecomposeConvex(std::span<const Vector2> ccw, int maxVertices, float minDis
 }
 
 bool AcceptableConvex(std::span<const Vector2> ccw, float weldDistance) {
-    Path unique;
+    // Pieces are small: the working lists live on the stack unless they are not.
+    constexpr size_t kInline = 16;
+    Vector2 uniqueInline[kInline], hullInline[kInline];
+    std::vector<Vector2> uniqueHeap, hullHeap;
+    Vector2* unique = uniqueInline;
+    Vector2* hull = hullInline;
+    if (ccw.size() > kInline) {
+        uniqueHeap.resize(ccw.size());
+        hullHeap.resize(ccw.size());
+        unique = uniqueHeap.data();
+        hull = hullHeap.data();
+    }
+    size_t nu = 0;
     const float w2 = weldDistance * weldDistance;
     for (auto p : ccw) {
         bool dup = false;
-        for (auto q : unique)
-            if ((p - q).SqrMagnitude() < w2) dup = true;
-        if (!dup) unique.push_back(p);
+        for (size_t k = 0; k < nu; ++k)
+            if ((p - unique[k]).SqrMagnitude() < w2) dup = true;
+        if (!dup) unique[nu++] = p;
     }
-    if (unique.size() < 3) return false;
+    if (nu < 3) return false;
     // Box2D drops points on a straight line and asserts on a tiny area or a
     // tiny edge among what is left.
-    Path hull;
-    for (size_t i = 0; i < unique.size(); ++i) {
-        size_t n = unique.size();
-        Vector2 a = unique[(i + n - 1) % n], b = unique[i], c = unique[(i + 1) % n];
-        if (Cross(a, b, c) > 1e-7f) hull.push_back(b);
+    size_t nh = 0;
+    for (size_t i = 0; i < nu; ++i) {
+        Vector2 a = unique[(i + nu - 1) % nu], b = unique[i], c = unique[(i + 1) % nu];
+        if (Cross(a, b, c) > 1e-7f) hull[nh++] = b;
     }
-    if (hull.size() < 3) return false;
-    for (size_t i = 0; i < hull.size(); ++i)
-        if ((hull[(i + 1) % hull.size()] - hull[i]).SqrMagnitude() < 1e-8f) return false;
-    return SignedArea2(hull) * 0.5f > 1e-6f;
+    if (nh < 3) return false;
+    for (size_t i = 0; i < nh; ++i)
+        if ((hull[(i + 1) % nh] - hull[i]).SqrMagnitude() < 1e-8f) return false;
+    return SignedArea2(std::span<const Vector2>(hull, nh)) * 0.5f > 1e-6f;
 }
 
 }  // namespace engine::detail

@@ -31,9 +31,19 @@ namespace {
 std::vector<const b2Vec2*> bulletOutlines;
 bool sweepingBullets = false;
 
-bool IsBulletOutline(const b2DistanceProxy& proxy) {
-    return std::find(bulletOutlines.begin(), bulletOutlines.end(), proxy.m_vertices) !=
-           bulletOutlines.end();
+using Sweep = void (*)(b2TOIOutput*, const b2TOIInput*);
+// Looked up once at load: the sweep below is asked for every pair that
+// touches a static body, many thousands of times a second.
+const Sweep librarySweep =
+    reinterpret_cast<Sweep>(dlsym(RTLD_NEXT, "_Z14b2TimeOfImpactP11b2TOIOutputPK10b2TOIInput"));
+
+// Whether either outline belongs to a bullet; there are only ever a few.
+inline bool EitherIsBullet(const b2Vec2* a, const b2Vec2* b) {
+    const b2Vec2* const* p = bulletOutlines.data();
+    const b2Vec2* const* end = p + bulletOutlines.size();
+    for (; p != end; ++p)
+        if (*p == a || *p == b) return true;
+    return false;
 }
 }  // namespace
 
@@ -44,16 +54,13 @@ bool IsBulletOutline(const b2DistanceProxy& proxy) {
 // calls this through the dynamic linker, as the timer above; the shapes
 // are told apart by the outline a circle or polygon lends its proxy.
 void b2TimeOfImpact(b2TOIOutput* output, const b2TOIInput* input) {
-    using Sweep = void (*)(b2TOIOutput*, const b2TOIInput*);
-    static const Sweep library =
-        reinterpret_cast<Sweep>(dlsym(RTLD_NEXT, "_Z14b2TimeOfImpactP11b2TOIOutputPK10b2TOIInput"));
-    if (!library ||
-        (sweepingBullets && !IsBulletOutline(input->proxyA) && !IsBulletOutline(input->proxyB))) {
+    if (!librarySweep ||
+        (sweepingBullets && !EitherIsBullet(input->proxyA.m_vertices, input->proxyB.m_vertices))) {
         output->state = b2TOIOutput::e_separated;
         output->t = input->tMax;
         return;
     }
-    library(output, input);
+    librarySweep(output, input);
 }
 
 namespace engine::detail {
@@ -96,6 +103,31 @@ Affine LocalMatrixOf(const Transform& t) {
     Vector3 s = t.localScale(), p = t.localPosition();
     return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, p.x, p.y};
 }
+
+}  // namespace
+
+// What std::remainder(x, 360) answers, without the library call for the
+// angles met here (a spinning wheel's angle runs to many turns).
+float RemainderOfTurn(float x) {
+    if (std::fabs(x) <= 180.0f) return x;
+    if (!(std::fabs(x) < 1e7f)) return std::remainder(x, 360.0f);
+    // In double, x - 360 q is exact; the quotient is only a first guess.
+    double q = std::nearbyint(static_cast<double>(x) / 360.0);
+    double r = static_cast<double>(x) - 360.0 * q;
+    if (r > 180.0) {
+        r -= 360.0;
+        q += 1;
+    } else if (r < -180.0) {
+        r += 360.0;
+        q -= 1;
+    }
+    // Half a turn exactly: the even multiple wins.
+    if (std::fabs(r) == 180.0 && std::fmod(q, 2.0) != 0) r = -r;
+    if (r == 0) r = std::copysign(0.0, x);  // a whole number of turns keeps x's sign
+    return static_cast<float>(r);
+}
+
+namespace {
 
 // Calls f on every active, enabled component of obj. During the physics step
 // no component can be half torn down, so the plain list is safe; at other
@@ -542,7 +574,7 @@ void WorldImpl::SyncIn(float dt) {
                 body->SetTransform(ToB2(p.p), Unwrap(p.angle, body->GetAngle()));
                 if (body->GetType() != b2_staticBody) body->SetAwake(true);
             }
-            RememberSync(rb);
+            RememberSync(rb, m);
         }
         if (rb->moveTarget_ || rb->moveRotation_) {
             rb->savedVelocity_ = FromB2(body->GetLinearVelocity());
@@ -625,15 +657,23 @@ bool WorldImpl::TransformChanged(Rigidbody2D* rb, Affine& m) const {
 }
 
 void WorldImpl::RememberSync(Rigidbody2D* rb) {
+    RememberSync(rb, rb->transform().LocalToWorld());
+}
+
+void WorldImpl::RememberSync(Rigidbody2D* rb, const Affine& world) {
     const Transform& t = rb->transform();
     rb->syncedIsRoot_ = rb->gameObject()->parent() == nullptr;
     rb->syncedPos_ = t.localPosition();
     rb->syncedRot_ = t.localRotation();
     rb->syncedScale_ = t.localScale();
-    rb->synced_ = t.LocalToWorld();
+    rb->synced_ = world;
 }
 
 void WorldImpl::WritePose(Rigidbody2D* rb) {
+    WritePose(rb, nullptr);
+}
+
+void WorldImpl::WritePose(Rigidbody2D* rb, const ParentFrame* frame) {
     b2Body* body = rb->body_;
     const b2Vec2 p = body->GetPosition();
     const float angleDeg = body->GetAngle() * kRadToDeg;
@@ -646,32 +686,65 @@ void WorldImpl::WritePose(Rigidbody2D* rb) {
         t.SetLocalRotation(angleDeg);
         return;
     }
-    const Affine pm = parent ? parent->transform().LocalToWorld() : Affine{};
-    const Vector2 local = pm.Inverse().Apply({p.x, p.y});
+    ParentFrame own;
+    if (!frame) {
+        own.world = parent ? parent->transform().LocalToWorld() : Affine{};
+        own.inverse = own.world.Inverse();
+        frame = &own;
+    }
+    const Affine& pm = frame->world;
+    const Vector2 local = frame->inverse.Apply({p.x, p.y});
     // Under a mirrored parent the visual angle runs against the local one.
     const float oldDeg = PoseOf(pm * LocalMatrixOf(t)).angle * kRadToDeg;
     const float sign = pm.a * pm.d - pm.b * pm.c >= 0 ? 1.0f : -1.0f;
-    const float delta = std::remainder(angleDeg - oldDeg, 360.0f);
+    const float delta = RemainderOfTurn(angleDeg - oldDeg);
     t.SetLocalPosition({local.x, local.y, lp.z});
     t.SetLocalRotation(t.localRotation() + sign * delta);
 }
 
 void WorldImpl::SyncOut() {
     writeOrder_.clear();
-    bool nested = false;
+    int maxDepth = 0;
     for (auto* rb : bodies) {
         b2Body* b = rb->body_;
         if (!b || b->GetType() == b2_staticBody || !b->IsEnabled() || !b->IsAwake()) continue;
         rb->depth_ = Depth(rb->gameObject());
-        nested = nested || rb->depth_ > 0;
+        maxDepth = std::max(maxDepth, rb->depth_);
         writeOrder_.push_back(rb);
     }
-    // Parents first, so a child is placed against its parent's new pose.
-    if (nested)
-        std::stable_sort(
-            writeOrder_.begin(), writeOrder_.end(),
-            [](const Rigidbody2D* a, const Rigidbody2D* b) { return a->depth_ < b->depth_; });
-    for (auto* rb : writeOrder_) WritePose(rb);
+    const bool nested = maxDepth > 0;
+    // Parents first, so a child is placed against its parent's new pose:
+    // depths are small, so a counting sort, stable and without allocation
+    // once the buffers have grown.
+    if (nested) {
+        depthStarts_.assign(static_cast<size_t>(maxDepth) + 2, 0);
+        for (auto* rb : writeOrder_) ++depthStarts_[static_cast<size_t>(rb->depth_) + 1];
+        for (size_t d = 1; d < depthStarts_.size(); ++d) depthStarts_[d] += depthStarts_[d - 1];
+        sorted_.resize(writeOrder_.size());
+        for (auto* rb : writeOrder_) sorted_[depthStarts_[static_cast<size_t>(rb->depth_)]++] = rb;
+        writeOrder_.swap(sorted_);
+    }
+    // Bodies that share a parent (a unit's wheels) share its matrix: by the
+    // time the first of them is written, everything above it has been.
+    parentFrames_.clear();
+    for (auto* rb : writeOrder_) {
+        GameObject* parent = rb->gameObject()->parent();
+        if (!parent) {
+            WritePose(rb, nullptr);
+            continue;
+        }
+        auto it = std::find_if(parentFrames_.begin(), parentFrames_.end(),
+                               [parent](const ParentFrame& f) { return f.parent == parent; });
+        if (it == parentFrames_.end()) {
+            ParentFrame f;
+            f.parent = parent;
+            f.world = parent->transform().LocalToWorld();
+            f.inverse = f.world.Inverse();
+            parentFrames_.push_back(f);
+            it = parentFrames_.end() - 1;
+        }
+        WritePose(rb, &*it);
+    }
     for (auto* rb : writeOrder_) {
         const Transform& t = rb->transform();
         if (!rb->gameObject()->parent() && t.localScale().y > 0) {

@@ -103,8 +103,10 @@ struct WorldImpl final : b2ContactFilter, b2ContactListener, b2DestructionListen
     Rigidbody2D* FindAttachedBody(const Collider2D* c) const;
     // Writes a body's pose to its object's transform.
     void WritePose(Rigidbody2D* rb);
-    // Records the object's placement as matching its body now.
+    // Records the object's placement as matching its body now; `world` is its
+    // world matrix when the caller has it at hand.
     void RememberSync(Rigidbody2D* rb);
+    void RememberSync(Rigidbody2D* rb, const Affine& world);
     void ApplyMass(Rigidbody2D* rb);
 
     // --------------------------------------------------------------- queries
@@ -119,6 +121,12 @@ struct WorldImpl final : b2ContactFilter, b2ContactListener, b2DestructionListen
 
   private:
     enum class EndMode { Normal, Rebuild, Leaving };
+    // A parent's world matrix and its inverse, as a pose write needs them.
+    struct ParentFrame {
+        const GameObject* parent = nullptr;
+        Affine world, inverse;
+    };
+    void WritePose(Rigidbody2D* rb, const ParentFrame* frame);
 
     template <class T>
     static void SwapRemove(std::vector<T*>& list, T* item);
@@ -153,7 +161,9 @@ struct WorldImpl final : b2ContactFilter, b2ContactListener, b2DestructionListen
     uint32_t leavingId_ = 0;
     int dispatchDepth_ = 0;
     bool inStepDispatch_ = false;
-    std::vector<Rigidbody2D*> writeOrder_;
+    std::vector<Rigidbody2D*> writeOrder_, sorted_;
+    std::vector<size_t> depthStarts_;
+    std::vector<ParentFrame> parentFrames_;
 };
 
 // The current engine's world, made on first use.
@@ -168,6 +178,9 @@ bool DeferIfLocked(WorldImpl* w, T* self, F&& f) {
     });
     return true;
 }
+
+// std::remainder(x, 360.0f), the same to the bit, faster for |x| below 1e7.
+float RemainderOfTurn(float x);
 
 // The key of a collider pair.
 inline uint64_t PairKey(uint32_t a, uint32_t b) {
