@@ -139,12 +139,13 @@ void UISystem::Build(bool list) {
         RectTransform* rt = c->rectTransform();
         if (!rt) continue;
         // A root canvas is the screen, whatever its rectangle said.
-        Vector2 size = c->size();
+        const float scale = c->scaleFactor();
+        const Vector2 size{float(c->pixelWidth()) / scale, float(c->pixelHeight()) / scale};
         rt->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
         rt->SetPivot({0.5f, 0.5f});
         rt->SetAnchoredPosition({0, 0});
         rt->SetSizeDelta(size);
-        Unit unit{c, c->sortingOrder(), c->sequence(), c->scaleFactor(), {}, {}};
+        Unit unit{c, c->sortingOrder(), c->sequence(), scale, {}, {}};
         if (list) {
             unit.items = TakeItems();
             unit.start.matrix = c->CanvasToScreen();
