@@ -181,9 +181,8 @@ void UISystem::BuildUnit(Unit& unit) {
     Visit(unit.canvas->gameObject(), unit.start, unit, true);
 }
 
-const UISystem::NodeInfo& UISystem::InfoOf(GameObject* obj) {
+const UISystem::NodeInfo& UISystem::MakeInfo(GameObject* obj) {
     GameObject::UiSlot& slot = obj->uiSlot();
-    if (slot.stamp == infoStamp_ && infoStamp_ != 0) return infos_[slot.index];
     slot.stamp = infoStamp_;
     slot.index = static_cast<uint32_t>(infos_.size());
     NodeInfo& info = infos_.emplace_back();

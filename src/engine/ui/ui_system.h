@@ -117,7 +117,12 @@ class UISystem : public System {
         };
         std::vector<Leaf> leaves;  // enabled ones, in component order
     };
-    const NodeInfo& InfoOf(GameObject* obj);
+    const NodeInfo& InfoOf(GameObject* obj) {
+        const GameObject::UiSlot& slot = obj->uiSlot();
+        if (slot.stamp == infoStamp_ && infoStamp_ != 0) return infos_[slot.index];
+        return MakeInfo(obj);
+    }
+    const NodeInfo& MakeInfo(GameObject* obj);
 
     // Lays out every canvas; with `list`, also lists the graphics to draw and
     // to ray-cast (else the list is left to be made on demand).
