@@ -100,6 +100,40 @@ TEST_F(Particles, EmitStopClearAndPlayWithChildren) {
     EXPECT_EQ(ps->particleCount(), 0);
 }
 
+TEST_F(Particles, CullingBoundsAreThoseTheLastLivelyStepLeft) {
+    // One still particle of size 0.8 at the object's origin.
+    auto* ps = MakeSystem({2, 1, 0});
+    ps->main().startLifetime = 1;
+    Transform& t = ps->transform();
+    auto boundsX = [&] {
+        Rect r;
+        return ps->WorldBounds(r) ? r.x : -99.0f;
+    };
+    ps->Emit(1);
+    ps->Simulate(0.1f);
+    // Measured with the transform of the step, not of the question.
+    t.SetPosition({6, 1, 0});
+    EXPECT_NEAR(boundsX(), 2 - 0.8f, 1e-5f);
+    ps->Simulate(0.1f);  // at 6, not asked for
+    // A step that ends every life keeps the last bounds for what is emitted
+    // by hand before the next step; a step with survivors measures anew.
+    t.SetPosition({9, 1, 0});
+    ps->Simulate(2);
+    EXPECT_EQ(ps->particleCount(), 0);
+    EXPECT_EQ(boundsX(), -99.0f);
+    ps->main().startSize = 2;
+    ps->Emit(1);
+    EXPECT_NEAR(boundsX(), 6 - 0.8f, 1e-5f);
+    ps->Simulate(0.1f);
+    t.SetPosition({12, 1, 0});
+    ps->Simulate(0.1f);
+    // Clearing and emitting again between steps, likewise.
+    ps->Clear();
+    ps->main().startSize = 0.8f;
+    ps->Emit(2);
+    EXPECT_NEAR(boundsX(), 12 - 2.0f, 1e-5f);
+}
+
 TEST_F(Particles, ColourOverLifetimeAndWorldOrLocalSpace) {
     auto* local = MakeSystem({-3, 0, 0});
     local->main().startLifetime = 2;

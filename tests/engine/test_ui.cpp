@@ -228,9 +228,24 @@ TEST_F(UiTest, LayoutGroupsPlaceTheirChildren) {
         LayoutRebuilder::ForceRebuildLayoutImmediate(group.rect());
         auto& kids = group.object()->children();
         ASSERT_EQ(kids.size(), c.expected.size()) << c.name;
-        for (size_t i = 0; i < kids.size(); ++i)
-            ExpectBox(BoxIn(kids[i]->GetComponent<RectTransform>()), c.expected[i],
+        std::vector<RectTransform*> rects;
+        for (size_t i = 0; i < kids.size(); ++i) {
+            rects.push_back(kids[i]->GetComponent<RectTransform>());
+            ExpectBox(BoxIn(rects[i]), c.expected[i],
                       std::string(c.name) + " #" + std::to_string(i));
+        }
+        // The frame's walk places them exactly where the rebuild did.
+        std::vector<Vector2> placed, sizes;
+        for (auto* r : rects) {
+            placed.push_back(r->anchoredPosition());
+            sizes.push_back(r->sizeDelta());
+            r->SetAnchoredPosition({1234, -1234});
+        }
+        Frames(1);
+        for (size_t i = 0; i < rects.size(); ++i) {
+            EXPECT_EQ(rects[i]->anchoredPosition(), placed[i]) << c.name << " #" << i;
+            EXPECT_EQ(rects[i]->sizeDelta(), sizes[i]) << c.name << " #" << i;
+        }
         group.Active(false);
     }
 }

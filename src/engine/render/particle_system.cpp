@@ -79,7 +79,10 @@ void ParticleSystem::Play(bool withChildren) {
 
 void ParticleSystem::Stop(bool withChildren, ParticleStopBehavior behavior) {
     for (ParticleSystem* p : Family(withChildren)) {
-        if (behavior == ParticleStopBehavior::StopEmittingAndClear) p->particles_.clear();
+        if (behavior == ParticleStopBehavior::StopEmittingAndClear) {
+            p->MeasureBounds();
+            p->particles_.clear();
+        }
         p->state_ = p->particles_.empty() ? State::Stopped : State::Stopping;
         p->time_ = 0;
     }
@@ -92,6 +95,7 @@ void ParticleSystem::Pause(bool withChildren) {
 
 void ParticleSystem::Clear(bool withChildren) {
     for (ParticleSystem* p : Family(withChildren)) {
+        p->MeasureBounds();
         p->particles_.clear();
         if (p->state_ == State::Stopping) p->state_ = State::Stopped;
     }
@@ -102,6 +106,7 @@ bool ParticleSystem::isPlaying() const {
 }
 
 void ParticleSystem::Emit(int count) {
+    MeasureBounds();
     for (int i = 0; i < count; ++i) EmitOne();
 }
 
@@ -159,12 +164,34 @@ void ParticleSystem::Simulate(float dt) {
     float speedMod = velocityOverLifetime_.enabled ? velocityOverLifetime_.speedModifier : 1.0f;
     const bool collide = collision_.enabled && collision_.hits;
     const bool local = main_.simulationSpace == ParticleSimulationSpace::Local;
-    for (auto& p : particles_) {
-        p.age += dt;
-        p.velocity += gravity * dt;
-        Vector2 from = p.position;
-        p.position += (p.velocity * speedMod + extra) * dt;
-        if (collide) {
+    if (boundsPending_) {
+        // The last step's bounds outlive this one only if nothing is left
+        // alive after it; with one particle surviving its age they are new.
+        bool survivor = false;
+        if (!collide)
+            for (const auto& p : particles_)
+                if (!(p.age + dt >= p.lifetime)) {
+                    survivor = true;
+                    break;
+                }
+        if (survivor)
+            boundsPending_ = false;
+        else
+            MeasureBounds();
+    }
+    if (!collide) {
+        const Vector2 fall = gravity * dt;
+        for (auto& p : particles_) {
+            p.age += dt;
+            p.velocity += fall;
+            p.position += (p.velocity * speedMod + extra) * dt;
+        }
+    } else {
+        for (auto& p : particles_) {
+            p.age += dt;
+            p.velocity += gravity * dt;
+            Vector2 from = p.position;
+            p.position += (p.velocity * speedMod + extra) * dt;
             Vector2 a = local ? Vector2(transform().TransformPoint(Vector3(from))) : from;
             Vector2 b =
                 local ? Vector2(transform().TransformPoint(Vector3(p.position))) : p.position;
@@ -216,37 +243,46 @@ void ParticleSystem::Simulate(float dt) {
     }
     if (state_ == State::Stopping && particles_.empty()) state_ = State::Stopped;
 
-    // Bounds for culling, in world space.
+    // Bounds for culling, in world space: measured when asked for, of the
+    // particles as this step leaves them and the transform as it is now.
     if (!particles_.empty()) {
-        float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f, s = 0;
-        for (const auto& p : particles_) {
-            x0 = std::min(x0, p.position.x);
-            x1 = std::max(x1, p.position.x);
-            y0 = std::min(y0, p.position.y);
-            y1 = std::max(y1, p.position.y);
-            s = std::max(s, p.size);
-        }
-        Rect r{x0 - s, y0 - s, x1 - x0 + 2 * s, y1 - y0 + 2 * s};
-        if (main_.simulationSpace == ParticleSimulationSpace::Local && gameObject()) {
-            auto m = transform().LocalToWorld();
-            Vector2 c[4] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.width, r.y}),
-                            m.Apply({r.x, r.y + r.height}),
-                            m.Apply({r.x + r.width, r.y + r.height})};
-            float a0 = c[0].x, a1 = a0, b0 = c[0].y, b1 = b0;
-            for (auto& q : c) {
-                a0 = std::min(a0, q.x);
-                a1 = std::max(a1, q.x);
-                b0 = std::min(b0, q.y);
-                b1 = std::max(b1, q.y);
-            }
-            r = {a0, b0, a1 - a0, b1 - b0};
-        }
-        bounds_ = r;
+        boundsLocal_ = main_.simulationSpace == ParticleSimulationSpace::Local && gameObject();
+        if (boundsLocal_) boundsMatrix_ = transform().LocalToWorld();
+        boundsPending_ = true;
     }
+}
+
+void ParticleSystem::MeasureBounds() const {
+    if (!boundsPending_) return;
+    boundsPending_ = false;
+    float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f, s = 0;
+    for (const auto& p : particles_) {
+        x0 = std::min(x0, p.position.x);
+        x1 = std::max(x1, p.position.x);
+        y0 = std::min(y0, p.position.y);
+        y1 = std::max(y1, p.position.y);
+        s = std::max(s, p.size);
+    }
+    Rect r{x0 - s, y0 - s, x1 - x0 + 2 * s, y1 - y0 + 2 * s};
+    if (boundsLocal_) {
+        const Transform::Affine& m = boundsMatrix_;
+        Vector2 c[4] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.width, r.y}),
+                        m.Apply({r.x, r.y + r.height}), m.Apply({r.x + r.width, r.y + r.height})};
+        float a0 = c[0].x, a1 = a0, b0 = c[0].y, b1 = b0;
+        for (auto& q : c) {
+            a0 = std::min(a0, q.x);
+            a1 = std::max(a1, q.x);
+            b0 = std::min(b0, q.y);
+            b1 = std::max(b1, q.y);
+        }
+        r = {a0, b0, a1 - a0, b1 - b0};
+    }
+    bounds_ = r;
 }
 
 bool ParticleSystem::WorldBounds(Rect& out) const {
     if (particles_.empty()) return false;
+    MeasureBounds();
     out = bounds_;
     return true;
 }

@@ -148,6 +148,9 @@ class ParticleSystem : public Renderer {
     enum class State { Stopped, Playing, Paused, Stopping };
     void EmitOne();
     std::vector<ParticleSystem*> Family(bool withChildren);
+    // Works out bounds_ for the particles the last step left, if still owed
+    // (before anything changes the particles).
+    void MeasureBounds() const;
 
     MainModule main_;
     EmissionModule emission_;
@@ -163,7 +166,10 @@ class ParticleSystem : public Renderer {
     float emitAccumulator_ = 0;
     std::vector<int> burstsDone_;
     bool playedOnAwake_ = false;
-    Rect bounds_;
+    mutable Rect bounds_;
+    mutable bool boundsPending_ = false;
+    bool boundsLocal_ = false;  // the particles' space is the object's
+    Transform::Affine boundsMatrix_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
 };

@@ -18,6 +18,7 @@ void Canvas::SetReferenceResolution(Vector2 resolution, float matchWidthOrHeight
     scaleMode_ = CanvasScaleMode::ScaleWithScreenSize;
     referenceResolution_ = {std::max(1.0f, resolution.x), std::max(1.0f, resolution.y)};
     match_ = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+    fittedWidth_ = -1;
 }
 
 namespace {
@@ -56,9 +57,16 @@ bool Canvas::pixelPerfect() const {
 float Canvas::scaleFactor() const {
     if (!isRootCanvas()) return const_cast<Canvas*>(this)->rootCanvas()->scaleFactor();
     if (scaleMode_ == CanvasScaleMode::ConstantPixelSize) return constantScale_;
-    float w = std::log2(float(pixelWidth()) / referenceResolution_.x);
-    float h = std::log2(float(pixelHeight()) / referenceResolution_.y);
-    return std::exp2(w + (h - w) * match_);
+    // Asked many times a frame; the screen's size seldom changes.
+    const int pw = pixelWidth(), ph = pixelHeight();
+    if (pw != fittedWidth_ || ph != fittedHeight_) {
+        float w = std::log2(float(pw) / referenceResolution_.x);
+        float h = std::log2(float(ph) / referenceResolution_.y);
+        fittedScale_ = std::exp2(w + (h - w) * match_);
+        fittedWidth_ = pw;
+        fittedHeight_ = ph;
+    }
+    return fittedScale_;
 }
 
 int Canvas::pixelWidth() const {

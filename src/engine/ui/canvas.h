@@ -74,6 +74,9 @@ class Canvas : public Component {
     Vector2 referenceResolution_{800, 600};
     float match_ = 0;
     uint64_t sequence_ = 0;
+    // The fitted scale for the screen size it was worked out for (-1: none).
+    mutable int fittedWidth_ = -1, fittedHeight_ = -1;
+    mutable float fittedScale_ = 1;
 };
 
 }  // namespace engine

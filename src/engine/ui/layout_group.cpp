@@ -30,7 +30,11 @@ std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
 }
 
 Vector2 LayoutGroup::PreferredSizeOf(const RectTransform* child) {
-    Vector2 size = child->size();
+    return PreferredSizeOf(child, child->parentRect());
+}
+
+Vector2 LayoutGroup::PreferredSizeOf(const RectTransform* child, const Rect& parent) {
+    Vector2 size = child->SizeIn(parent);
     if (auto* g = GroupOf(child)) size = g->PreferredSize();
     if (auto* e = ElementOf(child); e && e->enabled()) {
         if (e->preferredWidth >= 0) size.x = e->preferredWidth;
@@ -105,9 +109,10 @@ void HorizontalOrVerticalLayoutGroup::Arrange(const Rect& own) {
     // Sizes along the axis: preferred (or own), then the spare room shared
     // by flexibility (or evenly when forced to expand).
     std::vector<float> sizes;
+    sizes.reserve(children.size());
     float total = spacing * float(children.size() - 1), flexTotal = 0;
     for (auto* c : children) {
-        float s = controlAlong ? along(PreferredSizeOf(c)) : along(c->size());
+        float s = controlAlong ? along(PreferredSizeOf(c, own)) : along(c->SizeIn(own));
         sizes.push_back(s);
         total += s;
         float flex = along(FlexibleSizeOf(c));
@@ -140,10 +145,10 @@ void HorizontalOrVerticalLayoutGroup::Arrange(const Rect& own) {
                    (availAlong - total) * (vertical_ ? align.y : align.x);
     for (size_t i = 0; i < children.size(); ++i) {
         RectTransform* c = children[i];
-        float crossSize = across(c->size());
+        float crossSize = across(c->SizeIn(own));
         if (controlAcross)
             crossSize =
-                expandAcross ? availAcross : std::min(across(PreferredSizeOf(c)), availAcross);
+                expandAcross ? availAcross : std::min(across(PreferredSizeOf(c, own)), availAcross);
         float crossPos = (vertical_ ? padding.left : padding.top) +
                          (availAcross - crossSize) * (vertical_ ? align.x : align.y);
         if (vertical_)

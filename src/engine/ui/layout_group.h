@@ -45,6 +45,8 @@ class LayoutGroup : public Component {
     std::vector<RectTransform*> LayoutChildren() const;
     // The preferred, minimum and flexible size of a child (see above).
     static Vector2 PreferredSizeOf(const RectTransform* child);
+    // The same, given the rectangle the child sits in (its parent's).
+    static Vector2 PreferredSizeOf(const RectTransform* child, const Rect& parent);
     static Vector2 MinSizeOf(const RectTransform* child);
     static Vector2 FlexibleSizeOf(const RectTransform* child);
 

@@ -109,11 +109,14 @@ Transform::Affine ToWorld(const RectTransform* self, Rect& ownRect) {
     thread_local std::vector<Step> chain;
     chain.clear();
     int top = -1;  // the first element that is a root canvas
+    const Canvas* topCanvas = nullptr;
     for (const RectTransform* r = self; r; r = r->parentRectTransform()) {
         chain.push_back({r, {}});
         if (top < 0)
-            if (auto* c = r->gameObject()->GetComponent<Canvas>(); c && c->isRootCanvas())
+            if (auto* c = r->gameObject()->GetComponent<Canvas>(); c && c->isRootCanvas()) {
                 top = int(chain.size()) - 1;
+                topCanvas = c;
+            }
     }
     Rect parent{};
     for (size_t i = chain.size(); i-- > 0;) {
@@ -125,8 +128,7 @@ Transform::Affine ToWorld(const RectTransform* self, Rect& ownRect) {
     ownRect = chain[0].rect;
     const int last = top < 0 ? int(chain.size()) - 1 : top;
     const RectTransform* outer = chain[size_t(last)].element;
-    Transform::Affine m = top < 0 ? outer->LocalMatrixIn({})
-                                  : outer->gameObject()->GetComponent<Canvas>()->CanvasToScreen();
+    Transform::Affine m = top < 0 ? outer->LocalMatrixIn({}) : topCanvas->CanvasToScreen();
     for (int i = last - 1; i >= 0; --i)
         m = m * chain[size_t(i)].element->LocalMatrixIn(chain[size_t(i) + 1].rect);
     return m;

@@ -94,7 +94,8 @@ void UISystem::RemoveCanvas(Canvas* c) {
     built_ = false;
 }
 
-int UISystem::graphicCount() const {
+int UISystem::graphicCount() {
+    EnsureBuilt();
     int n = 0;
     for (auto& u : units_) n += int(u.items.size());
     return n;
@@ -117,7 +118,7 @@ std::vector<UISystem::Item> UISystem::TakeItems() {
     return items;
 }
 
-void UISystem::Build() {
+void UISystem::Build(bool list) {
     // A change of shape made during a walk is seen by the next one, so what
     // the walk holds stays valid under it.
     if (!walking_ && (infoVersion_ != detail::treeVersion || infoStamp_ == 0)) {
@@ -127,6 +128,8 @@ void UISystem::Build() {
     }
     bool outer = !walking_;
     walking_ = true;
+    const bool wasListing = listing_;
+    listing_ = list;
     for (auto* list : {&units_, &pending_})
         for (auto& unit : *list) spareItems_.push_back(std::move(unit.items));
     units_.clear();
@@ -136,13 +139,17 @@ void UISystem::Build() {
         RectTransform* rt = c->rectTransform();
         if (!rt) continue;
         // A root canvas is the screen, whatever its rectangle said.
-        Vector2 size = c->size();
+        const float scale = c->scaleFactor();
+        const Vector2 size{float(c->pixelWidth()) / scale, float(c->pixelHeight()) / scale};
         rt->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
         rt->SetPivot({0.5f, 0.5f});
         rt->SetAnchoredPosition({0, 0});
         rt->SetSizeDelta(size);
-        Unit unit{c, c->sortingOrder(), c->sequence(), c->scaleFactor(), {}, TakeItems()};
-        unit.start.matrix = c->CanvasToScreen();
+        Unit unit{c, c->sortingOrder(), c->sequence(), scale, {}, {}};
+        if (list) {
+            unit.items = TakeItems();
+            unit.start.matrix = c->CanvasToScreen();
+        }
         unit.start.rect = {-size.x / 2, -size.y / 2, size.x, size.y};
         unit.start.pixelPerfect = c->pixelPerfect();
         BuildUnit(unit);
@@ -157,10 +164,16 @@ void UISystem::Build() {
             units_.push_back(std::move(unit));
         }
     }
+    listing_ = wasListing;
+    if (outer) walking_ = false;
+    if (!list) {
+        units_.clear();
+        built_ = false;
+        return;
+    }
     std::stable_sort(units_.begin(), units_.end(), [](const Unit& a, const Unit& b) {
         return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
     });
-    if (outer) walking_ = false;
     built_ = true;
 }
 
@@ -168,9 +181,8 @@ void UISystem::BuildUnit(Unit& unit) {
     Visit(unit.canvas->gameObject(), unit.start, unit, true);
 }
 
-const UISystem::NodeInfo& UISystem::InfoOf(GameObject* obj) {
+const UISystem::NodeInfo& UISystem::MakeInfo(GameObject* obj) {
     GameObject::UiSlot& slot = obj->uiSlot();
-    if (slot.stamp == infoStamp_ && infoStamp_ != 0) return infos_[slot.index];
     slot.stamp = infoStamp_;
     slot.index = static_cast<uint32_t>(infos_.size());
     NodeInfo& info = infos_.emplace_back();
@@ -225,28 +237,31 @@ void UISystem::Visit(GameObject* obj, const WalkState& parent, Unit& unit, bool 
         Vector2 pivotPos = rt->PivotIn(parent.rect);
         Vector3 old = obj->transform().localPosition();
         obj->transform().SetLocalPosition({pivotPos.x, pivotPos.y, old.z});
-        s.matrix = parent.matrix * rt->LocalMatrixIn(parent.rect);
+        if (listing_) s.matrix = parent.matrix * rt->LocalMatrixIn(parent.rect);
         Vector2 size = rt->SizeIn(parent.rect);
         Vector2 pivot = rt->pivot();
         s.rect = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
         if (canvas && canvas->overrideSorting()) {
             pending_.push_back(Unit{canvas, canvas->sortingOrder(), canvas->sequence(),
-                                    unit.scaleFactor, s, TakeItems()});
+                                    unit.scaleFactor, s,
+                                    listing_ ? TakeItems() : std::vector<Item>{}});
             return;
         }
     }
     if (info.layout) info.layout->Arrange(s.rect);
-    if (info.mask) {
+    if (info.mask && listing_) {
         Rect bounds = ScreenBounds(s.matrix, s.rect);
         s.clip = s.clipped ? Intersect(s.clip, bounds) : bounds;
         s.clipped = true;
     }
     for (const NodeInfo::Leaf& leaf : info.leaves) {
-        if (leaf.graphic)
-            unit.items.push_back({leaf.graphic, s.matrix, s.rect, s.alpha, s.blocks, s.clipped,
-                                  s.clip, s.pixelPerfect});
-        else
+        if (leaf.graphic) {
+            if (listing_)
+                unit.items.push_back({leaf.graphic, s.matrix, s.rect, s.alpha, s.blocks, s.clipped,
+                                      s.clip, s.pixelPerfect});
+        } else {
             leaf.selectable->ApplyState(s.interactable);
+        }
     }
     for (auto& child : obj->children())
         if (child->activeSelf()) Visit(child.get(), s, unit, false);
@@ -370,18 +385,31 @@ void UISystem::Scroll(Vector2 p, Vector2 delta) {
     Send<IScrollHandler>(target, [&](IScrollHandler& h) { h.OnScroll(e); });
 }
 
+bool UISystem::IsPointerOverGameObject() {
+    if (!pointerOverKnown_) {
+        pointerOverUi_ = RaycastTop(pointerAt_) != nullptr;
+        pointerOverKnown_ = true;
+    }
+    return pointerOverUi_;
+}
+
 void UISystem::OnInput() {
-    Build();
     auto& input = Engine::Current().GetSystem<InputSystem>();
     input.EnsureFrame();
     Vector2 p = input.pointerPosition();
-    pointerOverUi_ = RaycastTop(p) != nullptr;
+    Vector2 wheel = input.mouseScrollDelta();
+    // Only a press, a release or the wheel ray-casts; a plain frame needs
+    // the layout (and the tints) but no list of what is drawn where.
+    const bool casts = input.pointerDown() || input.pointerUp() || wheel.x != 0 || wheel.y != 0;
+    Build(casts);
+    pointerAt_ = p;
+    pointerOverKnown_ = false;
+    if (casts) IsPointerOverGameObject();
     if (input.pointerDown())
         PointerDown(p);
     else if (pointer_.down && input.pointerHeld())
         PointerMove(p);
     if (input.pointerUp()) PointerUp(p);
-    Vector2 wheel = input.mouseScrollDelta();
     if (wheel.x != 0 || wheel.y != 0) Scroll(input.mousePosition(), wheel);
 }
 

@@ -8,7 +8,9 @@
 // their state tint, and the graphics are listed in drawing order (tree
 // order within a canvas; canvases by sorting order). Pointer events go to
 // the top-most raycast target of that list (see event_data.h); a canvas
-// group that does not block raycasts lets them through.
+// group that does not block raycasts lets them through. A frame without a
+// press, release or wheel only lays out at the start; the list is made when
+// something asks for it.
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -46,8 +48,9 @@ class UISystem : public System {
     void ForceUpdateCanvases() { Build(); }
     // The top-most raycast target at a screen point (after the last layout).
     GameObject* RaycastTop(Vector2 screen);
-    // Whether the pointer was over a raycast target at the start of this frame.
-    bool IsPointerOverGameObject() const { return pointerOverUi_; }
+    // Whether the pointer, where it was at the start of this frame, is over a
+    // raycast target (against this frame's list).
+    bool IsPointerOverGameObject();
 
     // The selected control (keyboard focus), or null.
     GameObject* selected() const { return selected_.get(); }
@@ -63,9 +66,12 @@ class UISystem : public System {
     // The walk's list holds graphics that may be destroyed at the frame's end.
     void OnFrameEnd() override { built_ = false; }
 
-    // Stats of the last walk: graphics listed, canvases drawn as units.
-    int graphicCount() const;
-    int unitCount() const { return int(units_.size()); }
+    // Stats of this frame's list: graphics listed, canvases drawn as units.
+    int graphicCount();
+    int unitCount() {
+        EnsureBuilt();
+        return int(units_.size());
+    }
 
   private:
     struct WalkState {
@@ -111,9 +117,16 @@ class UISystem : public System {
         };
         std::vector<Leaf> leaves;  // enabled ones, in component order
     };
-    const NodeInfo& InfoOf(GameObject* obj);
+    const NodeInfo& InfoOf(GameObject* obj) {
+        const GameObject::UiSlot& slot = obj->uiSlot();
+        if (slot.stamp == infoStamp_ && infoStamp_ != 0) return infos_[slot.index];
+        return MakeInfo(obj);
+    }
+    const NodeInfo& MakeInfo(GameObject* obj);
 
-    void Build();
+    // Lays out every canvas; with `list`, also lists the graphics to draw and
+    // to ray-cast (else the list is left to be made on demand).
+    void Build(bool list = true);
     void EnsureBuilt() {
         if (!built_) Build();
     }
@@ -132,6 +145,7 @@ class UISystem : public System {
     std::vector<std::vector<Item>> spareItems_;  // last walk's lists, kept for their room
     std::vector<Item> TakeItems();
     bool walking_ = false;
+    bool listing_ = true;  // whether the walk under way lists graphics
     uint64_t sequence_ = 0;
     std::shared_ptr<UISystem*> self_;  // read by the drawing overlay
 
@@ -142,8 +156,10 @@ class UISystem : public System {
         Ref<GameObject> press, drag;
     } pointer_;
     Ref<GameObject> selected_;
+    Vector2 pointerAt_;  // at the start of this frame
     bool pointerOverUi_ = false;
-    bool built_ = false;
+    bool pointerOverKnown_ = false;
+    bool built_ = false;  // units_ hold this frame's list
 };
 
 }  // namespace engine
