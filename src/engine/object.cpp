@@ -38,27 +38,43 @@ Transform::Affine Transform::LocalMatrix() const {
             cs * localScale_.y, localPosition_.x,   localPosition_.y};
 }
 
-Transform::Affine Transform::LocalToWorld() const {
-    Affine m = LocalMatrix();
-    for (GameObject* p = owner_->parent_; p; p = p->parent_) m = p->transform_.LocalMatrix() * m;
-    return m;
+Transform::World Transform::Climb() const {
+    // Ancestors first, top down: a stale ancestor above a kept matrix would
+    // stop MarkStale before it reaches this one.
+    GameObject* parent = owner_->parent_;
+    if (parent && parent->transform_.worldStale_) parent->transform_.Climb();
+    World w{LocalMatrix(), localPosition_.z};
+    for (GameObject* p = parent; p; p = p->parent_) {
+        const Transform& t = p->transform_;
+        w.m = t.LocalMatrix() * w.m;
+        w.z += t.localPosition_.z;
+    }
+    world_ = w.m;
+    worldZ_ = w.z;
+    worldStale_ = false;
+    return w;
+}
+
+void Transform::MarkStale() {
+    worldStale_ = true;
+    for (auto& c : owner_->children_)
+        if (!c->transform_.worldStale_) c->transform_.MarkStale();
 }
 
 Vector3 Transform::position() const {
-    Affine m = LocalToWorld();
-    float z = localPosition_.z;
-    for (GameObject* p = owner_->parent_; p; p = p->parent_) z += p->transform_.localPosition_.z;
-    return {m.tx, m.ty, z};
+    if (!worldStale_) return {world_.tx, world_.ty, worldZ_};
+    World w = Climb();
+    return {w.m.tx, w.m.ty, w.z};
 }
 
 void Transform::SetPosition(Vector3 p) {
     GameObject* parent = owner_->parent_;
     if (!parent) {
-        localPosition_ = p;
+        SetLocalPosition(p);
         return;
     }
     Vector2 local = parent->transform_.LocalToWorld().Inverse().Apply({p.x, p.y});
-    localPosition_ = {local.x, local.y, p.z - parent->transform_.position().z};
+    SetLocalPosition({local.x, local.y, p.z - parent->transform_.position().z});
 }
 
 float Transform::rotation() const {
@@ -68,7 +84,7 @@ float Transform::rotation() const {
 }
 
 void Transform::SetRotation(float degrees) {
-    localRotation_ = owner_->parent_ ? degrees - owner_->parent_->transform_.rotation() : degrees;
+    SetLocalRotation(owner_->parent_ ? degrees - owner_->parent_->transform_.rotation() : degrees);
 }
 
 Vector3 Transform::lossyScale() const {
@@ -362,6 +378,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     Vector3 scale = transform_.lossyScale();
     auto owned = Detach();
     if (!owned) return;
+    transform_.Moved();
     Scene* targetScene = newParent ? newParent->scene_ : scene_;
     if (newParent) {
         newParent->Adopt(std::move(owned));

@@ -118,11 +118,20 @@ class Transform {
     GameObject* gameObject() const { return owner_; }
 
     Vector3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+    void SetLocalPosition(Vector3 p) {
+        localPosition_ = p;
+        Moved();
+    }
     float localRotation() const { return localRotation_; }  // degrees
-    void SetLocalRotation(float degrees) { localRotation_ = degrees; }
+    void SetLocalRotation(float degrees) {
+        localRotation_ = degrees;
+        Moved();
+    }
     Vector3 localScale() const { return localScale_; }
-    void SetLocalScale(Vector3 s) { localScale_ = s; }
+    void SetLocalScale(Vector3 s) {
+        localScale_ = s;
+        Moved();
+    }
 
     Vector3 position() const;
     void SetPosition(Vector3 p);
@@ -140,7 +149,10 @@ class Transform {
     Vector2 InverseTransformDirection(Vector2 world) const;
     Vector2 TransformVector(Vector2 local) const;  // rotation and scale
     void Translate(Vector3 delta) { SetPosition(position() + delta); }
-    void Rotate(float degrees) { localRotation_ += degrees; }
+    void Rotate(float degrees) {
+        localRotation_ += degrees;
+        Moved();
+    }
 
     // Hierarchy, in transform terms.
     Transform* parent() const;
@@ -163,10 +175,26 @@ class Transform {
         Affine operator*(const Affine& o) const;
         Affine Inverse() const;
     };
-    Affine LocalToWorld() const;
+    Affine LocalToWorld() const { return worldStale_ ? Climb().m : world_; }
 
   private:
+    friend class GameObject;
+    struct World {
+        Affine m;
+        float z;
+    };
     Affine LocalMatrix() const;
+    // Works out and keeps the world matrix and depth, multiplied from this
+    // object up to the root (parent * (... * local)): a cached parent matrix
+    // times the local one would round differently, and the game would not
+    // play the same.
+    World Climb() const;
+    void Moved() {
+        if (!worldStale_) MarkStale();
+    }
+    // Marks this object and its subtree stale; a stale object's subtree is
+    // stale already, so the walk stops there.
+    void MarkStale();
 
     GameObject* owner_;
     Vector3 localPosition_{};
@@ -175,6 +203,10 @@ class Transform {
     // cos and sin of the local rotation they were worked out for: most
     // objects turn seldom, and every world position asks its ancestors'.
     mutable float turnedFor_ = 0, cos_ = 1, sin_ = 0;
+    // The world matrix and z as Climb last kept them, while not stale.
+    mutable Affine world_;
+    mutable float worldZ_ = 0;
+    mutable bool worldStale_ = true;
 };
 
 class GameObject final : public Object {
