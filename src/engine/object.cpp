@@ -258,6 +258,16 @@ void Awaken(Component* c) {
 }
 }  // namespace
 
+void Component::SetSeen(bool seen) {
+    enableSeen_ = seen;
+    if (!registered_) return;
+    // One that cannot run leaves the hook lists until it can.
+    if (seen)
+        In().PutBack(this);
+    else
+        In().SetAside(this);
+}
+
 void GameObject::AttachComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->gameObject_ = this;
@@ -270,13 +280,14 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c) {
     In().Register(raw);
     Awaken(raw);
     if (raw->enabled_ && activeInHierarchy_ && !raw->enableSeen_ && !raw->destroyed_) {
-        raw->enableSeen_ = true;
+        raw->SetSeen(true);
         raw->OnEnable();
         if (!raw->started_ && !raw->startQueued_) {
             raw->startQueued_ = true;
             In().startQueue.emplace_back(raw);
         }
     }
+    if (!raw->enableSeen_) raw->SetSeen(false);
 }
 
 void GameObject::ActivateTree() {
@@ -295,13 +306,14 @@ void GameObject::ActivateTree() {
             Awaken(c);
         }
         if (c->enabled_ && activeInHierarchy_ && !c->enableSeen_ && !c->destroyed_) {
-            c->enableSeen_ = true;
+            c->SetSeen(true);
             c->OnEnable();
             if (!c->started_ && !c->startQueued_) {
                 c->startQueued_ = true;
                 In().startQueue.emplace_back(c);
             }
         }
+        if (!c->enableSeen_) c->SetSeen(false);
     }
     std::vector<Ref<GameObject>> kids;
     for (auto& k : children_) kids.emplace_back(k.get());
@@ -319,7 +331,7 @@ void GameObject::DeactivateTree() {
     for (auto& ref : refs) {
         Component* c = ref.get();
         if (!c || !c->enableSeen_) continue;
-        c->enableSeen_ = false;
+        c->SetSeen(false);
         c->OnDisable();
         c->StopAllCoroutines();
     }
@@ -496,7 +508,7 @@ void Component::SetEnabled(bool enabled) {
     if (!gameObject_ || !gameObject_->activeInHierarchy_ || destroyed_) return;
     if (enabled) {
         if (!enableSeen_) {
-            enableSeen_ = true;
+            SetSeen(true);
             OnEnable();
             if (!started_ && !startQueued_) {
                 startQueued_ = true;
@@ -504,7 +516,7 @@ void Component::SetEnabled(bool enabled) {
             }
         }
     } else if (enableSeen_) {
-        enableSeen_ = false;
+        SetSeen(false);
         OnDisable();
         StopAllCoroutines();
     }
@@ -574,7 +586,7 @@ void TeardownHooks(GameObject* obj) {
 void DestroyComponentNow(Component* c) {
     if (c->destroyed_) return;
     if (c->enableSeen_) {
-        c->enableSeen_ = false;
+        c->SetSeen(false);
         c->OnDisable();
     }
     if (!c->routines_.empty()) c->StopAllCoroutines();

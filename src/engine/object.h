@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -118,20 +119,11 @@ class Transform {
     GameObject* gameObject() const { return owner_; }
 
     Vector3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(Vector3 p) {
-        localPosition_ = p;
-        Moved();
-    }
+    void SetLocalPosition(Vector3 p) { Set(localPosition_, p); }
     float localRotation() const { return localRotation_; }  // degrees
-    void SetLocalRotation(float degrees) {
-        localRotation_ = degrees;
-        Moved();
-    }
+    void SetLocalRotation(float degrees) { Set(localRotation_, degrees); }
     Vector3 localScale() const { return localScale_; }
-    void SetLocalScale(Vector3 s) {
-        localScale_ = s;
-        Moved();
-    }
+    void SetLocalScale(Vector3 s) { Set(localScale_, s); }
 
     Vector3 position() const;
     void SetPosition(Vector3 p);
@@ -149,10 +141,7 @@ class Transform {
     Vector2 InverseTransformDirection(Vector2 world) const;
     Vector2 TransformVector(Vector2 local) const;  // rotation and scale
     void Translate(Vector3 delta) { SetPosition(position() + delta); }
-    void Rotate(float degrees) {
-        localRotation_ += degrees;
-        Moved();
-    }
+    void Rotate(float degrees) { Set(localRotation_, localRotation_ + degrees); }
 
     // Hierarchy, in transform terms.
     Transform* parent() const;
@@ -191,6 +180,14 @@ class Transform {
     World Climb() const;
     void Moved() {
         if (!worldStale_) MarkStale();
+    }
+    // Many writers put back the value already there (a body at rest, a
+    // layout done again); only a change in the bits moves anything.
+    template <class V>
+    void Set(V& field, V value) {
+        if (std::memcmp(&field, &value, sizeof(V)) == 0) return;
+        field = value;
+        Moved();
     }
     // Marks this object and its subtree stale; a stale object's subtree is
     // stale already, so the walk stops there.
@@ -440,6 +437,9 @@ class Component : public Object {
     template <class T>
     friend T* detail::ComponentCast(Component* c);
 
+    // Records whether OnEnable ran without OnDisable since, which is whether
+    // the component can run.
+    void SetSeen(bool seen);
     GameObject* gameObject_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
@@ -454,7 +454,9 @@ class Component : public Object {
     bool startQueued_ = false;
     // Index of the concrete type, given when the component is attached.
     int32_t typeIndex_ = -1;
-    size_t listIndex_[3] = {0, 0, 0};  // places in the engine's hook lists while registered
+    // Per hook, whether it is in the engine's list (see Engine::Internals).
+    uint8_t hookState_[3] = {0, 0, 0};
+    uint64_t wakeOrder_ = 0;  // when it was registered: the order of the hook lists
     std::vector<std::shared_ptr<RoutineState>> routines_;
 };
 
