@@ -26,7 +26,7 @@ Transform::Affine Transform::Affine::Inverse() const {
     return {ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty)};
 }
 
-Transform::Affine Transform::LocalMatrix() const {
+void Transform::MakeLocalMatrix() const {
     if (localRotation_ != turnedFor_) {
         float r = localRotation_ * 0.017453292519943295f;
         cos_ = std::cos(r);
@@ -34,8 +34,9 @@ Transform::Affine Transform::LocalMatrix() const {
         turnedFor_ = localRotation_;
     }
     const float cs = cos_, sn = sin_;
-    return {cs * localScale_.x, sn * localScale_.x, -sn * localScale_.y,
-            cs * localScale_.y, localPosition_.x,   localPosition_.y};
+    local_ = {cs * localScale_.x, sn * localScale_.x, -sn * localScale_.y,
+              cs * localScale_.y, localPosition_.x,   localPosition_.y};
+    localStale_ = false;
 }
 
 Transform::World Transform::Climb() const {

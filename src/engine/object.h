@@ -172,7 +172,11 @@ class Transform {
         Affine m;
         float z;
     };
-    Affine LocalMatrix() const;
+    const Affine& LocalMatrix() const {
+        if (localStale_) MakeLocalMatrix();
+        return local_;
+    }
+    void MakeLocalMatrix() const;
     // Works out and keeps the world matrix and depth, multiplied from this
     // object up to the root (parent * (... * local)): a cached parent matrix
     // times the local one would round differently, and the game would not
@@ -187,6 +191,7 @@ class Transform {
     void Set(V& field, V value) {
         if (std::memcmp(&field, &value, sizeof(V)) == 0) return;
         field = value;
+        localStale_ = true;
         Moved();
     }
     // Marks this object and its subtree stale; a stale object's subtree is
@@ -200,6 +205,9 @@ class Transform {
     // cos and sin of the local rotation they were worked out for: most
     // objects turn seldom, and every world position asks its ancestors'.
     mutable float turnedFor_ = 0, cos_ = 1, sin_ = 0;
+    // The local matrix, while the local values it was made from stand.
+    mutable Affine local_;
+    mutable bool localStale_ = true;
     // The world matrix and z as Climb last kept them, while not stale.
     mutable Affine world_;
     mutable float worldZ_ = 0;
