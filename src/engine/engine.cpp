@@ -24,18 +24,57 @@ Engine::Internals& In() {
 void Engine::Internals::Register(Component* c) {
     if (c->registered_) return;
     c->registered_ = true;
+    c->wakeOrder_ = nextWakeOrder++;
     for (int h = 0; h < kHooks; ++h) {
-        c->listIndex_[h] = hooks[h].size();
-        hooks[h].push_back(c);
+        c->hookState_[h] = kListed;
+        hooks[h].push_back({c, c->wakeOrder_});
     }
 }
 
-void Engine::Internals::DropHook(Component* c, int hook) {
+namespace {
+// Where `order` goes in a list kept in wake order.
+template <class List>
+auto PlaceOf(List& list, uint64_t order) {
+    return std::lower_bound(list.begin(), list.end(), order,
+                            [](const auto& e, uint64_t o) { return e.wakeOrder < o; });
+}
+}  // namespace
+
+void Engine::Internals::Unlist(Component* c, int hook) {
     auto& list = hooks[hook];
-    size_t i = c->listIndex_[hook];
-    if (i < list.size() && list[i] == c) {
-        list[i] = nullptr;
-        ++holes;
+    // A hole left by the same component earlier in the frame shares its place.
+    for (auto it = PlaceOf(list, c->wakeOrder_); it != list.end() && it->wakeOrder == c->wakeOrder_;
+         ++it)
+        if (it->c == c) {
+            it->c = nullptr;
+            ++holes;
+            return;
+        }
+}
+
+void Engine::Internals::DropHook(Component* c, int hook) {
+    if (c->hookState_[hook] == kListed) Unlist(c, hook);
+    c->hookState_[hook] = kOut;
+}
+
+void Engine::Internals::SetAside(Component* c) {
+    for (int h = 0; h < kHooks; ++h) {
+        if (c->hookState_[h] != kListed) continue;
+        Unlist(c, h);
+        c->hookState_[h] = kAside;
+    }
+}
+
+void Engine::Internals::PutBack(Component* c) {
+    for (int h = 0; h < kHooks; ++h) {
+        if (c->hookState_[h] != kAside) continue;
+        auto& list = hooks[h];
+        auto at = PlaceOf(list, c->wakeOrder_ + 1);
+        const auto i = static_cast<size_t>(at - list.begin());
+        list.insert(at, {c, c->wakeOrder_});
+        c->hookState_[h] = kListed;
+        // Before the walk's place: the walk's own entry moved on by one.
+        if (h == phaseHook && i <= phaseAt) ++phaseAt;
     }
 }
 
@@ -50,8 +89,7 @@ void Engine::Internals::Compact() {
     if (holes == 0) return;
     for (int h = 0; h < kHooks; ++h) {
         auto& list = hooks[h];
-        std::erase(list, nullptr);
-        for (size_t i = 0; i < list.size(); ++i) list[i]->listIndex_[h] = i;
+        std::erase_if(list, [](const Entry& e) { return !e.c; });
     }
     holes = 0;
 }
@@ -125,11 +163,16 @@ void Engine::RunStarts() {
 void Engine::RunPhase(int hook) {
     auto& in = *internals_;
     auto& list = in.hooks[hook];
-    // Index loop: components added during the pass wait for the next one, and
-    // entries removed during it read as holes.
-    const size_t n = list.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = list[i];
+    // Index loop: components woken during the pass wait for the next one,
+    // entries removed during it read as holes, and one put back during it
+    // runs when its place is still ahead.
+    const uint64_t end = in.nextWakeOrder;
+    const int savedHook = in.phaseHook;
+    const size_t savedAt = in.phaseAt;
+    in.phaseHook = hook;
+    for (in.phaseAt = 0; in.phaseAt < list.size() && list[in.phaseAt].wakeOrder < end;
+         ++in.phaseAt) {
+        Component* c = list[in.phaseAt].c;
         if (!c || !c->started_ || !c->enabled_ || c->destroyed_ ||
             !c->gameObject_->activeInHierarchy_)
             continue;
@@ -149,6 +192,8 @@ void Engine::RunPhase(int hook) {
                 break;
         }
     }
+    in.phaseHook = savedHook;
+    in.phaseAt = savedAt;
 }
 
 void Engine::RunFixedStep() {

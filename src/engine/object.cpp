@@ -26,7 +26,7 @@ Transform::Affine Transform::Affine::Inverse() const {
     return {ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty)};
 }
 
-Transform::Affine Transform::LocalMatrix() const {
+void Transform::MakeLocalMatrix() const {
     if (localRotation_ != turnedFor_) {
         float r = localRotation_ * 0.017453292519943295f;
         cos_ = std::cos(r);
@@ -34,31 +34,48 @@ Transform::Affine Transform::LocalMatrix() const {
         turnedFor_ = localRotation_;
     }
     const float cs = cos_, sn = sin_;
-    return {cs * localScale_.x, sn * localScale_.x, -sn * localScale_.y,
-            cs * localScale_.y, localPosition_.x,   localPosition_.y};
+    local_ = {cs * localScale_.x, sn * localScale_.x, -sn * localScale_.y,
+              cs * localScale_.y, localPosition_.x,   localPosition_.y};
+    localStale_ = false;
 }
 
-Transform::Affine Transform::LocalToWorld() const {
-    Affine m = LocalMatrix();
-    for (GameObject* p = owner_->parent_; p; p = p->parent_) m = p->transform_.LocalMatrix() * m;
-    return m;
+Transform::World Transform::Climb() const {
+    // Ancestors first, top down: a stale ancestor above a kept matrix would
+    // stop MarkStale before it reaches this one.
+    GameObject* parent = owner_->parent_;
+    if (parent && parent->transform_.worldStale_) parent->transform_.Climb();
+    World w{LocalMatrix(), localPosition_.z};
+    for (GameObject* p = parent; p; p = p->parent_) {
+        const Transform& t = p->transform_;
+        w.m = t.LocalMatrix() * w.m;
+        w.z += t.localPosition_.z;
+    }
+    world_ = w.m;
+    worldZ_ = w.z;
+    worldStale_ = false;
+    return w;
+}
+
+void Transform::MarkStale() {
+    worldStale_ = true;
+    for (auto& c : owner_->children_)
+        if (!c->transform_.worldStale_) c->transform_.MarkStale();
 }
 
 Vector3 Transform::position() const {
-    Affine m = LocalToWorld();
-    float z = localPosition_.z;
-    for (GameObject* p = owner_->parent_; p; p = p->parent_) z += p->transform_.localPosition_.z;
-    return {m.tx, m.ty, z};
+    if (!worldStale_) return {world_.tx, world_.ty, worldZ_};
+    World w = Climb();
+    return {w.m.tx, w.m.ty, w.z};
 }
 
 void Transform::SetPosition(Vector3 p) {
     GameObject* parent = owner_->parent_;
     if (!parent) {
-        localPosition_ = p;
+        SetLocalPosition(p);
         return;
     }
     Vector2 local = parent->transform_.LocalToWorld().Inverse().Apply({p.x, p.y});
-    localPosition_ = {local.x, local.y, p.z - parent->transform_.position().z};
+    SetLocalPosition({local.x, local.y, p.z - parent->transform_.position().z});
 }
 
 float Transform::rotation() const {
@@ -68,7 +85,7 @@ float Transform::rotation() const {
 }
 
 void Transform::SetRotation(float degrees) {
-    localRotation_ = owner_->parent_ ? degrees - owner_->parent_->transform_.rotation() : degrees;
+    SetLocalRotation(owner_->parent_ ? degrees - owner_->parent_->transform_.rotation() : degrees);
 }
 
 Vector3 Transform::lossyScale() const {
@@ -242,6 +259,16 @@ void Awaken(Component* c) {
 }
 }  // namespace
 
+void Component::SetSeen(bool seen) {
+    enableSeen_ = seen;
+    if (!registered_) return;
+    // One that cannot run leaves the hook lists until it can.
+    if (seen)
+        In().PutBack(this);
+    else
+        In().SetAside(this);
+}
+
 void GameObject::AttachComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->gameObject_ = this;
@@ -254,13 +281,14 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c) {
     In().Register(raw);
     Awaken(raw);
     if (raw->enabled_ && activeInHierarchy_ && !raw->enableSeen_ && !raw->destroyed_) {
-        raw->enableSeen_ = true;
+        raw->SetSeen(true);
         raw->OnEnable();
         if (!raw->started_ && !raw->startQueued_) {
             raw->startQueued_ = true;
             In().startQueue.emplace_back(raw);
         }
     }
+    if (!raw->enableSeen_) raw->SetSeen(false);
 }
 
 void GameObject::ActivateTree() {
@@ -279,13 +307,14 @@ void GameObject::ActivateTree() {
             Awaken(c);
         }
         if (c->enabled_ && activeInHierarchy_ && !c->enableSeen_ && !c->destroyed_) {
-            c->enableSeen_ = true;
+            c->SetSeen(true);
             c->OnEnable();
             if (!c->started_ && !c->startQueued_) {
                 c->startQueued_ = true;
                 In().startQueue.emplace_back(c);
             }
         }
+        if (!c->enableSeen_) c->SetSeen(false);
     }
     std::vector<Ref<GameObject>> kids;
     for (auto& k : children_) kids.emplace_back(k.get());
@@ -303,7 +332,7 @@ void GameObject::DeactivateTree() {
     for (auto& ref : refs) {
         Component* c = ref.get();
         if (!c || !c->enableSeen_) continue;
-        c->enableSeen_ = false;
+        c->SetSeen(false);
         c->OnDisable();
         c->StopAllCoroutines();
     }
@@ -362,6 +391,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     Vector3 scale = transform_.lossyScale();
     auto owned = Detach();
     if (!owned) return;
+    transform_.Moved();
     Scene* targetScene = newParent ? newParent->scene_ : scene_;
     if (newParent) {
         newParent->Adopt(std::move(owned));
@@ -479,7 +509,7 @@ void Component::SetEnabled(bool enabled) {
     if (!gameObject_ || !gameObject_->activeInHierarchy_ || destroyed_) return;
     if (enabled) {
         if (!enableSeen_) {
-            enableSeen_ = true;
+            SetSeen(true);
             OnEnable();
             if (!started_ && !startQueued_) {
                 startQueued_ = true;
@@ -487,7 +517,7 @@ void Component::SetEnabled(bool enabled) {
             }
         }
     } else if (enableSeen_) {
-        enableSeen_ = false;
+        SetSeen(false);
         OnDisable();
         StopAllCoroutines();
     }
@@ -557,7 +587,7 @@ void TeardownHooks(GameObject* obj) {
 void DestroyComponentNow(Component* c) {
     if (c->destroyed_) return;
     if (c->enableSeen_) {
-        c->enableSeen_ = false;
+        c->SetSeen(false);
         c->OnDisable();
     }
     if (!c->routines_.empty()) c->StopAllCoroutines();

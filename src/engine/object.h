@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -118,11 +119,11 @@ class Transform {
     GameObject* gameObject() const { return owner_; }
 
     Vector3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+    void SetLocalPosition(Vector3 p) { Set(localPosition_, p); }
     float localRotation() const { return localRotation_; }  // degrees
-    void SetLocalRotation(float degrees) { localRotation_ = degrees; }
+    void SetLocalRotation(float degrees) { Set(localRotation_, degrees); }
     Vector3 localScale() const { return localScale_; }
-    void SetLocalScale(Vector3 s) { localScale_ = s; }
+    void SetLocalScale(Vector3 s) { Set(localScale_, s); }
 
     Vector3 position() const;
     void SetPosition(Vector3 p);
@@ -140,7 +141,7 @@ class Transform {
     Vector2 InverseTransformDirection(Vector2 world) const;
     Vector2 TransformVector(Vector2 local) const;  // rotation and scale
     void Translate(Vector3 delta) { SetPosition(position() + delta); }
-    void Rotate(float degrees) { localRotation_ += degrees; }
+    void Rotate(float degrees) { Set(localRotation_, localRotation_ + degrees); }
 
     // Hierarchy, in transform terms.
     Transform* parent() const;
@@ -163,10 +164,39 @@ class Transform {
         Affine operator*(const Affine& o) const;
         Affine Inverse() const;
     };
-    Affine LocalToWorld() const;
+    Affine LocalToWorld() const { return worldStale_ ? Climb().m : world_; }
 
   private:
-    Affine LocalMatrix() const;
+    friend class GameObject;
+    struct World {
+        Affine m;
+        float z;
+    };
+    const Affine& LocalMatrix() const {
+        if (localStale_) MakeLocalMatrix();
+        return local_;
+    }
+    void MakeLocalMatrix() const;
+    // Works out and keeps the world matrix and depth, multiplied from this
+    // object up to the root (parent * (... * local)): a cached parent matrix
+    // times the local one would round differently, and the game would not
+    // play the same.
+    World Climb() const;
+    void Moved() {
+        if (!worldStale_) MarkStale();
+    }
+    // Many writers put back the value already there (a body at rest, a
+    // layout done again); only a change in the bits moves anything.
+    template <class V>
+    void Set(V& field, V value) {
+        if (std::memcmp(&field, &value, sizeof(V)) == 0) return;
+        field = value;
+        localStale_ = true;
+        Moved();
+    }
+    // Marks this object and its subtree stale; a stale object's subtree is
+    // stale already, so the walk stops there.
+    void MarkStale();
 
     GameObject* owner_;
     Vector3 localPosition_{};
@@ -175,6 +205,13 @@ class Transform {
     // cos and sin of the local rotation they were worked out for: most
     // objects turn seldom, and every world position asks its ancestors'.
     mutable float turnedFor_ = 0, cos_ = 1, sin_ = 0;
+    // The local matrix, while the local values it was made from stand.
+    mutable Affine local_;
+    mutable bool localStale_ = true;
+    // The world matrix and z as Climb last kept them, while not stale.
+    mutable Affine world_;
+    mutable float worldZ_ = 0;
+    mutable bool worldStale_ = true;
 };
 
 class GameObject final : public Object {
@@ -408,6 +445,9 @@ class Component : public Object {
     template <class T>
     friend T* detail::ComponentCast(Component* c);
 
+    // Records whether OnEnable ran without OnDisable since, which is whether
+    // the component can run.
+    void SetSeen(bool seen);
     GameObject* gameObject_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
@@ -422,7 +462,9 @@ class Component : public Object {
     bool startQueued_ = false;
     // Index of the concrete type, given when the component is attached.
     int32_t typeIndex_ = -1;
-    size_t listIndex_[3] = {0, 0, 0};  // places in the engine's hook lists while registered
+    // Per hook, whether it is in the engine's list (see Engine::Internals).
+    uint8_t hookState_[3] = {0, 0, 0};
+    uint64_t wakeOrder_ = 0;  // when it was registered: the order of the hook lists
     std::vector<std::shared_ptr<RoutineState>> routines_;
 };
 

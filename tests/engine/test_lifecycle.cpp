@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,68 @@ TEST_F(Lifecycle, EachHookRunsOnlyItsOverridersInWakeOrder) {
     ASSERT_EQ(got.size(), 1u + 8u + 8u);
     EXPECT_EQ(got[got.size() - 1], "c.LateUpdate");
     EXPECT_EQ(got[got.size() - 5], "c.Update");
+}
+
+// Runs a switch once, in its Update.
+class Switcher : public Component {
+  public:
+    std::function<void()> once;
+    void Update() override {
+        if (!once) return;
+        auto f = std::move(once);
+        once = nullptr;
+        f();
+    }
+};
+
+// One switched on during a phase runs in it when its place in wake order is
+// still ahead, and not when the phase has passed it; its place stays the same.
+TEST_F(Lifecycle, ComponentsSwitchedOnDuringAPhaseKeepTheirPlace) {
+    events.clear();
+    auto* obj = GameObject::Create("x");
+    auto* sw1 = obj->AddComponent<Switcher>();
+    auto* a = obj->AddComponent<Probe>("a");
+    auto* b = obj->AddComponent<Probe>("b");
+    auto* sw2 = obj->AddComponent<Switcher>();
+    auto* c = obj->AddComponent<Probe>("c");
+    auto* other = GameObject::Create("y");
+    other->AddComponent<Probe>("d");
+    Frames(1);
+    a->SetEnabled(false);
+    b->SetEnabled(false);
+    other->SetActive(false);
+    Frames(2);
+    Take();
+    sw1->once = [&] {
+        b->SetEnabled(true);
+        other->SetActive(true);
+    };
+    sw2->once = [&] {
+        a->SetEnabled(true);
+        c->SetEnabled(false);
+        c->SetEnabled(true);
+    };
+    Frames(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"b.OnEnable", "d.OnEnable", "b.Update",
+                                                "a.OnEnable", "c.OnDisable", "c.OnEnable",
+                                                "c.Update", "d.Update", "a.LateUpdate",
+                                                "b.LateUpdate", "c.LateUpdate", "d.LateUpdate"}));
+    Frames(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"a.Update", "b.Update", "c.Update", "d.Update",
+                                                "a.LateUpdate", "b.LateUpdate", "c.LateUpdate",
+                                                "d.LateUpdate"}));
+    // Switched off and on again in one phase, before the phase reaches it.
+    sw1->once = [&] {
+        c->SetEnabled(false);
+        other->SetActive(false);
+        other->SetActive(true);
+        c->SetEnabled(true);
+    };
+    Frames(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"c.OnDisable", "d.OnDisable", "d.OnEnable",
+                                                "c.OnEnable", "a.Update", "b.Update", "c.Update",
+                                                "d.Update", "a.LateUpdate", "b.LateUpdate",
+                                                "c.LateUpdate", "d.LateUpdate"}));
 }
 
 TEST_F(Lifecycle, ReparentingUnderAnInactiveParentDisables) {

@@ -15,11 +15,24 @@ struct Engine::Internals {
     // Per hook (fixed step, frame, after frame), the awoken components that
     // run it, in wake order. A component joins all three when it wakes and
     // leaves a list the first time it turns out not to override that hook, so
-    // a phase walks only the components that do something in it. Holes
-    // (nullptr) are compacted at the end of the frame.
+    // a phase walks only the components that do something in it. While it is
+    // disabled or its object inactive it is set aside, and put back in its
+    // place when it is enabled again. Holes (no component) are compacted at
+    // the end of the frame.
     static constexpr int kHooks = 3;
-    std::vector<Component*> hooks[kHooks];
+    struct Entry {
+        Component* c;
+        uint64_t wakeOrder;
+    };
+    // Where a component stands with each hook's list.
+    enum : uint8_t { kOut, kListed, kAside };
+    std::vector<Entry> hooks[kHooks];
     size_t holes = 0;
+    uint64_t nextWakeOrder = 0;
+    // The phase being walked and its place, which an entry put back before
+    // that place moves on by one.
+    int phaseHook = -1;
+    size_t phaseAt = 0;
     std::vector<Ref<Component>> startQueue;
 
     std::vector<Ref<GameObject>> destroyObjects;
@@ -61,6 +74,11 @@ struct Engine::Internals {
     void Unregister(Component* c);
     // Takes `c` out of one hook's list (it does not override that hook).
     void DropHook(Component* c, int hook);
+    // Sets `c` aside while it cannot run (disabled, or its object inactive),
+    // and puts it back in wake order when it can.
+    void SetAside(Component* c);
+    void PutBack(Component* c);
+    void Unlist(Component* c, int hook);
     void Compact();
 };
 
