@@ -264,8 +264,8 @@ TEST(Damage, MergedRectanglesCoverTheirParts) {
     }
 }
 
-// A software window shows after each frame what the canvas holds, though
-// only the changed parts are sent.
+// A software window drawing into a canvas of its own shows after each frame
+// what the canvas holds, though only the changed parts are copied and sent.
 TEST(Damage, WindowShowsEveryPartialFrame) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
@@ -273,9 +273,12 @@ TEST(Damage, WindowShowsEveryPartialFrame) {
     ASSERT_NE(window, nullptr) << SDL_GetError();
     {
         std::string error;
+        engine::RenderTarget::SetDrawIntoWindowSurface(false);
         auto target =
             engine::RenderTarget::ForWindow(window, false, &error, engine::RenderBackend::Software);
+        engine::RenderTarget::SetDrawIntoWindowSurface(true);
         ASSERT_NE(target, nullptr) << error;
+        ASSERT_NE(target->canvas(), SDL_GetWindowSurface(window));
         auto tex = engine::Texture::Create(8, 8, "damage");
         SDL_FillRect(tex->surface(), nullptr, 0xFF3060F0u);
         tex->MarkDirty();
@@ -297,6 +300,56 @@ TEST(Damage, WindowShowsEveryPartialFrame) {
                 SDL_Rect corner{kW - 1, kH - 1, 1, 1};
                 SDL_FillRect(screen, &corner, SDL_MapRGB(screen->format, 255, 0, 255));
             }
+        }
+    }
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// Where the window's surface is laid out as a canvas, frames are drawn
+// straight into it; when the window's size changes, SDL makes it a new
+// surface and the canvas follows it, the frame then drawn whole.
+TEST(Damage, WindowDrawsIntoItsOwnSurfaceAndFollowsItsSize) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("direct", 0, 0, kW, kH, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    {
+        std::string error;
+        auto target =
+            engine::RenderTarget::ForWindow(window, false, &error, engine::RenderBackend::Software);
+        ASSERT_NE(target, nullptr) << error;
+        EXPECT_EQ(target->canvas(), SDL_GetWindowSurface(window));
+        auto tex = engine::Texture::Create(8, 8, "direct");
+        SDL_FillRect(tex->surface(), nullptr, 0xFF3060F0u);
+        tex->MarkDirty();
+        auto draw = [&](engine::RenderTarget& t, int frame) {
+            engine::Graphics::Begin(t);
+            engine::Graphics::ClearDevice(engine::Color{0.1f, 0.2f, 0.3f, 1});
+            engine::Graphics::DrawTexture(*tex, {10.0f + frame * 9.5f, 20.0f + frame, 12, 10});
+            engine::Graphics::FillRect({5, 50, 20.0f + frame * 3, 6}, engine::Color{1, 1, 0, 1});
+            return engine::Graphics::End(true);
+        };
+        for (int frame = 0; frame < 6; ++frame) {
+            SCOPED_TRACE(frame);
+            if (frame == 2) SDL_SetWindowSize(window, kW + 24, kH - 10);
+            if (frame == 4) SDL_SetWindowSize(window, kW, kH);
+            target->PrepareFrame();
+            ASSERT_TRUE(draw(*target, frame));
+            target->Present();
+            SDL_Surface* screen = SDL_GetWindowSurface(window);
+            ASSERT_NE(screen, nullptr);
+            ASSERT_EQ(target->canvas(), screen);
+            int w = 0, h = 0;
+            SDL_GetWindowSizeInPixels(window, &w, &h);
+            ASSERT_EQ(screen->w, w);
+            ASSERT_EQ(screen->h, h);
+            // What the window shows is what a fresh target of its size draws.
+            auto fresh = engine::RenderTarget::Offscreen(w, h, &error);
+            ASSERT_NE(fresh, nullptr) << error;
+            ASSERT_TRUE(draw(*fresh, frame));
+            engine::SurfacePtr shown(SDL_ConvertSurfaceFormat(screen, SDL_PIXELFORMAT_ARGB8888, 0));
+            EXPECT_EQ(DifferentPixels(shown.get(), fresh->canvas(), 0xFFFFFFu), 0);
         }
     }
     SDL_DestroyWindow(window);

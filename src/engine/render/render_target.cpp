@@ -15,6 +15,7 @@ namespace {
 
 uint64_t nextSerial = 1;
 uint64_t nextCanvasSerial = 1;
+bool drawIntoWindowSurface = true;
 // Never destroyed: textures held by static caches ask it while the program exits.
 std::unordered_set<uint64_t>& LiveSerials() {
     static auto* live = new std::unordered_set<uint64_t>();
@@ -27,16 +28,20 @@ SDL_Surface* NewCanvas(int w, int h) {
     return s;
 }
 
-// Copies r of the canvas to the same place on the window's surface. The
-// usual window formats keep colour where the canvas does and ignore its
-// alpha: then rows are copied as they are, which SDL's converting blit takes
-// half again as long for.
+// Whether a surface keeps its colour where an ARGB8888 canvas does, with
+// the alpha byte there too or unused.
+bool CanvasLayout(const SDL_Surface* s) {
+    const SDL_PixelFormat* f = s->format;
+    return f->BytesPerPixel == 4 && f->Rmask == 0x00FF0000u && f->Gmask == 0x0000FF00u &&
+           f->Bmask == 0x000000FFu && (f->Amask == 0 || f->Amask == 0xFF000000u) &&
+           !SDL_MUSTLOCK(s) && s->pitch % 4 == 0;
+}
+
+// Copies r of the canvas to the same place on the window's surface: row
+// copies where the two lay out alike, which SDL's converting blit takes half
+// again as long for.
 void Show(SDL_Surface* canvas, SDL_Surface* screen, const SDL_Rect& r) {
-    const SDL_PixelFormat* a = canvas->format;
-    const SDL_PixelFormat* b = screen->format;
-    const bool sameLayout = a->BytesPerPixel == 4 && b->BytesPerPixel == 4 &&
-                            a->Rmask == b->Rmask && a->Gmask == b->Gmask && a->Bmask == b->Bmask &&
-                            (b->Amask == 0 || b->Amask == a->Amask);
+    const bool sameLayout = CanvasLayout(screen);
     SDL_Rect clip = r;
     const SDL_Rect bounds{0, 0, std::min(canvas->w, screen->w), std::min(canvas->h, screen->h)};
     if (!sameLayout || !SDL_IntersectRect(&r, &bounds, &clip)) {
@@ -44,14 +49,12 @@ void Show(SDL_Surface* canvas, SDL_Surface* screen, const SDL_Rect& r) {
         SDL_BlitSurface(canvas, const_cast<SDL_Rect*>(&r), screen, &dst);
         return;
     }
-    if (SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) != 0) return;
     for (int y = clip.y; y < clip.y + clip.h; ++y)
         std::memcpy(static_cast<uint8_t*>(screen->pixels) + static_cast<size_t>(y) * screen->pitch +
                         static_cast<size_t>(clip.x) * 4,
                     static_cast<const uint8_t*>(canvas->pixels) +
                         static_cast<size_t>(y) * canvas->pitch + static_cast<size_t>(clip.x) * 4,
                     static_cast<size_t>(clip.w) * 4);
-    if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
 }
 
 // The GL renderer string of the context SDL's renderer made current, or
@@ -116,12 +119,25 @@ std::unique_ptr<RenderTarget> RenderTarget::ForWindow(SDL_Window* window, bool v
         // which on a CPU rasteriser costs as much again as drawing the frame;
         // the window system's own shared-memory image is a plain copy.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        int w = 0, h = 0;
-        SDL_GetWindowSizeInPixels(window, &w, &h);
-        t->canvas_ = NewCanvas(w > 0 ? w : 1, h > 0 ? h : 1);
-        if (!t->canvas_ || !SDL_GetWindowSurface(window)) {
+        SDL_Surface* screen = SDL_GetWindowSurface(window);
+        if (!screen) {
             if (error) *error = SDL_GetError();
             return nullptr;
+        }
+        // Drawn straight into that surface where it is laid out as a canvas:
+        // the frame is never copied.
+        if (drawIntoWindowSurface && CanvasLayout(screen)) {
+            t->canvas_ = screen;
+            t->ownsCanvas_ = false;
+            SDL_FillRect(screen, nullptr, 0xFF000000u);
+        } else {
+            int w = 0, h = 0;
+            SDL_GetWindowSizeInPixels(window, &w, &h);
+            t->canvas_ = NewCanvas(w > 0 ? w : 1, h > 0 ? h : 1);
+            if (!t->canvas_) {
+                if (error) *error = SDL_GetError();
+                return nullptr;
+            }
         }
     }
     t->serial_ = nextSerial++;
@@ -151,7 +167,11 @@ RenderTarget::~RenderTarget() {
     LiveSerials().erase(serial_);
     // Destroying the renderer frees every texture made on it.
     if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (canvas_) SDL_FreeSurface(canvas_);
+    if (canvas_ && ownsCanvas_) SDL_FreeSurface(canvas_);
+}
+
+void RenderTarget::SetDrawIntoWindowSurface(bool on) {
+    drawIntoWindowSurface = on;
 }
 
 int RenderTarget::width() const {
@@ -170,6 +190,10 @@ int RenderTarget::height() const {
 
 void RenderTarget::PrepareFrame() {
     if (!canvas_ || !window_) return;
+    if (!ownsCanvas_) {
+        FollowWindowSurface();
+        return;
+    }
     int w = 0, h = 0;
     SDL_GetWindowSizeInPixels(window_, &w, &h);
     if (w > 0 && h > 0 && (w != canvas_->w || h != canvas_->h)) {
@@ -180,6 +204,25 @@ void RenderTarget::PrepareFrame() {
             damageAll_ = true;
         }
     }
+}
+
+bool RenderTarget::FollowWindowSurface() {
+    // SDL gives the window a new surface when its size changes, freeing the
+    // old one: the canvas follows, blank.
+    SDL_Surface* screen = SDL_GetWindowSurface(window_);
+    if (screen == canvas_) return true;
+    canvas_ = screen;
+    canvasSerial_ = nextCanvasSerial++;
+    damageAll_ = true;
+    if (!screen) return false;
+    if (!CanvasLayout(screen)) {
+        // No longer laid out as a canvas: draw into one of our own and copy.
+        canvas_ = NewCanvas(screen->w, screen->h);
+        ownsCanvas_ = true;
+    } else {
+        SDL_FillRect(screen, nullptr, 0xFF000000u);
+    }
+    return false;
 }
 
 SurfacePtr RenderTarget::ReadPixels() const {
@@ -203,8 +246,26 @@ void RenderTarget::Present() {
         SDL_RenderPresent(renderer_);
         return;
     }
+    if (!canvas_) return;
+    if (!ownsCanvas_) {
+        // Drawn where the window shows it from; a surface made new since
+        // holds nothing of the frame.
+        if (!FollowWindowSurface() || !canvas_) return;
+        if (damageAll_ || canvas_ != shown_ || canvas_->w != shownW_ || canvas_->h != shownH_) {
+            SDL_UpdateWindowSurface(window_);
+        } else if (!damage_.empty()) {
+            detail::MergeRects(damage_, 16);
+            SDL_UpdateWindowSurfaceRects(window_, damage_.data(), static_cast<int>(damage_.size()));
+        }
+        damage_.clear();
+        damageAll_ = false;
+        shown_ = canvas_;
+        shownW_ = canvas_->w;
+        shownH_ = canvas_->h;
+        return;
+    }
     SDL_Surface* screen = SDL_GetWindowSurface(window_);
-    if (!screen || !canvas_) return;
+    if (!screen) return;
     SDL_SetSurfaceBlendMode(canvas_, SDL_BLENDMODE_NONE);
     const bool whole = damageAll_ || screen != shown_ || screen->w != shownW_ ||
                        screen->h != shownH_ || screen->w != canvas_->w || screen->h != canvas_->h;

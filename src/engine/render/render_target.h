@@ -51,7 +51,9 @@ class RenderTarget {
 
     // SDL's renderer; null for software targets.
     SDL_Renderer* sdl() const { return renderer_; }
-    // The ARGB8888 surface software targets draw into; null otherwise.
+    // The surface software targets draw into, laid out as ARGB8888: a
+    // window's own surface where it is laid out so (its alpha byte then
+    // unused by the display), else one of the target's; null otherwise.
     SDL_Surface* canvas() const { return canvas_; }
     uint64_t serial() const { return serial_; }
     // Changes whenever the software canvas is replaced (a new, blank one).
@@ -80,12 +82,20 @@ class RenderTarget {
 
     // True while the target with this serial exists.
     static bool IsLive(uint64_t serial);
+    // Whether software windows made from now on draw straight into the
+    // window's surface where they can (the default), or into a canvas of
+    // their own copied over on Present.
+    static void SetDrawIntoWindowSurface(bool on);
 
   private:
     RenderTarget() = default;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Window* window_ = nullptr;
     SDL_Surface* canvas_ = nullptr;
+    bool ownsCanvas_ = true;  // false: the window's surface, SDL's to free
+    // Points the canvas at the window's current surface; false when it had
+    // to move (to a blank one).
+    bool FollowWindowSurface();
     uint64_t serial_ = 0;
     uint64_t canvasSerial_ = 0;
     bool vsync_ = false;
