@@ -247,35 +247,27 @@ void RenderTarget::Present() {
         return;
     }
     if (!canvas_) return;
+    SDL_Surface* screen = canvas_;
     if (!ownsCanvas_) {
         // Drawn where the window shows it from; a surface made new since
         // holds nothing of the frame.
         if (!FollowWindowSurface() || !canvas_) return;
-        if (damageAll_ || canvas_ != shown_ || canvas_->w != shownW_ || canvas_->h != shownH_) {
-            SDL_UpdateWindowSurface(window_);
-        } else if (!damage_.empty()) {
-            detail::MergeRects(damage_, 16);
-            SDL_UpdateWindowSurfaceRects(window_, damage_.data(), static_cast<int>(damage_.size()));
-        }
-        damage_.clear();
-        damageAll_ = false;
-        shown_ = canvas_;
-        shownW_ = canvas_->w;
-        shownH_ = canvas_->h;
-        return;
+    } else {
+        screen = SDL_GetWindowSurface(window_);
+        if (!screen) return;
+        SDL_SetSurfaceBlendMode(canvas_, SDL_BLENDMODE_NONE);
     }
-    SDL_Surface* screen = SDL_GetWindowSurface(window_);
-    if (!screen) return;
-    SDL_SetSurfaceBlendMode(canvas_, SDL_BLENDMODE_NONE);
+    const bool copy = screen != canvas_;
     const bool whole = damageAll_ || screen != shown_ || screen->w != shownW_ ||
                        screen->h != shownH_ || screen->w != canvas_->w || screen->h != canvas_->h;
     if (whole) {
-        Show(canvas_, screen, SDL_Rect{0, 0, canvas_->w, canvas_->h});
+        if (copy) Show(canvas_, screen, SDL_Rect{0, 0, canvas_->w, canvas_->h});
         SDL_UpdateWindowSurface(window_);
     } else if (!damage_.empty()) {
         // Frames drawn but not shown add theirs; a few rectangles are cheaper to send.
         detail::MergeRects(damage_, 16);
-        for (const SDL_Rect& r : damage_) Show(canvas_, screen, r);
+        if (copy)
+            for (const SDL_Rect& r : damage_) Show(canvas_, screen, r);
         SDL_UpdateWindowSurfaceRects(window_, damage_.data(), static_cast<int>(damage_.size()));
     }
     damage_.clear();
