@@ -214,10 +214,12 @@ bool RenderTarget::FollowWindowSurface() {
     canvas_ = screen;
     canvasSerial_ = nextCanvasSerial++;
     damageAll_ = true;
-    if (!screen) return false;
-    if (!CanvasLayout(screen)) {
-        // No longer laid out as a canvas: draw into one of our own and copy.
-        canvas_ = NewCanvas(screen->w, screen->h);
+    if (!screen || !CanvasLayout(screen)) {
+        // No surface to be had (the old one is gone), or one laid out
+        // otherwise: draw into a canvas of our own and copy it over.
+        int w = 0, h = 0;
+        SDL_GetWindowSizeInPixels(window_, &w, &h);
+        canvas_ = NewCanvas(w > 0 ? w : 1, h > 0 ? h : 1);
         ownsCanvas_ = true;
     } else {
         SDL_FillRect(screen, nullptr, 0xFF000000u);
