@@ -19,6 +19,17 @@ Transform::Affine Transform::Affine::operator*(const Affine& o) const {
             b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
 }
 
+Rect Transform::Affine::Bounds(const Rect& r) const {
+    const Vector2 c[4] = {Apply({r.x, r.y}), Apply({r.x + r.width, r.y}),
+                          Apply({r.x + r.width, r.y + r.height}), Apply({r.x, r.y + r.height})};
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (const Vector2& p : c) {
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 Transform::Affine Transform::Affine::Inverse() const {
     float det = a * d - b * c;
     if (std::fabs(det) < 1e-12f) return {};

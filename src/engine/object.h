@@ -163,6 +163,8 @@ class Transform {
         Vector2 Apply(Vector2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
         Affine operator*(const Affine& o) const;
         Affine Inverse() const;
+        // The upright box around r's corners once mapped.
+        Rect Bounds(const Rect& r) const;
     };
     Affine LocalToWorld() const { return worldStale_ ? Climb().m : world_; }
 

@@ -21,18 +21,7 @@ const SplitMesh& MeshRenderer::split() {
 
 bool MeshRenderer::WorldBounds(Rect& out) const {
     if (mesh_->vertices().empty()) return false;
-    Rect b = mesh_->bounds();
-    auto m = transform().LocalToWorld();
-    Vector2 c[4] = {m.Apply({b.x, b.y}), m.Apply({b.x + b.width, b.y}),
-                    m.Apply({b.x + b.width, b.y + b.height}), m.Apply({b.x, b.y + b.height})};
-    float x0 = c[0].x, x1 = x0, y0 = c[0].y, y1 = y0;
-    for (auto& p : c) {
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
-    out = {x0, y0, x1 - x0, y1 - y0};
+    out = transform().LocalToWorld().Bounds(mesh_->bounds());
     return true;
 }
 

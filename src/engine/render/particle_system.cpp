@@ -264,20 +264,7 @@ void ParticleSystem::MeasureBounds() const {
         s = std::max(s, p.size);
     }
     Rect r{x0 - s, y0 - s, x1 - x0 + 2 * s, y1 - y0 + 2 * s};
-    if (boundsLocal_) {
-        const Transform::Affine& m = boundsMatrix_;
-        Vector2 c[4] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.width, r.y}),
-                        m.Apply({r.x, r.y + r.height}), m.Apply({r.x + r.width, r.y + r.height})};
-        float a0 = c[0].x, a1 = a0, b0 = c[0].y, b1 = b0;
-        for (auto& q : c) {
-            a0 = std::min(a0, q.x);
-            a1 = std::max(a1, q.x);
-            b0 = std::min(b0, q.y);
-            b1 = std::max(b1, q.y);
-        }
-        r = {a0, b0, a1 - a0, b1 - b0};
-    }
-    bounds_ = r;
+    bounds_ = boundsLocal_ ? boundsMatrix_.Bounds(r) : r;
 }
 
 bool ParticleSystem::WorldBounds(Rect& out) const {

@@ -21,16 +21,7 @@ void ScrollRect::Bounds(Rect& view, Rect& content) const {
     if (!c || !vp) return;
     // The content's corners in the viewport's space.
     Transform::Affine toView = vp->LocalToWorld().Inverse() * c->LocalToWorld();
-    Rect r = c->rect();
-    Vector2 pts[4] = {toView.Apply({r.x, r.y}), toView.Apply({r.x + r.width, r.y}),
-                      toView.Apply({r.x + r.width, r.y + r.height}),
-                      toView.Apply({r.x, r.y + r.height})};
-    float x0 = pts[0].x, x1 = pts[0].x, y0 = pts[0].y, y1 = pts[0].y;
-    for (auto& p : pts) {
-        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
-    }
-    content = {x0, y0, x1 - x0, y1 - y0};
+    content = toView.Bounds(c->rect());
     // Content smaller than the view is held as if it were the view's size,
     // pinned by its pivot, so it neither drifts nor jitters.
     Vector2 pivot = c->pivot();

@@ -28,17 +28,6 @@ Rect Intersect(const Rect& a, const Rect& b) {
     return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
-Rect ScreenBounds(const Transform::Affine& m, const Rect& r) {
-    Vector2 c[4] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.width, r.y}),
-                    m.Apply({r.x + r.width, r.y + r.height}), m.Apply({r.x, r.y + r.height})};
-    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
-    for (auto& p : c) {
-        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
-    }
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
 bool InRect(const Rect& r, Vector2 p) {
     return p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height;
 }
@@ -250,7 +239,7 @@ void UISystem::Visit(GameObject* obj, const WalkState& parent, Unit& unit, bool 
     }
     if (info.layout) info.layout->Arrange(s.rect);
     if (info.mask && listing_) {
-        Rect bounds = ScreenBounds(s.matrix, s.rect);
+        Rect bounds = s.matrix.Bounds(s.rect);
         s.clip = s.clipped ? Intersect(s.clip, bounds) : bounds;
         s.clipped = true;
     }
